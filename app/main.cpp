@@ -1,0 +1,29 @@
+// The `tower` executable: one subcommand per way of running the game.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"tower: an idle tower tycoon game"};
+    app.require_subcommand(1);
+
+    auto* play = app.add_subcommand("play", "open the game window");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // Usage errors go to stderr with exit code 2, whatever CLI11's own code would be.
+        app.exit(e, std::cerr, std::cerr);
+        std::cerr << app.help();
+        return 2;
+    }
+
+    if (play->parsed()) {
+        std::fprintf(stderr, "tower play: the game window is not built yet\n");
+        return 0;
+    }
+    return 0;
+}
