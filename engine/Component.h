@@ -1,0 +1,94 @@
+#pragma once
+// Components live on a GameObject. Behaviour adds the enabled switch, the frame callbacks and
+// routines. Lifecycle, in order: Awake (when the component is created on an active object, or
+// when its object first becomes active; for instantiated templates, once the whole tree is
+// built), OnEnable, Start (once, before the first Update), FixedUpdate / Update / LateUpdate
+// every frame while active and enabled, OnDisable, OnDestroy; OnApplicationPause(bool),
+// OnApplicationFocus(bool) and OnApplicationQuit go to every active behaviour.
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const std::string& GetName() const override;
+    void SetName(std::string name) override;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& tag) const;
+
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+
+    // Lifecycle hooks for every component (plain components ignore the enabled switch).
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // True for a behaviour whose own switch is on; plain components are always enabled.
+    virtual bool IsEnabledSelf() const { return true; }
+    bool IsActiveAndEnabled() const;
+    // Teardown (OnDisable / OnDestroy) of this component is under way or done.
+    bool IsBeingDestroyed() const { return destroying_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* gameObject_ = nullptr;
+    bool awoken_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool destroying_ = false;
+};
+
+class Behaviour : public Component {
+public:
+    ~Behaviour() override;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsEnabledSelf() const override { return enabled_; }
+
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
+
+    // Runs `routine` up to its first suspension; it then belongs to this behaviour. Starting a
+    // routine on an inactive object does nothing and returns an empty handle, as routines only
+    // run on active objects.
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(const RoutineHandle& handle);
+    void StopAllCoroutines();
+    std::size_t RunningRoutineCount() const;
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    bool enabled_ = true;
+    bool started_ = false;
+    int updateIndex_ = -1;  // slot in the engine's update list while registered
+    std::vector<RoutineHandle> routines_;
+};
+
+}  // namespace engine
+
+#include "engine/GameObject.h"  // the component templates above are defined there

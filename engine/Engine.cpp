@@ -1,0 +1,398 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/Log.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+// A frame never runs more fixed steps than this (a long stall is not caught up all at once).
+constexpr int kMaxFixedStepsPerFrame = 16;
+}  // namespace
+
+Engine::Engine()
+    : tweens_(std::make_unique<TweenManager>()),
+      activeScene_(std::make_unique<Scene>("Untitled")),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad")),
+      previous_(g_current) {
+    g_current = this;
+    routines_.SetClock(0, 0, 0);
+}
+
+Engine::~Engine() {
+    Engine* const outer = g_current;
+    g_current = this;  // teardown callbacks reach this engine
+    tweens_->KillAll(false);
+    auto destroyRoots = [this](Scene& scene) {
+        while (!scene.roots_.empty()) DestroyGameObjectNow(scene.roots_.back().get());
+    };
+    destroyRoots(*activeScene_);
+    destroyRoots(*persistent_);
+    systems_.clear();
+    g_current = outer == this ? previous_ : outer;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) throw std::logic_error("no engine is running");
+    return *g_current;
+}
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+// ---------------------------------------------------------------------------------------------
+// Frame loop
+
+void Engine::Step(double dt) {
+    if (dt < 0) dt = 0;
+    inStep_ = true;
+    TimeState& t = time_;
+    ++t.frameCount;
+    const double scaled = dt * t.timeScale;
+    t.unscaledDeltaTime = dt;
+    t.unscaledTime += dt;
+    t.deltaTime = scaled;
+    t.time += scaled;
+    routines_.SetClock(t.time, t.unscaledTime, t.frameCount);
+
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame();
+    RunPendingStarts();
+
+    t.fixedAccumulator += scaled;
+    int steps = 0;
+    while (t.fixedAccumulator >= t.fixedDeltaTime - 1e-9 && t.fixedDeltaTime > 0) {
+        if (++steps > kMaxFixedStepsPerFrame) {
+            t.fixedAccumulator = 0;
+            break;
+        }
+        t.fixedAccumulator -= t.fixedDeltaTime;
+        t.fixedTime += t.fixedDeltaTime;
+        t.inFixedStep = true;
+        t.deltaTime = t.fixedDeltaTime;
+        const std::size_t n = updateList_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Behaviour* b = updateList_[i];
+            if (b && b->started_) b->FixedUpdate();
+        }
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(t.fixedDeltaTime);
+        routines_.RunFixedPhase();
+        t.inFixedStep = false;
+        t.deltaTime = scaled;
+    }
+
+    RunPendingStarts();
+    {
+        const std::size_t n = updateList_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Behaviour* b = updateList_[i];
+            if (b && b->started_) b->Update();
+        }
+    }
+    routines_.RunFramePhase();
+    tweens_->Update(scaled, dt);
+    {
+        const std::size_t n = updateList_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Behaviour* b = updateList_[i];
+            if (b && b->started_) b->LateUpdate();
+        }
+    }
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateStep();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+    routines_.RunEndOfFramePhase();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
+    ProcessDestroys();
+    ProcessSceneLoads();
+    CompactUpdateList();
+    inStep_ = false;
+}
+
+void Engine::RunPendingStarts() {
+    while (!pendingStart_.empty()) {
+        pendingStartWork_.swap(pendingStart_);
+        for (auto& ref : pendingStartWork_) {
+            Behaviour* b = ref.Get();
+            if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
+            b->started_ = true;
+            b->Start();
+        }
+        pendingStartWork_.clear();
+    }
+}
+
+void Engine::CompactUpdateList() {
+    if (!updateHoles_) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < updateList_.size(); ++r) {
+        if (Behaviour* b = updateList_[r]) {
+            b->updateIndex_ = static_cast<int>(w);
+            updateList_[w++] = b;
+        }
+    }
+    updateList_.resize(w);
+    updateHoles_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component lifecycle
+
+void Engine::OnComponentAttached(Component* c) {
+    if (instantiating_ > 0) {
+        pendingAwake_.push_back(Ref<Component>(c));
+        return;
+    }
+    if (c->gameObject()->activeInHierarchy()) ActivateComponent(c);
+}
+
+void Engine::ActivateComponent(Component* c) {
+    GameObject* go = c->gameObject();
+    if (instantiating_ > 0 || c->destroying_ || !go->activeInHierarchy()) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+        if (c->destroying_ || !go->activeInHierarchy()) return;
+    }
+    if (c->enabledCalled_ || !c->IsEnabledSelf()) return;
+    c->enabledCalled_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        b->updateIndex_ = static_cast<int>(updateList_.size());
+        updateList_.push_back(b);
+        ++updateCount_;
+        if (!b->started_) QueueStart(b);
+    }
+    c->OnEnable();
+}
+
+void Engine::DeactivateComponent(Component* c) {
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        if (auto* b = dynamic_cast<Behaviour*>(c); b && b->updateIndex_ >= 0) {
+            updateList_[static_cast<std::size_t>(b->updateIndex_)] = nullptr;
+            b->updateIndex_ = -1;
+            --updateCount_;
+            updateHoles_ = true;
+        }
+        c->OnDisable();
+    }
+    // Routines run only on active objects: deactivating the object stops them (disabling the
+    // behaviour alone does not).
+    if (!c->gameObject()->activeInHierarchy() || c->destroying_)
+        if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopAllCoroutines();
+}
+
+void Engine::QueueStart(Behaviour* b) { pendingStart_.push_back(Ref<Behaviour>(b)); }
+
+void Engine::FlushPendingAwake() {
+    std::vector<Ref<Component>> work;
+    work.swap(pendingAwake_);
+    for (auto& ref : work) {
+        Component* c = ref.Get();
+        if (c && c->gameObject()->activeInHierarchy()) ActivateComponent(c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Instantiation and destruction
+
+GameObject* Engine::Instantiate(const PrefabPtr& prefab, Transform* parent) {
+    if (!prefab) throw std::invalid_argument("Instantiate: the template is missing");
+    return Instantiate(*prefab, parent);
+}
+
+GameObject* Engine::Instantiate(const Prefab& prefab, Transform* parent) {
+    ++instantiating_;
+    GameObject* go = nullptr;
+    Ref<GameObject> ref;
+    try {
+        go = GameObject::Create(prefab.name, parent);
+        ref = go;
+        if (prefab.build) prefab.build(*go);
+    } catch (...) {
+        --instantiating_;
+        if (ref) DestroyGameObjectNow(ref.Get());
+        if (instantiating_ == 0) FlushPendingAwake();
+        throw;
+    }
+    --instantiating_;
+    if (instantiating_ == 0) FlushPendingAwake();
+    return ref.Get();
+}
+
+void Engine::Destroy(Object* object, double delaySeconds) {
+    if (!object) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) go->destroyQueued_ = true;
+    pendingDestroy_.push_back({Ref<Object>(object), time_.time + std::max(0.0, delaySeconds)});
+}
+
+void Engine::DestroyImmediate(Object* object) {
+    if (!object) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) DestroyGameObjectNow(go);
+    else if (auto* c = dynamic_cast<Component*>(object)) DestroyComponentNow(c);
+}
+
+void Engine::TeardownComponent(Component* c) {
+    if (c->destroying_) return;
+    if (c->enabledCalled_) {
+        c->destroying_ = true;
+        DeactivateComponent(c);
+    }
+    c->destroying_ = true;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopAllCoroutines();
+    if (c->awoken_) c->OnDestroy();
+}
+
+void Engine::Teardown(GameObject* go) {
+    go->destroying_ = true;
+    // Disable first (OnDisable of this object's components), then the children, then OnDestroy.
+    for (std::size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (c->enabledCalled_) DeactivateComponent(c);
+        if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopAllCoroutines();
+    }
+    for (std::size_t i = 0; i < go->children_.size(); ++i) Teardown(go->children_[i].get());
+    for (std::size_t i = 0; i < go->components_.size(); ++i) TeardownComponent(go->components_[i].get());
+    for (auto& s : systems_) s->OnObjectDestroyed(*go);
+    for (auto& c : go->components_) c->Sever();
+    go->Sever();
+}
+
+void Engine::DestroyGameObjectNow(GameObject* go) {
+    if (go->destroying_) return;
+    Teardown(go);
+    std::unique_ptr<GameObject> owned = go->DetachFromOwner();
+    owned.reset();
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    GameObject* go = c->gameObject();
+    if (c == go->transform()) {
+        DestroyGameObjectNow(go);
+        return;
+    }
+    TeardownComponent(c);
+    c->Sever();
+    auto& list = go->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+    if (it != list.end()) {
+        std::unique_ptr<Component> owned = std::move(*it);
+        list.erase(it);
+    }
+}
+
+void Engine::ProcessDestroys() {
+    // Destroying may queue more destroys; those that are due go in this frame too.
+    for (int pass = 0; pass < 8 && !pendingDestroy_.empty(); ++pass) {
+        std::vector<PendingDestroy> work;
+        work.swap(pendingDestroy_);
+        bool any = false;
+        for (auto& p : work) {
+            if (!p.object) continue;
+            if (p.dueTime > time_.time + 1e-9) {
+                pendingDestroy_.push_back(std::move(p));
+                continue;
+            }
+            any = true;
+            DestroyImmediate(p.object.Get());
+        }
+        if (!any) break;
+    }
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    GameObject* rootObject = go->transform()->root()->gameObject();
+    if (rootObject->scene_ == persistent_.get()) return;
+    rootObject->SetParentInternal(nullptr, persistent_.get());
+}
+
+void Engine::ForEachObject(const std::function<void(GameObject*)>& visit, bool includeInactive) {
+    for (Scene* scene : {persistent_.get(), activeScene_.get()}) {
+        for (std::size_t i = 0; i < scene->roots_.size(); ++i) scene->roots_[i]->Walk(visit, includeInactive);
+    }
+}
+
+GameObject* Engine::Find(std::string_view name) {
+    GameObject* found = nullptr;
+    ForEachObject([&](GameObject* go) { if (!found && go->GetName() == name && !go->IsDestroying()) found = go; }, false);
+    return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+void Engine::RegisterScene(std::string name, std::function<void()> builder) { sceneBuilders_[std::move(name)] = std::move(builder); }
+
+bool Engine::HasScene(std::string_view name) const { return sceneBuilders_.find(name) != sceneBuilders_.end(); }
+
+void Engine::LoadScene(const std::string& name) {
+    if (!HasScene(name)) throw std::invalid_argument("unknown scene \"" + name + "\"");
+    if (inStep_) pendingSceneLoad_ = name;
+    else DoLoadScene(name);
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(const std::string& name) {
+    if (!HasScene(name)) throw std::invalid_argument("unknown scene \"" + name + "\"");
+    auto op = std::make_shared<AsyncOperation>();
+    op->scene_ = name;
+    op->startFrame_ = time_.frameCount;
+    asyncLoads_.push_back(op);
+    return op;
+}
+
+void Engine::DoLoadScene(const std::string& name) {
+    while (!activeScene_->roots_.empty()) DestroyGameObjectNow(activeScene_->roots_.back().get());
+    activeScene_ = std::make_unique<Scene>(name);
+    sceneBuilders_.at(name)();
+}
+
+void Engine::ProcessSceneLoads() {
+    if (!pendingSceneLoad_.empty()) {
+        std::string name;
+        name.swap(pendingSceneLoad_);
+        DoLoadScene(name);
+    }
+    for (std::size_t i = 0; i < asyncLoads_.size();) {
+        auto op = asyncLoads_[i];
+        if (time_.frameCount > op->startFrame_) op->progress_ = 0.9f;
+        if (op->progress_ >= 0.9f && op->allowSceneActivation) {
+            asyncLoads_.erase(asyncLoads_.begin() + static_cast<std::ptrdiff_t>(i));
+            DoLoadScene(op->scene_);
+            op->progress_ = 1.0f;
+            op->done_ = true;
+            op->completed.Invoke();
+            continue;
+        }
+        ++i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application events
+
+void Engine::ForEachActiveBehaviour(const std::function<void(Behaviour*)>& f) {
+    std::vector<Ref<Behaviour>> snapshot;
+    snapshot.reserve(updateCount_);
+    for (Behaviour* b : updateList_)
+        if (b) snapshot.emplace_back(b);
+    for (auto& r : snapshot)
+        if (Behaviour* b = r.Get(); b && b->IsActiveAndEnabled()) f(b);
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    paused_ = paused;
+    ForEachActiveBehaviour([paused](Behaviour* b) { b->OnApplicationPause(paused); });
+}
+
+void Engine::SetApplicationFocus(bool focused) {
+    ForEachActiveBehaviour([focused](Behaviour* b) { b->OnApplicationFocus(focused); });
+}
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    ForEachActiveBehaviour([](Behaviour* b) { b->OnApplicationQuit(); });
+}
+
+}  // namespace engine

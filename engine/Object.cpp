@@ -1,0 +1,15 @@
+#include "engine/Object.h"
+
+namespace engine {
+namespace {
+std::uint64_t NextObjectId() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
+}  // namespace
+
+Object::Object() : id_(NextObjectId()), lifeline_(std::make_shared<Lifeline>()) { lifeline_->target = this; }
+
+Object::~Object() { lifeline_->target = nullptr; }
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+#pragma once
+// Routines over frames on C++20 coroutines.
+//
+//   engine::Routine Walk(Ref<Actor> self, int steps) {    // parameters by value
+//       for (int i = 0; i < steps; ++i) co_await engine::WaitForSeconds(0.5);
+//   }
+//   auto handle = behaviour->StartCoroutine(Walk(this, 3));
+//   co_await handle;                                      // from another routine
+//
+// A routine runs synchronously up to its first suspension, then resumes at most once per frame
+// phase it waits for. Every routine belongs to a Behaviour and dies with it: stopping it, or
+// destroying or deactivating its owner, destroys its frame (releasing its locals) at once, or as
+// soon as it suspends when it is the routine currently running.
+//
+// Two traps: a capturing lambda that is itself a coroutine dies before its frame (write routines
+// as member or free functions taking parameters by value), and a routine that touches an object
+// other than its owner must hold a Ref to it and check it after every suspension.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+class Behaviour;
+class RoutineScheduler;
+
+class Routine {
+public:
+    struct promise_type {
+        RoutineScheduler* scheduler = nullptr;
+        std::uint32_t slot = 0;
+
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+
+    Handle Release() { return std::exchange(handle_, {}); }
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+
+private:
+    Handle handle_;
+};
+
+// Weak handle to a started routine. Empty, finished and stopped routines are "not running".
+// Awaiting a handle waits until the routine ends; awaiting one that is not running lasts one frame.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    RoutineHandle(RoutineScheduler* s, std::uint32_t slot, std::uint32_t generation)
+        : scheduler_(s), slot_(slot), generation_(generation) {}
+
+    bool IsRunning() const;
+    explicit operator bool() const { return IsRunning(); }
+    void Stop() const;  // same as the owner's StopCoroutine(handle)
+
+    RoutineScheduler* scheduler() const { return scheduler_; }
+    std::uint32_t slot() const { return slot_; }
+    std::uint32_t generation() const { return generation_; }
+    bool operator==(const RoutineHandle&) const = default;
+
+private:
+    RoutineScheduler* scheduler_ = nullptr;
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+enum class WaitKind : std::uint8_t { NextFrame, Seconds, SecondsRealtime, EndOfFrame, FixedUpdate, Until, Routine };
+
+// The one awaiter type behind every wait: it tells the scheduler what the routine waits for.
+struct RoutineWait {
+    WaitKind kind = WaitKind::NextFrame;
+    double seconds = 0;
+    std::function<bool()> predicate;  // Until
+    RoutineHandle other;              // Routine
+
+    explicit RoutineWait(WaitKind k, double s = 0) : kind(k), seconds(s) {}
+    RoutineWait(WaitKind k, std::function<bool()> p) : kind(k), predicate(std::move(p)) {}
+    RoutineWait(WaitKind k, RoutineHandle h) : kind(k), other(h) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+inline RoutineWait NextFrame() { return RoutineWait(WaitKind::NextFrame); }
+// Scaled time; a wait of 0 (or less) still lasts one frame. Does not advance while timeScale is 0.
+inline RoutineWait WaitForSeconds(double seconds) { return RoutineWait(WaitKind::Seconds, seconds); }
+// Unscaled (real) time; advances whatever the time scale.
+inline RoutineWait WaitForSecondsRealtime(double seconds) { return RoutineWait(WaitKind::SecondsRealtime, seconds); }
+inline RoutineWait WaitForEndOfFrame() { return RoutineWait(WaitKind::EndOfFrame); }
+inline RoutineWait WaitForFixedUpdate() { return RoutineWait(WaitKind::FixedUpdate); }
+// Checked once per frame, first in the frame after the suspension.
+inline RoutineWait WaitUntil(std::function<bool()> pred) { return RoutineWait(WaitKind::Until, std::move(pred)); }
+inline RoutineWait WaitWhile(std::function<bool()> pred) {
+    return RoutineWait(WaitKind::Until, std::function<bool()>([p = std::move(pred)] { return !p(); }));
+}
+
+inline RoutineWait operator co_await(RoutineHandle h) { return RoutineWait(WaitKind::Routine, h); }
+
+}  // namespace engine

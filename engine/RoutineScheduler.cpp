@@ -1,0 +1,272 @@
+#include "engine/RoutineScheduler.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+// Sums of frame deltas drift by a few ulps; a wait that is due within this margin is due.
+constexpr double kTimeEpsilon = 1e-9;
+
+bool Later(const auto& a, const auto& b) { return a.wake > b.wake || (a.wake == b.wake && a.seq > b.seq); }
+}  // namespace
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error("routine stopped by an exception: {0}", e.what());
+    } catch (...) {
+        Log::Error("routine stopped by an unknown exception");
+    }
+}
+
+bool RoutineHandle::IsRunning() const { return scheduler_ && scheduler_->IsRunning(*this); }
+void RoutineHandle::Stop() const {
+    if (scheduler_) scheduler_->Stop(*this);
+}
+
+void RoutineWait::await_suspend(Routine::Handle h) { h.promise().scheduler->Suspend(h.promise().slot, *this); }
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& s : slots_) {
+        if (s.state != SlotState::Free && s.handle) s.handle.destroy();
+    }
+}
+
+RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
+    RoutineHandle h = Create(std::move(routine), owner);
+    Run(h);
+    return h;
+}
+
+RoutineHandle RoutineScheduler::Create(Routine routine, Behaviour* owner) {
+    Routine::Handle handle = routine.Release();
+    if (!handle) return {};
+    if (slots_.empty()) slots_.emplace_back();  // slot 0 stays unused so that 0 means "none"
+    std::uint32_t idx;
+    if (!freeSlots_.empty()) {
+        idx = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        idx = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[idx];
+    s.handle = handle;
+    s.owner = owner;
+    s.state = SlotState::Waiting;
+    s.waitKind = WaitKind::NextFrame;
+    s.stopRequested = false;
+    s.predicate = nullptr;
+    handle.promise().scheduler = this;
+    handle.promise().slot = idx;
+    ++live_;
+    return RoutineHandle(this, idx, s.generation);
+}
+
+void RoutineScheduler::Run(const RoutineHandle& h) {
+    if (IsRunning(h) && slots_[h.slot()].state == SlotState::Waiting) Resume(h.slot());
+}
+
+bool RoutineScheduler::IsRunning(const RoutineHandle& h) const {
+    if (h.scheduler() != this || h.slot() == 0 || h.slot() >= slots_.size()) return false;
+    const Slot& s = slots_[h.slot()];
+    return s.generation == h.generation() && s.state != SlotState::Free;
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& h) {
+    if (!IsRunning(h)) return;
+    Slot& s = slots_[h.slot()];
+    if (s.state == SlotState::Running) {
+        s.stopRequested = true;  // released as soon as it suspends
+        return;
+    }
+    Release(h.slot());
+}
+
+void RoutineScheduler::Resume(std::uint32_t idx) {
+    slots_[idx].state = SlotState::Running;
+    const std::uint32_t previous = running_;
+    running_ = idx;
+    const std::coroutine_handle<> handle = slots_[idx].handle;  // slots_ may grow during resume
+    handle.resume();
+    running_ = previous;
+    Slot& s = slots_[idx];
+    if (handle.done()) Finish(idx);
+    else if (s.stopRequested) Release(idx);
+}
+
+void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
+    Slot& s = slots_[idx];
+    s.state = SlotState::Waiting;
+    s.waitKind = wait.kind;
+    s.waitFrame = frame_;
+    const Entry e{idx, s.generation};
+    switch (wait.kind) {
+        case WaitKind::NextFrame: nextFrame_.push_back(e); break;
+        case WaitKind::Seconds:
+            if (wait.seconds <= 0) { s.waitKind = WaitKind::NextFrame; nextFrame_.push_back(e); }
+            else PushTimed(scaled_, scaledNow_ + wait.seconds, idx);
+            break;
+        case WaitKind::SecondsRealtime:
+            if (wait.seconds <= 0) { s.waitKind = WaitKind::NextFrame; nextFrame_.push_back(e); }
+            else PushTimed(unscaled_, unscaledNow_ + wait.seconds, idx);
+            break;
+        case WaitKind::EndOfFrame: endOfFrame_.push_back(e); break;
+        case WaitKind::FixedUpdate: fixed_.push_back(e); break;
+        case WaitKind::Until:
+            s.predicate = &wait.predicate;
+            until_.push_back(e);
+            break;
+        case WaitKind::Routine:
+            if (!IsRunning(wait.other) || wait.other.slot() == idx) {
+                s.waitKind = WaitKind::NextFrame;
+                nextFrame_.push_back(e);
+            } else {
+                Slot& other = slots_[wait.other.slot()];
+                other.waiters.push_back(idx);
+                other.waiterGenerations.push_back(s.generation);
+            }
+            break;
+    }
+}
+
+void RoutineScheduler::PushTimed(std::vector<TimedEntry>& heap, double wake, std::uint32_t idx) {
+    heap.push_back({wake, ++seq_, idx, slots_[idx].generation});
+    std::push_heap(heap.begin(), heap.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+}
+
+bool RoutineScheduler::Valid(const Entry& e, WaitKind kind) const {
+    const Slot& s = slots_[e.slot];
+    return s.generation == e.generation && s.state == SlotState::Waiting && s.waitKind == kind;
+}
+
+void RoutineScheduler::Finish(std::uint32_t idx) {
+    // Free the slot first, so that waiters resumed below see the routine as ended.
+    std::vector<std::uint32_t> waiters, generations;
+    waiters.swap(slots_[idx].waiters);
+    generations.swap(slots_[idx].waiterGenerations);
+    const auto handle = slots_[idx].handle;
+    slots_[idx].handle = {};
+    handle.destroy();
+    Release(idx);
+    for (std::size_t i = 0; i < waiters.size(); ++i) {
+        if (Valid(Entry{waiters[i], generations[i]}, WaitKind::Routine)) Resume(waiters[i]);
+    }
+}
+
+void RoutineScheduler::Release(std::uint32_t idx) {
+    Slot& s = slots_[idx];
+    if (s.state == SlotState::Free) return;
+    if (s.handle) {
+        // Mark free before destroying: destructors of the frame's locals may stop other routines.
+        const auto handle = s.handle;
+        s.handle = {};
+        s.state = SlotState::Free;
+        handle.destroy();
+        WakeWaiters(idx, false);
+    }
+    Slot& slot = slots_[idx];
+    slot.state = SlotState::Free;
+    slot.owner = nullptr;
+    slot.predicate = nullptr;
+    slot.stopRequested = false;
+    slot.waiters.clear();
+    slot.waiterGenerations.clear();
+    ++slot.generation;
+    freeSlots_.push_back(idx);
+    --live_;
+}
+
+void RoutineScheduler::WakeWaiters(std::uint32_t idx, bool sameFrame) {
+    if (slots_[idx].waiters.empty()) return;
+    std::vector<std::uint32_t> waiters, generations;
+    waiters.swap(slots_[idx].waiters);
+    generations.swap(slots_[idx].waiterGenerations);
+    for (std::size_t i = 0; i < waiters.size(); ++i) {
+        const Entry e{waiters[i], generations[i]};
+        if (!Valid(e, WaitKind::Routine)) continue;
+        if (sameFrame) {
+            Resume(e.slot);
+        } else {
+            slots_[e.slot].waitKind = WaitKind::NextFrame;
+            slots_[e.slot].waitFrame = frame_;
+            nextFrame_.push_back(e);
+        }
+    }
+    // Hand the (now empty) buffers back so that their capacity is reused.
+    waiters.clear();
+    generations.clear();
+    if (slots_[idx].waiters.empty()) {
+        slots_[idx].waiters.swap(waiters);
+        slots_[idx].waiterGenerations.swap(generations);
+    }
+}
+
+void RoutineScheduler::RunTimed(std::vector<TimedEntry>& heap, double now) {
+    const auto cmp = [](const auto& a, const auto& b) { return Later(a, b); };
+    timedHold_.clear();
+    while (!heap.empty() && heap.front().wake <= now + kTimeEpsilon) {
+        std::pop_heap(heap.begin(), heap.end(), cmp);
+        const TimedEntry t = heap.back();
+        heap.pop_back();
+        const Slot& s = slots_[t.slot];
+        if (s.generation != t.generation || s.state != SlotState::Waiting) continue;
+        if (s.waitKind != WaitKind::Seconds && s.waitKind != WaitKind::SecondsRealtime) continue;
+        if (s.waitFrame >= frame_) {
+            timedHold_.push_back(t);  // began waiting this frame: due from the next one
+            continue;
+        }
+        Resume(t.slot);
+    }
+    for (const auto& t : timedHold_) {
+        heap.push_back(t);
+        std::push_heap(heap.begin(), heap.end(), cmp);
+    }
+}
+
+void RoutineScheduler::RunFramePhase() {
+    nextFrameWork_.swap(nextFrame_);
+    for (const Entry& e : nextFrameWork_) {
+        if (!Valid(e, WaitKind::NextFrame)) continue;
+        if (slots_[e.slot].waitFrame >= frame_) nextFrame_.push_back(e);
+        else Resume(e.slot);
+    }
+    nextFrameWork_.clear();
+
+    RunTimed(scaled_, scaledNow_);
+    RunTimed(unscaled_, unscaledNow_);
+
+    untilWork_.swap(until_);
+    for (const Entry& e : untilWork_) {
+        if (!Valid(e, WaitKind::Until)) continue;
+        Slot& s = slots_[e.slot];
+        if (s.waitFrame < frame_ && (*s.predicate)()) {
+            Resume(e.slot);
+        } else if (Valid(e, WaitKind::Until)) {
+            until_.push_back(e);
+        }
+    }
+    untilWork_.clear();
+}
+
+void RoutineScheduler::RunFixedPhase() {
+    fixedWork_.swap(fixed_);
+    for (const Entry& e : fixedWork_) {
+        if (Valid(e, WaitKind::FixedUpdate)) Resume(e.slot);
+    }
+    fixedWork_.clear();
+}
+
+void RoutineScheduler::RunEndOfFramePhase() {
+    endOfFrameWork_.swap(endOfFrame_);
+    for (const Entry& e : endOfFrameWork_) {
+        if (Valid(e, WaitKind::EndOfFrame)) Resume(e.slot);
+    }
+    endOfFrameWork_.clear();
+}
+
+}  // namespace engine

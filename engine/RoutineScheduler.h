@@ -1,0 +1,91 @@
+#pragma once
+// The engine's routine scheduler: a pool of routine slots (index + generation, so handles to
+// ended routines read as not running and no stale pointer is ever followed) and one queue per
+// kind of wait. Steady-state frames allocate nothing: queues keep their capacity.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/Routine.h"
+
+namespace engine {
+
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    // Starts `routine` for `owner` and runs it up to its first suspension.
+    RoutineHandle Start(Routine routine, Behaviour* owner);
+    // The two halves of Start, so that an owner can track the handle before the routine runs.
+    RoutineHandle Create(Routine routine, Behaviour* owner);
+    void Run(const RoutineHandle& h);
+    // Stops a routine: its frame is destroyed now, or when it next suspends if it is running.
+    void Stop(const RoutineHandle& h);
+    bool IsRunning(const RoutineHandle& h) const;
+    std::size_t RunningCount() const { return live_; }
+
+    // Frame phases, called by the engine.
+    void SetClock(double scaledTime, double unscaledTime, std::uint64_t frame) {
+        scaledNow_ = scaledTime;
+        unscaledNow_ = unscaledTime;
+        frame_ = frame;
+    }
+    void RunFramePhase();     // next-frame, timed and until waits
+    void RunFixedPhase();     // WaitForFixedUpdate
+    void RunEndOfFramePhase();
+
+    // Used by RoutineWait.
+    void Suspend(std::uint32_t slot, RoutineWait& wait);
+
+private:
+    enum class SlotState : std::uint8_t { Free, Running, Waiting };
+    struct Slot {
+        std::coroutine_handle<> handle;
+        Behaviour* owner = nullptr;
+        std::uint32_t generation = 1;
+        SlotState state = SlotState::Free;
+        bool stopRequested = false;
+        WaitKind waitKind = WaitKind::NextFrame;
+        std::uint64_t waitFrame = 0;        // frame in which the wait began
+        std::function<bool()>* predicate = nullptr;
+        std::vector<std::uint32_t> waiters; // slots awaiting this routine (slot index; generation checked)
+        std::vector<std::uint32_t> waiterGenerations;
+    };
+    struct Entry {
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    struct TimedEntry {
+        double wake;
+        std::uint64_t seq;
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+
+    void Resume(std::uint32_t slot);
+    void Finish(std::uint32_t slot);
+    void Release(std::uint32_t slot);
+    bool Valid(const Entry& e, WaitKind kind) const;
+    void WakeWaiters(std::uint32_t slot, bool sameFrame);
+    void RunTimed(std::vector<TimedEntry>& heap, double now);
+    void PushTimed(std::vector<TimedEntry>& heap, double wake, std::uint32_t slot);
+
+    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Entry> nextFrame_, nextFrameWork_;
+    std::vector<Entry> until_, untilWork_;
+    std::vector<Entry> endOfFrame_, endOfFrameWork_;
+    std::vector<Entry> fixed_, fixedWork_;
+    std::vector<TimedEntry> scaled_, unscaled_, timedHold_;
+    std::uint64_t seq_ = 0;
+    double scaledNow_ = 0, unscaledNow_ = 0;
+    std::uint64_t frame_ = 0;
+    std::size_t live_ = 0;
+    std::uint32_t running_ = 0;  // slot currently executing (0 = none; slot 0 is never used)
+};
+
+}  // namespace engine

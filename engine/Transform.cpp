@@ -1,0 +1,206 @@
+#include "engine/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace engine {
+namespace {
+constexpr float kRad = 3.14159265358979323846f / 180.0f;
+
+float SafeInverse(float v) { return v == 0.0f ? 0.0f : 1.0f / v; }
+
+float Wrap360(float degrees) {
+    float d = std::fmod(degrees, 360.0f);
+    if (d < 0) d += 360.0f;
+    if (d >= 360.0f - 1e-4f) d = 0;
+    return d;
+}
+}  // namespace
+
+glm::quat Transform::Euler(const glm::vec3& d) {
+    const glm::quat qx = glm::angleAxis(d.x * kRad, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(d.y * kRad, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(d.z * kRad, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 Transform::ToEuler(const glm::quat& q) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    // R = Ry * Rx * Rz; m[col][row].
+    const float r12 = m[2][1];
+    const float sx = std::clamp(-r12, -1.0f, 1.0f);
+    float x = std::asin(sx), y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0;
+    }
+    return {Wrap360(x / kRad), Wrap360(y / kRad), Wrap360(z / kRad)};
+}
+
+glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = Euler(degrees); }
+
+Transform* Transform::parent() const {
+    GameObject* p = gameObject()->parent();
+    return p ? p->transform() : nullptr;
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    if (const Transform* p = parent()) return p->localToWorldMatrix() * local;
+    return local;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const {
+    // Inverse of T*R*S composed down the chain; a zero scale maps to zero instead of infinity.
+    const glm::vec3 inv(SafeInverse(localScale_.x), SafeInverse(localScale_.y), SafeInverse(localScale_.z));
+    glm::mat4 local = glm::scale(glm::mat4(1.0f), inv) * glm::mat4_cast(glm::conjugate(localRotation_)) *
+                      glm::translate(glm::mat4(1.0f), -localPosition_);
+    if (const Transform* p = parent()) return local * p->worldToLocalMatrix();
+    return local;
+}
+
+glm::vec3 Transform::position() const {
+    if (const Transform* p = parent()) return glm::vec3(p->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f));
+    return localPosition_;
+}
+
+void Transform::SetPosition(const glm::vec3& pos) {
+    if (const Transform* p = parent()) localPosition_ = p->InverseTransformPoint(pos);
+    else localPosition_ = pos;
+}
+
+glm::quat Transform::rotation() const {
+    if (const Transform* p = parent()) return p->rotation() * localRotation_;
+    return localRotation_;
+}
+
+void Transform::SetRotation(const glm::quat& q) {
+    if (const Transform* p = parent()) localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
+    else localRotation_ = glm::normalize(q);
+}
+
+glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Euler(degrees)); }
+
+glm::vec3 Transform::lossyScale() const {
+    if (const Transform* p = parent()) return p->lossyScale() * localScale_;
+    return localScale_;
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const { return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const { return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Transform::TransformVector(const glm::vec3& v) const { return glm::vec3(localToWorldMatrix() * glm::vec4(v, 0.0f)); }
+
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    glm::vec3 dir = target - position();
+    if (glm::dot(dir, dir) < 1e-12f) return;
+    dir = glm::normalize(dir);
+    glm::vec3 up = worldUp;
+    if (glm::length(glm::cross(dir, up)) < 1e-6f) up = std::abs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+    SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
+    const glm::quat q = Euler(eulerDegrees);
+    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+    else SetRotation(q * rotation());
+}
+
+void Transform::Rotate(const glm::vec3& axis, float degrees, Space space) {
+    if (glm::dot(axis, axis) == 0.0f) return;
+    const glm::quat q = glm::angleAxis(degrees * kRad, glm::normalize(axis));
+    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+    else SetRotation(q * rotation());
+}
+
+void Transform::Translate(const glm::vec3& delta, Space space) {
+    SetPosition(position() + (space == Space::Self ? TransformDirection(delta) : delta));
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    GameObject* go = gameObject();
+    GameObject* target = newParent ? newParent->gameObject() : nullptr;
+    if (target == go->parent()) return;
+    if (newParent && newParent->IsChildOf(this)) return;  // would make a cycle
+    const glm::vec3 worldPos = position();
+    const glm::quat worldRot = rotation();
+    const glm::vec3 worldScale = lossyScale();
+    go->SetParentInternal(target, go->scene());
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        const glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
+        localScale_ = worldScale * glm::vec3(SafeInverse(ps.x), SafeInverse(ps.y), SafeInverse(ps.z));
+    }
+    go->PropagateActive(target ? target->activeInHierarchy() : true);
+}
+
+int Transform::childCount() const { return static_cast<int>(gameObject()->childCount()); }
+
+Transform* Transform::GetChild(int index) const {
+    const GameObject* go = gameObject();
+    if (index < 0 || static_cast<std::size_t>(index) >= go->childCount()) return nullptr;
+    return go->child(static_cast<std::size_t>(index))->transform();
+}
+
+int Transform::GetSiblingIndex() const {
+    const GameObject* go = gameObject();
+    const auto& list = go->parent() ? go->parent()->children() : go->scene()->roots_;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == go) return static_cast<int>(i);
+    return -1;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    GameObject* go = gameObject();
+    auto& list = go->parent() ? go->parent()->children_ : go->scene()->roots_;
+    const int from = GetSiblingIndex();
+    if (from < 0) return;
+    const int to = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    auto owned = std::move(list[static_cast<std::size_t>(from)]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + to, std::move(owned));
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(childCount() >= 0 ? 1 << 30 : 0); }
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty() && current) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (int i = 0; i < current->childCount(); ++i) {
+            Transform* c = current->GetChild(i);
+            if (c->GetName() == part) { next = c; break; }
+        }
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current == this ? nullptr : current);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t == ancestor) return true;
+    return false;
+}
+
+Transform* Transform::root() const {
+    Transform* t = const_cast<Transform*>(this);
+    while (Transform* p = t->parent()) t = p;
+    return t;
+}
+
+}  // namespace engine
