@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+using namespace engine;
+
+namespace {
+
+struct Host : Behaviour {};
+
+// Counts live instances so that tests can see a routine's locals released.
+struct Tracker {
+    explicit Tracker(int* live) : live(live) { ++*live; }
+    ~Tracker() { --*live; }
+    int* live;
+};
+
+class RoutinesTest : public ::testing::Test {
+protected:
+    RoutinesTest() { host = GameObject::Create("host")->AddComponent<Host>(); }
+    void Frames(int n, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) engine.Step(dt);
+    }
+    Engine engine;
+    Host* host;
+    std::vector<std::string> log;
+};
+
+Routine Steps(std::vector<std::string>* log, int n) {
+    log->push_back("start");
+    for (int i = 0; i < n; ++i) {
+        co_await NextFrame();
+        log->push_back("frame " + std::to_string(Time::frameCount()));
+    }
+    log->push_back("end");
+}
+
+TEST_F(RoutinesTest, RunsSynchronouslyToFirstSuspensionThenOncePerFrame) {
+    RoutineHandle h = host->StartCoroutine(Steps(&log, 2));
+    EXPECT_EQ(log, (std::vector<std::string>{"start"}));
+    EXPECT_TRUE(h.IsRunning());
+    Frames(1);
+    EXPECT_EQ(log.back(), "frame 1");
+    Frames(1);
+    EXPECT_EQ(log.back(), "end");
+    EXPECT_FALSE(h.IsRunning());
+}
+
+Routine WaitThenMark(double seconds, bool realtime, int* resumedFrame) {
+    if (realtime) co_await WaitForSecondsRealtime(seconds);
+    else co_await WaitForSeconds(seconds);
+    *resumedFrame = static_cast<int>(Time::frameCount());
+}
+
+TEST_F(RoutinesTest, ZeroWaitLastsOneFrameAndTimedWaitsResumeWhenDue) {
+    int zero = -1, half = -1;
+    host->StartCoroutine(WaitThenMark(0, false, &zero));
+    host->StartCoroutine(WaitThenMark(0.5, false, &half));
+    Frames(1);
+    EXPECT_EQ(zero, 1);
+    Frames(28);
+    EXPECT_EQ(half, -1);
+    Frames(2);
+    EXPECT_EQ(half, 30);  // time 30/60 = 0.5 is reached in frame 30
+}
+
+TEST_F(RoutinesTest, TimeScaleZeroFreezesScaledWaitsButNotRealtimeWaits) {
+    int scaled = -1, real = -1;
+    host->StartCoroutine(WaitThenMark(0.1, false, &scaled));
+    host->StartCoroutine(WaitThenMark(0.1, true, &real));
+    Time::SetTimeScale(0);
+    Frames(30);
+    EXPECT_EQ(scaled, -1);
+    EXPECT_GT(real, 0);
+    Time::SetTimeScale(1);
+    Frames(10);
+    EXPECT_GT(scaled, 30);
+}
+
+Routine Child(std::vector<std::string>* log) {
+    co_await WaitForSeconds(0.1);
+    log->push_back("child done");
+}
+Routine Parent(Host* host, std::vector<std::string>* log) {
+    co_await host->StartCoroutine(Child(log));
+    log->push_back("parent after child");
+    const auto before = Time::frameCount();
+    co_await RoutineHandle{};  // waiting for none lasts one frame
+    log->push_back(Time::frameCount() == before + 1 ? "one frame" : "wrong");
+}
+
+TEST_F(RoutinesTest, AwaitingAnotherRoutineResumesWhenItEnds) {
+    host->StartCoroutine(Parent(host, &log));
+    Frames(5);
+    EXPECT_TRUE(log.empty());
+    Frames(2);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "child done");
+    EXPECT_EQ(log[1], "parent after child");
+    Frames(1);
+    EXPECT_EQ(log.back(), "one frame");
+}
+
+Routine Holder(int* live) {
+    Tracker t(live);
+    for (;;) co_await NextFrame();
+}
+
+TEST_F(RoutinesTest, StoppingDestroyingOrDeactivatingReleasesLocals) {
+    int live = 0;
+    RoutineHandle a = host->StartCoroutine(Holder(&live));
+    EXPECT_EQ(live, 1);
+    host->StopCoroutine(a);
+    EXPECT_EQ(live, 0);
+    EXPECT_FALSE(a.IsRunning());
+
+    host->StartCoroutine(Holder(&live));
+    host->gameObject()->SetActive(false);
+    EXPECT_EQ(live, 0);
+    EXPECT_FALSE(host->StartCoroutine(Holder(&live)));  // inactive objects run no routines
+    host->gameObject()->SetActive(true);
+
+    host->StartCoroutine(Holder(&live));
+    host->SetEnabled(false);  // disabling the behaviour alone keeps its routines
+    Frames(1);
+    EXPECT_EQ(live, 1);
+    host->SetEnabled(true);
+    Destroy(host->gameObject());
+    Frames(1);
+    EXPECT_EQ(live, 0);
+}
+
+Routine StopsItself(Host* host, RoutineHandle* self, int* live, int* after) {
+    Tracker t(live);
+    co_await NextFrame();
+    host->StopCoroutine(*self);
+    ++*after;  // runs until the next suspension
+    co_await NextFrame();
+    ++*after;  // never reached
+}
+
+TEST_F(RoutinesTest, ARoutineMayStopItself) {
+    int live = 0, after = 0;
+    RoutineHandle self;
+    self = host->StartCoroutine(StopsItself(host, &self, &live, &after));
+    Frames(3);
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(live, 0);
+    EXPECT_FALSE(self.IsRunning());
+}
+
+Routine StopsOther(Host* host, RoutineHandle* other) {
+    co_await NextFrame();
+    host->StopCoroutine(*other);
+}
+
+TEST_F(RoutinesTest, ARoutineMayStopAnotherAndItsAwaiterGoesOn) {
+    int live = 0;
+    RoutineHandle victim = host->StartCoroutine(Holder(&live));
+    struct Waiter {
+        static Routine Run(RoutineHandle h, bool* resumed) {
+            co_await h;
+            *resumed = true;
+        }
+    };
+    bool resumed = false;
+    host->StartCoroutine(Waiter::Run(victim, &resumed));
+    host->StartCoroutine(StopsOther(host, &victim));
+    Frames(3);
+    EXPECT_EQ(live, 0);
+    EXPECT_TRUE(resumed);
+}
+
+Routine UntilFlag(const bool* flag, int* frame) {
+    co_await WaitUntil([flag] { return *flag; });
+    *frame = static_cast<int>(Time::frameCount());
+}
+
+TEST_F(RoutinesTest, WaitUntilChecksEachFrame) {
+    bool flag = true;  // already true: still resumes in the next frame, not at once
+    int frame = -1;
+    host->StartCoroutine(UntilFlag(&flag, &frame));
+    EXPECT_EQ(frame, -1);
+    Frames(1);
+    EXPECT_EQ(frame, 1);
+    flag = false;
+    frame = -1;
+    host->StartCoroutine(UntilFlag(&flag, &frame));
+    Frames(5);
+    EXPECT_EQ(frame, -1);
+    flag = true;
+    Frames(1);
+    EXPECT_EQ(frame, 7);
+}
+
+Routine EndOfFrame(std::vector<std::string>* log) {
+    co_await WaitForEndOfFrame();
+    log->push_back("end of frame");
+}
+struct LateLogger : Behaviour {
+    std::vector<std::string>* log = nullptr;
+    void LateUpdate() override { log->push_back("late"); }
+};
+
+TEST_F(RoutinesTest, EndOfFrameRunsAfterLateUpdate) {
+    auto* late = GameObject::Create("late")->AddComponent<LateLogger>();
+    late->log = &log;
+    host->StartCoroutine(EndOfFrame(&log));
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"late", "end of frame"}));
+}
+
+Routine Throws() {
+    co_await NextFrame();
+    throw std::runtime_error("boom");
+}
+
+TEST_F(RoutinesTest, AnExceptionEndsOnlyThatRoutineWithAnErrorLine) {
+    LogCapture capture;
+    RoutineHandle h = host->StartCoroutine(Throws());
+    Frames(2);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_TRUE(capture.Contains("boom"));
+}
+
+}  // namespace
