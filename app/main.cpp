@@ -3,12 +3,17 @@
 
 #include <cstdio>
 #include <iostream>
+#include <vector>
+
+#include "app/Commands.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"tower: an idle tower tycoon game"};
     app.require_subcommand(1);
 
     auto* play = app.add_subcommand("play", "open the game window");
+    std::vector<app::Action> actions;
+    actions.push_back(app::AddPrefsCommand(app));
 
     try {
         app.parse(argc, argv);
@@ -24,6 +29,10 @@ int main(int argc, char** argv) {
     if (play->parsed()) {
         std::fprintf(stderr, "tower play: the game window is not built yet\n");
         return 0;
+    }
+    for (auto& action : actions) {
+        const int rc = action();
+        if (rc >= 0) return rc;
     }
     return 0;
 }
