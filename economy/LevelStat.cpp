@@ -1,0 +1,99 @@
+#include "economy/LevelStat.h"
+
+#include "economy/StatFormula.h"
+
+#include <algorithm>
+
+namespace Kavo::EffectsSystem {
+namespace {
+
+double Lerp(double a, double b, double t) { return (b - a) * t + a; }
+
+}  // namespace
+
+LevelStat::LevelStat() = default;
+
+LevelStat::LevelStat(std::vector<Entry> levels, int maxLevel, std::string_view formula)
+    : _maxLevel(maxLevel), _levels(std::move(levels)) {
+    SetFormula(formula);
+}
+
+LevelStat::LevelStat(const LevelStat& other)
+    : StatBase(other),
+      _maxLevel(other._maxLevel),
+      _levels(other._levels),
+      _formula(other._formula),
+      _compiledFormula(other._compiledFormula) {}
+
+LevelStat& LevelStat::operator=(const LevelStat& other) {
+    if (this != &other) {
+        _maxLevel = other._maxLevel;
+        _levels = other._levels;
+        _formula = other._formula;
+        _compiledFormula = other._compiledFormula;
+        _level = 0;
+        MarkBaseDirty();
+    }
+    return *this;
+}
+
+LevelStat::~LevelStat() = default;
+
+void LevelStat::MarkBaseDirty() const {
+    _dirtyBase = true;
+    MarkDirty();
+}
+
+void LevelStat::SetLevel(int value) {
+    if (_maxLevel > 0 && value > _maxLevel) return;
+    _level = value;
+    _dirtyBase = true;
+    Recalculate();
+}
+
+double LevelStat::BaseValue() const {
+    if (!_dirtyBase) return _currentBaseValue;
+    _currentBaseValue = CalculateBaseValueForLevel(_level);
+    _dirtyBase = false;
+    return _currentBaseValue;
+}
+
+double LevelStat::GetValueForLevel(int level) const { return StatCalculation(CalculateBaseValueForLevel(level)); }
+
+double LevelStat::CalculateBaseValueForLevel(int level) const {
+    int L = level;
+    if (_maxLevel > 0) L = std::clamp(L, 0, _maxLevel);
+    for (std::size_t i = 0; i < _levels.size(); ++i) {
+        const Entry& entry = _levels[i];
+        if (L == entry.level) return entry.value;
+        if (L > entry.level) continue;
+        if (i == 0) return Lerp(0, entry.value, static_cast<double>(L) / entry.level);
+        const Entry& below = _levels[i - 1];
+        return Lerp(below.value, entry.value,
+                    static_cast<double>(L - below.level) / static_cast<double>(entry.level - below.level));
+    }
+    const double lastLevel = _levels.empty() ? 0 : _levels.back().level;
+    const double lastValue = _levels.empty() ? 0 : _levels.back().value;
+    if (!_compiledFormula) return lastValue;  // the formula "lastValue"
+    return _compiledFormula->Evaluate(L, lastLevel, lastValue);
+}
+
+void LevelStat::SetMaxLevel(int maxLevel) {
+    _maxLevel = maxLevel;
+    MarkBaseDirty();
+}
+
+void LevelStat::SetLevels(std::vector<Entry> levels) {
+    _levels = std::move(levels);
+    MarkBaseDirty();
+}
+
+void LevelStat::SetFormula(std::string_view formula) {
+    std::shared_ptr<const StatFormula> compiled;
+    if (!formula.empty()) compiled = StatFormula::Compile(formula);
+    _formula = std::string(formula);
+    _compiledFormula = std::move(compiled);
+    MarkBaseDirty();
+}
+
+}  // namespace Kavo::EffectsSystem
