@@ -1,15 +1,14 @@
 #include "engine/platform/PublisherAnalytics.h"
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 
 #include <sqlite3.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -259,14 +258,9 @@ State& GetState() {
 }
 
 std::string UtcStamp() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count();
-    const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
-    std::tm tm{};
-    gmtime_r(&seconds, &tm);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                       tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis % 1000));
+    const DateTime now = Clock::UtcNow();
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", now.Year(), now.Month(), now.Day(), now.Hour(),
+                       now.Minute(), now.Second(), now.Millisecond());
 }
 
 std::string ValueText(const AnalyticsValue& value) {

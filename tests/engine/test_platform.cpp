@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/platform/PublisherAnalytics.h"
@@ -34,6 +35,7 @@ class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override { PublisherAnalytics::Reset(); }
     void TearDown() override {
+        Clock::Reset();
         PublisherAnalytics::Reset();
         PlayerPrefs::SetStore(nullptr);
     }
@@ -100,12 +102,15 @@ TEST_F(AnalyticsTest, StoredEventsReadBackFromTheProfileDatabase) {
     const std::string file = dir.File("profile.db");
     PublisherAnalytics::CustomEvent("before_storage", 1, {});
     PublisherAnalytics::SetStoragePath(file);
+    Clock::SetSource([] { return DateTime::FromYMDHMS(2024, 5, 1, 12, 30, 0, DateTimeKind::Utc).AddSeconds(0.25); });
     PublisherAnalytics::CustomEvent("product_upgrade", 3, SampleParameters());
+    Clock::Reset();
     PublisherAnalytics::CustomEvent("empty_bag", 3, {});
     PublisherAnalytics::LevelCompleted(5);
 
     const auto& recorded = PublisherAnalytics::Recorded();
     ASSERT_EQ(recorded.size(), 4u);
+    EXPECT_EQ(recorded[1].utcTime, "2024-05-01T12:30:00.250Z");
     const std::vector<RecordedAnalyticsEvent> later(recorded.begin() + 1, recorded.end());
     // Readable while the service still holds its connection, and after it let go of the file.
     ExpectSameEvents(later, PublisherAnalytics::ReadStored(file));
