@@ -1,0 +1,84 @@
+#pragma once
+// The component of the Game scene that owns the running game: the configuration assets, the saved
+// game, the tower, the floor layouts and the wallet's operations with their feedback. It saves the
+// game only when the application quits, when it goes to the background and at the next-level
+// button; the saved game and the money are written together in one transaction.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/Component.h"
+#include "engine/Prefab.h"
+#include "game/GameData.h"
+#include "game/ScreenHooks.h"
+
+class GameProgressionConfig;
+class FloorDictionary;
+class LevelData;
+class Tower;
+
+namespace idle::items {
+class StackingConfig;
+}
+
+// What the session has paid in, for reports and the autoplayer (not saved).
+struct SessionStats {
+    double earned = 0;      // every amount paid in through EarnCurrency
+    std::int64_t sales = 0; // customers who paid
+    std::int64_t tipsCollected = 0;
+    std::int64_t upgradesBought = 0;
+};
+
+class GameManager : public engine::Behaviour {
+public:
+    // Set by the scene's template before creation completes.
+    std::shared_ptr<const idle::items::StackingConfig> _stackingConfig;
+    std::shared_ptr<const GameProgressionConfig> _progressionConfig;
+    std::shared_ptr<const ::FloorDictionary> _floorDictionary;
+    engine::PrefabPtr _moneyEarnEffectTemplate;
+    std::vector<std::string> _floorLayoutTemplates;  // the layout texts
+    engine::Ref<engine::Transform> _towerParent;
+    engine::PrefabPtr _towerTemplate;
+    bool debugKeys = true;
+
+    ScreenHooks hooks;
+    SessionStats stats;
+
+    GameData currentGameData;
+    engine::Ref<Tower> currentTower;
+
+    static GameManager* Instance();
+
+    const GameProgressionConfig& ProgressionConfig() const;
+    const ::FloorDictionary& FloorDictionary() const;
+    const std::vector<std::string>& FloorLayoutTemplates() const { return _floorLayoutTemplates; }
+    bool LevelLoaded() const { return _levelLoaded; }
+
+    // The layout of template `index`, parsed on first use; the same object afterwards.
+    std::shared_ptr<const LevelData> GetFloorLayout(int index);
+
+    // Money and the saved game, in one transaction of the preferences store.
+    void SaveGameData();
+    void EarnCurrency(double amount, glm::vec3 worldPosition, bool useAnim);
+    bool SpendCurrency(double amount);
+    bool HasCurrency(double amount) const;
+
+    // The next-level button of the construction popup: raises the level and saves.
+    void NextLevel();
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+private:
+    bool ChangeCurrency(double delta);
+    void LoadGameData();
+
+    bool _levelLoaded = false;
+    std::vector<std::shared_ptr<const LevelData>> _floorLayouts;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// The player's tower: one floor per saved FloorData from the ground up, with the construction
+// slot on top offering the next floor. Buying a floor pays its price, appends the record, builds
+// the floor with its unlock animation and reports the level progress.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "economy/FixedStat.h"
+#include "economy/IStatsHolder.h"
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/Prefab.h"
+
+class Floor;
+class FloorConfig;
+class TowerData;
+using FloorConfigPtr = std::shared_ptr<const FloorConfig>;
+
+class Tower : public engine::Behaviour, public Kavo::EffectsSystem::IStatsHolder {
+public:
+    engine::Event<> NewFloorAdded;  // a floor record was appended; the floor is built next
+
+    engine::PrefabPtr _floorTemplate;
+    engine::Ref<Floor> _emptyFloor;
+    Kavo::EffectsSystem::FixedStat _maxFloors{30};
+
+    ~Tower() override;
+
+    // Builds the tower from the saved record, which must outlive the tower (the game manager owns
+    // both). Called once.
+    void Init(TowerData& data);
+
+    int FloorCount() const { return static_cast<int>(_floors.size()); }
+    Floor* GetFloor(int index) const;
+    Floor* EmptyFloor() const { return _emptyFloor.Get(); }
+    int MaxFloors() const { return static_cast<int>(_maxFloors.Value()); }
+    float CurrentHeight() const { return _currentHeight; }
+    double NextFloorPrice() const;
+    std::vector<FloorConfigPtr> GetNextFloorOffers(int offerCount) const;
+    Floor* AddNewFloor(const std::string& floorId);
+
+    // The construction slot's purchase: false (and nothing changed) when the wallet is short.
+    bool PurchaseFloor(const FloorConfigPtr& config);
+
+    const Kavo::EffectsSystem::StatTable& StatMembers() const override;
+
+private:
+    Floor* CreateNextFloor(const std::shared_ptr<class FloorData>& floorData);
+    void UpdateEmptyFloor();
+    void BringBackEmptyFloor();
+
+    std::vector<engine::Ref<Floor>> _floors;
+    TowerData* _data = nullptr;
+    float _currentHeight = 0;
+    bool _registered = false;
+    engine::EventToken _purchaseToken;
+};
