@@ -1,0 +1,144 @@
+#include "idle/items/StackVisualizer.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include <glm/geometric.hpp>
+
+#include "engine/Engine.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "idle/items/Item.h"
+#include "idle/items/StackingConfig.h"
+
+namespace idle::items {
+namespace {
+
+constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+constexpr double kIndicatorShow = 0.4;
+constexpr double kIndicatorHide = 0.25;
+constexpr float kIndicatorGap = 0.5f;
+
+}  // namespace
+
+engine::Transform* StackVisualizer::StackParent() const {
+    if (engine::Transform* parent = _stackParent.Get()) return parent;
+    return transform();
+}
+
+engine::Transform* StackVisualizer::StackCursor() {
+    if (!_stackCursor) {
+        engine::GameObject* cursor = engine::GameObject::Create("Cursor");
+        cursor->transform()->SetParent(StackParent(), true);
+        cursor->transform()->SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        _stackCursor = cursor->transform();
+    }
+    return _stackCursor.Get();
+}
+
+float StackVisualizer::StackHeight() const {
+    float h = 0;
+    for (const ItemEntryPtr& entry : _items)
+        if (const Item* item = entry->obj.Get()) h += item->Height();
+    return h;
+}
+
+Item* StackVisualizer::RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation,
+                                  bool fixRotation, Callback animFinishCb) {
+    Item* removed = InventoryVisualizer::RemoveItem(item, dest, useAnimation, fixRotation, std::move(animFinishCb));
+    UpdateCursor();
+    return removed;
+}
+
+void StackVisualizer::ClearItems(bool useAnimation, bool hideOnly) {
+    InventoryVisualizer::ClearItems(useAnimation, hideOnly);
+    UpdateCursor();
+}
+
+engine::Transform* StackVisualizer::ReserveNextItemDestination() { return StackCursor(); }
+
+void StackVisualizer::OnItemAddAnimFinishedInternal(ItemEntry& entry, engine::Transform* /*targetTransform*/) {
+    if (Item* item = entry.obj.Get()) item->transform()->SetParent(StackParent(), true);
+    UpdateCursor();
+}
+
+void StackVisualizer::UpdateCursor() { StackCursor()->SetLocalPosition(kUp * StackHeight()); }
+
+void StackVisualizer::PlaceInPile(Item& item, int i, float h) const {
+    const StackingConfig& config = stackingConfig();
+    const float share = static_cast<float>(i) / static_cast<float>(ItemCount());
+    const float lean = config.StackLeanCurve.Evaluate(share) * config.MaxLean * (Speed / config.MaxSpeed);
+    item.transform()->SetLocalPosition(glm::vec3(0.0f, h, -lean));
+}
+
+void StackVisualizer::SampleSpeed() {
+    const glm::vec3 position = transform()->position();
+    const double dt = engine::Time::deltaTime();
+    // A frame without time (paused game) has no speed to measure; dividing would poison the ring.
+    if (dt > 0) {
+        const float sample = std::min(static_cast<float>(glm::distance(prevPos, position) / dt),
+                                      stackingConfig().MaxSpeed);
+        _lastSpd[static_cast<std::size_t>(_spdCursor)] = sample;
+        _spdCursor = (_spdCursor + 1) % static_cast<int>(_lastSpd.size());
+        Speed = std::accumulate(_lastSpd.begin(), _lastSpd.end(), 0.0f) / static_cast<float>(_lastSpd.size());
+    }
+    prevPos = position;
+}
+
+void StackVisualizer::UpdateStack() {
+    float h = 0;
+    int n = 0;
+    for (int i = 0; i < ItemCount(); ++i) {
+        const ItemEntry& entry = *_items[static_cast<std::size_t>(i)];
+        Item* item = entry.obj.Get();
+        if (!entry.placed || !item) continue;
+        PlaceInPile(*item, i, h);
+        h += item->Height();
+        ++n;
+    }
+    _allItemsPlaced = n == ItemCount();
+    SampleSpeed();
+}
+
+void StackVisualizer::ToggleMax(bool on, const void* key) {
+    if (!_useMaxIndicator) return;
+    engine::GameObject* indicator = _maxIndicator.Get();
+    if (on) {
+        _triggers.insert(key);
+        if (!indicator) return;
+        engine::Transform* t = indicator->transform();
+        engine::DOKill(t);
+        t->SetLocalPosition(kUp * (kIndicatorGap + StackHeight()));
+        t->SetLocalScale(glm::vec3(0.0f));
+        engine::DOScale(t, 1.0f, kIndicatorShow).SetEase(engine::Ease::OutBack);
+        indicator->SetActive(true);
+        return;
+    }
+    _triggers.erase(key);
+    // Another key still wants the indicator: leave it as it is, show tween included.
+    if (!_triggers.empty() || !indicator) return;
+    engine::Transform* t = indicator->transform();
+    engine::DOKill(t);
+    const engine::Ref<engine::GameObject> ref(indicator);
+    engine::DOScale(t, 0.0f, kIndicatorHide).SetEase(engine::Ease::OutCubic).OnComplete([ref] {
+        if (ref) ref->SetActive(false);
+    });
+}
+
+void StackVisualizer::MoveStackParent(engine::Transform* newParent, bool forceSwap) {
+    if (forceSwap || !_stackParent) {
+        _stackParent = newParent;
+    } else {
+        _stackParent->SetParent(newParent, true);
+    }
+    engine::Transform* parent = StackParent();
+    if (engine::Transform* cursor = _stackCursor.Get()) cursor->SetParent(parent, true);
+    for (const ItemEntryPtr& entry : _items)
+        if (Item* item = entry->obj.Get()) item->transform()->SetParent(parent, false);
+}
+
+void StackVisualizer::Start() { UpdateCursor(); }
+
+void StackVisualizer::Update() { UpdateStack(); }
+
+}  // namespace idle::items

@@ -1,0 +1,71 @@
+#pragma once
+// A carried pile of goods: landed items stand on top of one another under the stack parent, and
+// the upper part leans back (toward the holder's local -z) while the holder moves, along the
+// stacking configuration's lean curve and in proportion to the holder's speed over the last five
+// frames. Incoming items fly to the "Cursor", a child of the stack parent kept at the top of the
+// pile. An optional indicator shows above a full stack while at least one key asks for it.
+#include <array>
+#include <set>
+
+#include <glm/vec3.hpp>
+
+#include "idle/items/InventoryVisualizer.h"
+
+namespace engine {
+class GameObject;
+}
+
+namespace idle::items {
+
+class StackVisualizer : public InventoryVisualizer {
+public:
+    // Set by the template.
+    engine::Ref<engine::Transform> _stackParent;  // optional: the component's own transform when unset
+    engine::Ref<engine::GameObject> _maxIndicator;
+    bool _useMaxIndicator = false;
+
+    // Mean of the last five speed samples, world units per second (each clamped to MaxSpeed).
+    float Speed = 0;
+
+    engine::Transform* StackParent() const;
+    // Created on first use.
+    engine::Transform* StackCursor();
+    bool AllItemsPlaced() const { return _allItemsPlaced; }
+
+    using InventoryVisualizer::AddItem;
+    Item* RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation,
+                     bool fixRotation, Callback animFinishCb = {}) override;
+    void ClearItems(bool useAnimation, bool hideOnly) override;
+    void ToggleMax(bool on, const void* key) override;
+
+    // Puts the cursor where the next item will land.
+    virtual void UpdateCursor();
+    // Re-parents the stack: with `forceSwap` (or without a stack parent) `newParent` becomes the
+    // stack parent; otherwise the current stack parent moves under `newParent`.
+    void MoveStackParent(engine::Transform* newParent, bool forceSwap);
+
+    void Start() override;
+    void Update() override;
+
+protected:
+    void OnItemAddAnimFinishedInternal(ItemEntry& entry, engine::Transform* targetTransform) override;
+    engine::Transform* ReserveNextItemDestination() override;
+    // Lays out the landed items and takes a speed sample; runs every frame.
+    virtual void UpdateStack();
+
+    // The sum of the heights of all held items, landed or not.
+    float StackHeight() const;
+    // Places a landed item of the pile at running height `h`, index `i`.
+    void PlaceInPile(Item& item, int i, float h) const;
+    // One speed sample from the distance moved since the last frame.
+    void SampleSpeed();
+
+    engine::Ref<engine::Transform> _stackCursor;
+    glm::vec3 prevPos{0.0f};
+    std::array<float, 5> _lastSpd{};
+    int _spdCursor = 0;
+    bool _allItemsPlaced = false;
+    std::set<const void*> _triggers;
+};
+
+}  // namespace idle::items
