@@ -1,8 +1,589 @@
 #include "engine/Tween.h"
 
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+#include <variant>
+
+#include <glm/ext/quaternion_common.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+
 namespace engine {
+namespace {
+// Sums of frame deltas drift by a few ulps; a tween that is due within this margin is due.
+constexpr double kTimeEpsilon = 1e-9;
+constexpr std::uint32_t kChunkShift = 8;
+constexpr std::uint32_t kChunkSize = 1u << kChunkShift;
+
+using Channel = TweenManager::TransformChannel;
+
+template <class T>
+T Lerp(const T& a, const T& b, double share) { return a + (b - a) * static_cast<float>(share); }
+template <>
+double Lerp(const double& a, const double& b, double share) { return a + (b - a) * share; }
+template <>
+glm::quat Lerp(const glm::quat& a, const glm::quat& b, double share) { return glm::slerp(a, b, static_cast<float>(share)); }
+
+// A getter / setter pair and the way between the value read at the start and the end value.
+template <class T>
+struct GetSet {
+    std::function<T()> get;
+    std::function<void(T)> set;
+    T start{};
+    T end{};
+
+    void Capture() { start = get(); }
+    void Apply(bool atEnd, double share) { set(atEnd ? end : Lerp(start, end, share)); }
+};
+
+struct PlainValue {
+    std::function<void(float)> set;
+    float from = 0, to = 0;
+
+    void Capture() {}
+    void Apply(bool atEnd, double share) { set(atEnd ? to : Lerp(from, to, share)); }
+};
+
+glm::vec3 ReadVector(const Transform& t, Channel channel) {
+    switch (channel) {
+        case Channel::Position: return t.position();
+        case Channel::LocalPosition: return t.localPosition();
+        default: return t.localScale();
+    }
+}
+void WriteVector(Transform& t, Channel channel, const glm::vec3& v) {
+    switch (channel) {
+        case Channel::Position: t.SetPosition(v); break;
+        case Channel::LocalPosition: t.SetLocalPosition(v); break;
+        default: t.SetLocalScale(v); break;
+    }
+}
+
+// The transform pointers below are only followed while the slot's guard (the transform's
+// lifeline) reads alive.
+struct TransformVector {
+    Transform* transform;
+    Channel channel;
+    glm::vec3 start{0.0f}, end{0.0f};
+
+    void Capture() { start = ReadVector(*transform, channel); }
+    void Apply(bool atEnd, double share) { WriteVector(*transform, channel, atEnd ? end : Lerp(start, end, share)); }
+};
+
+// One component only, so that tweens of the other axes can run beside it.
+struct TransformAxis {
+    Transform* transform;
+    Channel channel;
+    int axis;
+    float start = 0, end = 0;
+
+    void Capture() { start = ReadVector(*transform, channel)[axis]; }
+    void Apply(bool atEnd, double share) {
+        glm::vec3 v = ReadVector(*transform, channel);
+        v[axis] = atEnd ? end : Lerp(start, end, share);
+        WriteVector(*transform, channel, v);
+    }
+};
+
+struct TransformRotation {
+    Transform* transform;
+    bool world;
+    glm::quat start{1.0f, 0.0f, 0.0f, 0.0f}, end{1.0f, 0.0f, 0.0f, 0.0f};
+
+    void Capture() { start = world ? transform->rotation() : transform->localRotation(); }
+    void Apply(bool atEnd, double share) {
+        const glm::quat q = atEnd ? end : Lerp(start, end, share);
+        if (world) transform->SetRotation(q);
+        else transform->SetLocalRotation(q);
+    }
+};
+
+// A delayed call moves nothing.
+struct NoValue {
+    void Capture() {}
+    void Apply(bool, double) {}
+};
+
+using Accessor = std::variant<NoValue, GetSet<float>, GetSet<double>, GetSet<glm::vec2>, GetSet<glm::vec3>,
+                              GetSet<glm::vec4>, GetSet<glm::quat>, PlainValue, TransformVector, TransformAxis,
+                              TransformRotation>;
+
+bool IsVectorChannel(Channel c) { return c == Channel::Position || c == Channel::LocalPosition || c == Channel::LocalScale; }
+
+void LogCallbackError(const char* what) { Log::Error("tween stopped by an exception: {0}", what); }
+}  // namespace
+
+struct TweenManager::Slot {
+    enum class State : std::uint8_t { Free, Live, Dead };
+    std::uint32_t generation = 1;
+    State state = State::Free;
+    Ease ease = kDefaultEase;
+    bool unscaled = false;
+    bool started = false;     // the delay is over and the start value has been read
+    bool completing = false;  // at its end value, completion callbacks under way
+    double delay = 0;
+    double duration = 0;
+    double elapsed = 0;
+    const void* target = nullptr;
+    std::shared_ptr<Lifeline> link;   // SetLink
+    std::shared_ptr<Lifeline> guard;  // the transform a transform tween writes into
+    Accessor accessor;
+    std::function<void()> onComplete, onUpdate, onKill;
+
+    bool Dropped() const { return (link && !link->target) || (guard && !guard->target); }
+};
+
+// Marks the manager busy while user code may run: dead slots are released, and the list of
+// tweens compacted, only once nothing of the manager is on the stack any more.
+class TweenManager::Busy {
+public:
+    explicit Busy(TweenManager& m) : m_(m) { ++m_.busy_; }
+    ~Busy() {
+        if (--m_.busy_ == 0) m_.Settle();
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    TweenManager& m_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Handle
+
+bool Tween::IsActive() const { return manager_ && manager_->Live(*this); }
+
+void Tween::Kill(bool complete) const {
+    if (!manager_ || !manager_->Live(*this)) return;
+    TweenManager::Busy busy(*manager_);
+    manager_->Kill(slot_, complete);
+}
+
+Tween Tween::SetEase(Ease ease) const {
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) s->ease = ease;
+    return *this;
+}
+
+Tween Tween::SetDelay(double seconds) const {
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr; s && !s->started) s->delay = std::max(0.0, seconds);
+    return *this;
+}
+
+Tween Tween::SetUpdate(bool unscaled) const {
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) s->unscaled = unscaled;
+    return *this;
+}
+
+Tween Tween::SetTarget(const void* target) const {
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) s->target = target;
+    return *this;
+}
+
+Tween Tween::SetLink(Object* object) const {
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) {
+        if (object) s->link = object->lifeline();
+        else s->link.reset();
+    }
+    return *this;
+}
+
+Tween Tween::OnComplete(std::function<void()> callback) const {
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) s->onComplete = std::move(callback);
+    return *this;
+}
+
+Tween Tween::OnUpdate(std::function<void()> callback) const {
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) s->onUpdate = std::move(callback);
+    return *this;
+}
+
+Tween Tween::OnKill(std::function<void()> callback) const {
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) s->onKill = std::move(callback);
+    return *this;
+}
+
+RoutineWait Tween::WaitForCompletion() const {
+    return RoutineWait(WaitKind::Until, std::function<bool()>([t = *this] { return !t.IsActive(); }));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Manager
+
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
-void TweenManager::Update(double, double) {}
-void TweenManager::KillAll(bool) {}
+
+TweenManager::Slot& TweenManager::At(std::uint32_t index) const {
+    return chunks_[index >> kChunkShift][index & (kChunkSize - 1)];
+}
+
+TweenManager::Slot* TweenManager::Live(std::uint32_t index, std::uint32_t generation) const {
+    if (index >= slotCount_) return nullptr;
+    Slot& s = At(index);
+    return s.generation == generation && s.state == Slot::State::Live ? &s : nullptr;
+}
+
+Tween TweenManager::Create(Slot*& out) {
+    std::uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        if ((slotCount_ & (kChunkSize - 1)) == 0) chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+        index = slotCount_++;
+    }
+    Slot& s = At(index);
+    s.state = Slot::State::Live;
+    s.ease = kDefaultEase;
+    s.unscaled = false;
+    s.started = false;
+    s.completing = false;
+    s.delay = 0;
+    s.duration = 0;
+    s.elapsed = 0;
+    s.target = nullptr;
+    active_.push_back({index, s.generation});
+    ++live_;
+    out = &s;
+    return Tween(this, index, s.generation);
+}
+
+void TweenManager::Capture(Slot& s) {
+    std::visit([](auto& a) { a.Capture(); }, s.accessor);
+}
+
+void TweenManager::Apply(Slot& s, bool atEnd) {
+    const double share = atEnd || s.duration <= 0 ? 1.0 : EaseValue(s.ease, (s.elapsed - s.delay) / s.duration);
+    std::visit([atEnd, share](auto& a) { a.Apply(atEnd, share); }, s.accessor);
+}
+
+void TweenManager::CallOnUpdate(std::uint32_t index, std::uint32_t generation) {
+    Slot* s = Live(index, generation);
+    if (s && s->onUpdate) s->onUpdate();
+}
+
+void TweenManager::Update(double scaledDelta, double unscaledDelta) {
+    if (updating_) return;
+    updating_ = true;
+    {
+        Busy busy(*this);
+        // Tweens started from the callbacks below are appended and wait for the next frame.
+        const std::size_t n = active_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Entry e = active_[i];
+            Slot* s = Live(e.slot, e.generation);
+            if (!s) continue;
+            // A throwing getter, setter or callback ends its own tween; the frame goes on.
+            for (bool failed = false;;) {
+                try {
+                    if (!failed) Advance(e, *s, scaledDelta, unscaledDelta);
+                    else if (Live(e.slot, e.generation)) Finish(e.slot, false);
+                    break;
+                } catch (const std::exception& ex) {
+                    LogCallbackError(ex.what());
+                } catch (...) {
+                    LogCallbackError("unknown exception");
+                }
+                if (failed) break;
+                failed = true;
+            }
+        }
+    }
+    updating_ = false;
+    if (dead_ > 0 && busy_ == 0) Compact();
+}
+
+void TweenManager::Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta) {
+    if (s.Dropped()) {
+        Finish(e.slot, false);
+        return;
+    }
+    s.elapsed += s.unscaled ? unscaledDelta : scaledDelta;
+    if (!s.started) {
+        if (s.elapsed + kTimeEpsilon < s.delay) return;
+        s.started = true;
+        Capture(s);
+        // The getter is user code: it may have ended the tween or destroyed its link.
+        if (!Live(e.slot, e.generation)) return;
+        if (s.Dropped()) {
+            Finish(e.slot, false);
+            return;
+        }
+    }
+    const bool atEnd = s.elapsed + kTimeEpsilon >= s.delay + s.duration;
+    if (atEnd) s.completing = true;
+    Apply(s, atEnd);
+    CallOnUpdate(e.slot, e.generation);
+    if (atEnd && Live(e.slot, e.generation)) Finish(e.slot, true);
+}
+
+void TweenManager::Kill(std::uint32_t index, bool complete) {
+    Slot& s = At(index);
+    if (s.state != Slot::State::Live) return;
+    if (!complete || s.Dropped()) {
+        Finish(index, false);
+        return;
+    }
+    if (s.completing) return;  // already on its way to the end: a second completion adds nothing
+    const std::uint32_t generation = s.generation;
+    s.completing = true;
+    s.started = true;
+    Apply(s, true);
+    CallOnUpdate(index, generation);
+    if (Live(index, generation)) Finish(index, true);
+}
+
+void TweenManager::Finish(std::uint32_t index, bool completed) {
+    Slot& s = At(index);
+    if (s.state != Slot::State::Live) return;
+    // Dead from here on: handles read inactive and every call on them does nothing. The slot and
+    // its callbacks stay until Settle, since one of them may be running right now.
+    s.state = Slot::State::Dead;
+    ++s.generation;
+    --live_;
+    ++dead_;
+    releaseWork_.push_back(index);
+    if (completed && s.onComplete) s.onComplete();
+    if (s.onKill) s.onKill();
+}
+
+void TweenManager::Settle() {
+    ++busy_;
+    while (!releaseWork_.empty()) {
+        const std::uint32_t index = releaseWork_.back();
+        releaseWork_.pop_back();
+        Slot& s = At(index);
+        // Destroying the callbacks may run destructors that use the tweens: move them out first.
+        Accessor accessor = std::exchange(s.accessor, NoValue{});
+        auto onComplete = std::move(s.onComplete);
+        auto onUpdate = std::move(s.onUpdate);
+        auto onKill = std::move(s.onKill);
+        auto link = std::move(s.link);
+        auto guard = std::move(s.guard);
+        s.onComplete = nullptr;
+        s.onUpdate = nullptr;
+        s.onKill = nullptr;
+        s.state = Slot::State::Free;
+        freeSlots_.push_back(index);
+    }
+    // Outside the frame, compact only once the dead make up a good share, so that killing many
+    // tweens one by one stays linear.
+    if (dead_ > 0 && dead_ * 4 >= active_.size()) Compact();
+    --busy_;
+}
+
+void TweenManager::Compact() {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < active_.size(); ++r) {
+        const Entry e = active_[r];
+        if (Live(e.slot, e.generation)) active_[w++] = e;
+    }
+    active_.resize(w);
+    dead_ = 0;
+}
+
+int TweenManager::KillTweensOf(const void* target, bool complete) {
+    if (!target) return 0;
+    Busy busy(*this);
+    int count = 0;
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Entry e = active_[i];
+        Slot* s = Live(e.slot, e.generation);
+        if (!s || s->target != target) continue;
+        // A tween whose link is gone belongs to a dead object that merely shared the address.
+        if (s->Dropped()) {
+            Finish(e.slot, false);
+            continue;
+        }
+        ++count;
+        Kill(e.slot, complete);
+    }
+    return count;
+}
+
+bool TweenManager::IsTweening(const void* target) const {
+    if (!target) return false;
+    for (const Entry& e : active_) {
+        const Slot* s = Live(e.slot, e.generation);
+        if (s && s->target == target && !s->Dropped()) return true;
+    }
+    return false;
+}
+
+void TweenManager::KillAll(bool complete) {
+    Busy busy(*this);
+    const std::size_t n = active_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Entry e = active_[i];
+        if (Live(e.slot, e.generation)) Kill(e.slot, complete);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+namespace {
+template <class T>
+Accessor MakeGetSet(std::function<T()> getter, std::function<void(T)> setter, T end) {
+    if (!getter || !setter) throw std::invalid_argument("tween: the getter and the setter are required");
+    GetSet<T> a;
+    a.get = std::move(getter);
+    a.set = std::move(setter);
+    a.end = end;
+    return a;
+}
+}  // namespace
+
+template <class A>
+Tween TweenManager::Start(A&& accessor, double duration) {
+    Slot* s = nullptr;
+    Tween t = Create(s);
+    s->accessor = std::forward<A>(accessor);
+    s->duration = std::max(0.0, duration);
+    return t;
+}
+
+Tween TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float end, double duration) {
+    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
+}
+Tween TweenManager::To(std::function<double()> getter, std::function<void(double)> setter, double end, double duration) {
+    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
+}
+Tween TweenManager::To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 end, double duration) {
+    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
+}
+Tween TweenManager::To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end, double duration) {
+    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
+}
+Tween TweenManager::To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, glm::vec4 end, double duration) {
+    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
+}
+Tween TweenManager::To(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end, double duration) {
+    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
+}
+
+Tween TweenManager::Value(float from, float to, double duration, std::function<void(float)> setter) {
+    if (!setter) throw std::invalid_argument("tween: the setter is required");
+    return Start(PlainValue{std::move(setter), from, to}, duration);
+}
+
+Tween TweenManager::DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale) {
+    Tween t = Start(NoValue{}, 0);
+    return t.SetDelay(seconds).SetUpdate(ignoreTimeScale).OnComplete(std::move(callback));
+}
+
+template <class A>
+Tween TweenManager::Guarded(Transform* transform, A&& accessor, double duration) {
+    Tween t = Start(std::forward<A>(accessor), duration);
+    Slot& s = At(t.slot_);
+    s.guard = transform->lifeline();
+    s.target = transform;
+    return t;
+}
+
+Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, glm::vec3 end, double duration) {
+    if (!transform) return {};
+    if (!IsVectorChannel(channel)) {
+        // A rotation given as a vector is Euler degrees.
+        return TransformTo(transform, channel, Transform::Euler(end), duration);
+    }
+    return Guarded(transform, TransformVector{transform, channel, glm::vec3(0.0f), end}, duration);
+}
+
+Tween TweenManager::TransformAxisTo(Transform* transform, TransformChannel channel, int axis, float end, double duration) {
+    if (!transform) return {};
+    if (!IsVectorChannel(channel)) throw std::invalid_argument("tween: a single axis of a rotation cannot be tweened");
+    if (axis < 0 || axis > 2) throw std::invalid_argument("tween: the axis must be 0, 1 or 2");
+    return Guarded(transform, TransformAxis{transform, channel, axis, 0.0f, end}, duration);
+}
+
+Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, glm::quat end, double duration) {
+    if (!transform) return {};
+    if (IsVectorChannel(channel)) throw std::invalid_argument("tween: a rotation needs a rotation channel");
+    const bool world = channel == TransformChannel::Rotation;
+    return Guarded(transform, TransformRotation{transform, world, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::normalize(end)}, duration);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers on the current engine
+
+namespace {
+TweenManager& Tweens() { return Engine::Current().tweens(); }
+using C = TweenManager::TransformChannel;
+}  // namespace
+
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, double duration) {
+    return Tweens().To(std::move(getter), std::move(setter), end, duration);
+}
+Tween To(std::function<double()> getter, std::function<void(double)> setter, double end, double duration) {
+    return Tweens().To(std::move(getter), std::move(setter), end, duration);
+}
+Tween To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 end, double duration) {
+    return Tweens().To(std::move(getter), std::move(setter), end, duration);
+}
+Tween To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end, double duration) {
+    return Tweens().To(std::move(getter), std::move(setter), end, duration);
+}
+Tween To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, glm::vec4 end, double duration) {
+    return Tweens().To(std::move(getter), std::move(setter), end, duration);
+}
+Tween To(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end, double duration) {
+    return Tweens().To(std::move(getter), std::move(setter), end, duration);
+}
+Tween DOValue(float from, float to, double duration, std::function<void(float)> setter) {
+    return Tweens().Value(from, to, duration, std::move(setter));
+}
+Tween DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale) {
+    return Tweens().DelayedCall(seconds, std::move(callback), ignoreTimeScale);
+}
+
+Tween DOMove(Transform* t, glm::vec3 end, double duration) { return Tweens().TransformTo(t, C::Position, end, duration); }
+Tween DOMoveX(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::Position, 0, end, duration); }
+Tween DOMoveY(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::Position, 1, end, duration); }
+Tween DOMoveZ(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::Position, 2, end, duration); }
+Tween DOLocalMove(Transform* t, glm::vec3 end, double duration) { return Tweens().TransformTo(t, C::LocalPosition, end, duration); }
+Tween DOLocalMoveX(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalPosition, 0, end, duration); }
+Tween DOLocalMoveY(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalPosition, 1, end, duration); }
+Tween DOLocalMoveZ(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalPosition, 2, end, duration); }
+Tween DOScale(Transform* t, glm::vec3 end, double duration) { return Tweens().TransformTo(t, C::LocalScale, end, duration); }
+Tween DOScale(Transform* t, float end, double duration) { return Tweens().TransformTo(t, C::LocalScale, glm::vec3(end), duration); }
+Tween DOScaleX(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalScale, 0, end, duration); }
+Tween DOScaleY(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalScale, 1, end, duration); }
+Tween DOScaleZ(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalScale, 2, end, duration); }
+Tween DORotateQuaternion(Transform* t, glm::quat end, double duration) { return Tweens().TransformTo(t, C::Rotation, end, duration); }
+Tween DOLocalRotateQuaternion(Transform* t, glm::quat end, double duration) {
+    return Tweens().TransformTo(t, C::LocalRotation, end, duration);
+}
+Tween DORotate(Transform* t, glm::vec3 eulerDegrees, double duration) {
+    return Tweens().TransformTo(t, C::Rotation, Transform::Euler(eulerDegrees), duration);
+}
+Tween DOLocalRotate(Transform* t, glm::vec3 eulerDegrees, double duration) {
+    return Tweens().TransformTo(t, C::LocalRotation, Transform::Euler(eulerDegrees), duration);
+}
+
+Tween DOLookAt(Transform* t, glm::vec3 worldPoint, double duration, bool verticalAxisOnly) {
+    if (!t) return {};
+    const glm::vec3 from = t->position();
+    if (verticalAxisOnly) worldPoint.y = from.y;
+    glm::vec3 dir = worldPoint - from;
+    glm::quat end = t->rotation();
+    if (glm::dot(dir, dir) >= 1e-12f) {
+        dir = glm::normalize(dir);
+        glm::vec3 up(0, 1, 0);
+        // Straight up or down: any up that is not parallel will do (as Transform::LookAt does).
+        if (glm::length(glm::cross(dir, up)) < 1e-6f) up = std::abs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+        end = glm::quatLookAtLH(dir, up);
+    }
+    return Tweens().TransformTo(t, C::Rotation, end, duration);
+}
+
+int DOKill(const void* target, bool complete) { return Tweens().KillTweensOf(target, complete); }
+bool IsTweening(const void* target) { return Tweens().IsTweening(target); }
+
 }  // namespace engine

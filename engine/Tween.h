@@ -1,14 +1,200 @@
 #pragma once
-// Tweens: see TweenManager. (Filled in by the tween module.)
+// Tweens: values that move from where they are to an end value over a duration, one step per
+// frame, driven by the engine's TweenManager (Engine::Current().tweens()).
+//
+//   DOLocalMove(transform, cell, 0.5).SetEase(Ease::Linear).OnComplete([this] { Arrive(); });
+//   DOScale(bubble, 0.0f, 0.2).SetEase(Ease::InBack);
+//   co_await WaitForTween(DOMove(transform, p, 0.3));
+//   DOKill(transform);                                     // stop every tween of that transform
+//
+// Time. A tween counts its own elapsed time: every engine frame after its creation adds that
+// frame's delta (scaled, or real time with SetUpdate(true)). A tween started during Update or by a
+// routine is therefore advanced in that same frame's tween phase, so a 0.5 s tween started next to
+// a WaitForSeconds(0.5) has landed by the time the wait ends. A tween started during the tween
+// phase itself (from another tween's callback), in LateUpdate or at the end of the frame advances
+// from the next frame on. The delay is counted first; the start value is read when the delay is
+// over. In the frame where elapsed time reaches delay + duration the value is exactly the end value
+// and OnComplete runs, in that frame.
+//
+// Lifetime. Transform helpers target their Transform (for DOKill / IsTweening) and are linked to
+// it: a tween whose linked object is destroyed is dropped, without writing to it and without
+// OnUpdate or OnComplete, before it would next touch it. Link custom tweens with SetLink when their
+// setter writes into a scene object. Handles are weak: a finished or killed tween reads as
+// inactive, and every call on an inactive handle does nothing. A handle must not outlive its engine.
+//
+// Callbacks may start, kill and complete tweens, their own included. Killing with complete = true
+// jumps to the end value, then runs OnUpdate, OnComplete and OnKill; killing without completing
+// runs only OnKill. OnKill runs whenever a tween ends, also when a destroyed link dropped it.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <glm/ext/quaternion_float.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/Ease.h"
+#include "engine/Routine.h"
+
 namespace engine {
+
+class Object;
+class Transform;
+class TweenManager;
+
+// Weak handle to a tween. Setters return the handle, so that settings chain.
+class Tween {
+public:
+    Tween() = default;
+
+    bool IsActive() const;
+    explicit operator bool() const { return IsActive(); }
+    // Ends the tween; with `complete`, at its end value and with its completion callbacks.
+    void Kill(bool complete = false) const;
+    void Complete() const { Kill(true); }
+
+    Tween SetEase(Ease ease) const;
+    // Seconds to wait before moving; meant to be set right after creation.
+    Tween SetDelay(double seconds) const;
+    // true: the tween runs on real time and ignores the time scale.
+    Tween SetUpdate(bool unscaled) const;
+    // The identity by which DOKill / KillTweensOf and IsTweening find the tween.
+    Tween SetTarget(const void* target) const;
+    // The tween is dropped once `object` is destroyed (null removes the link).
+    Tween SetLink(Object* object) const;
+    Tween OnComplete(std::function<void()> callback) const;
+    Tween OnUpdate(std::function<void()> callback) const;
+    Tween OnKill(std::function<void()> callback) const;
+
+    // A routine wait that ends once the tween has completed or been killed (checked once per
+    // frame, first in the frame after the suspension).
+    RoutineWait WaitForCompletion() const;
+
+    bool operator==(const Tween&) const = default;
+
+private:
+    friend class TweenManager;
+    Tween(TweenManager* manager, std::uint32_t slot, std::uint32_t generation)
+        : manager_(manager), slot_(slot), generation_(generation) {}
+
+    TweenManager* manager_ = nullptr;
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
+};
 
 class TweenManager {
 public:
     TweenManager();
     ~TweenManager();
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
+
     // Advances every running tween once; called by the engine in its tween phase.
     void Update(double scaledDelta, double unscaledDelta);
+
+    // Ends every tween of `target` that exists now (tweens started by their callbacks go on) and
+    // returns how many there were.
+    int KillTweensOf(const void* target, bool complete = false);
+    bool IsTweening(const void* target) const;
+    // Ends every tween that exists now.
     void KillAll(bool complete = false);
+    std::size_t ActiveCount() const { return live_; }
+
+    // Tweens of a getter / setter pair, starting from the getter's value when the delay is over.
+    Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, double duration);
+    Tween To(std::function<double()> getter, std::function<void(double)> setter, double end, double duration);
+    Tween To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 end, double duration);
+    Tween To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end, double duration);
+    Tween To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, glm::vec4 end, double duration);
+    // Quaternions turn along the shorter arc (spherical interpolation).
+    Tween To(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end, double duration);
+    // A plain value from `from` to `to`, handed to `setter` every frame.
+    Tween Value(float from, float to, double duration, std::function<void(float)> setter);
+    // Calls `callback` once after `seconds` (real time with ignoreTimeScale).
+    Tween DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale);
+
+    // What a transform tween drives; one axis (0..2) or all three.
+    enum class TransformChannel : std::uint8_t { Position, LocalPosition, LocalScale, Rotation, LocalRotation };
+    Tween TransformTo(Transform* transform, TransformChannel channel, glm::vec3 end, double duration);
+    Tween TransformAxisTo(Transform* transform, TransformChannel channel, int axis, float end, double duration);
+    Tween TransformTo(Transform* transform, TransformChannel channel, glm::quat end, double duration);
+
+private:
+    friend class Tween;
+    struct Slot;
+    class Busy;
+    struct Entry {
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+
+    Slot& At(std::uint32_t index) const;
+    Slot* Live(std::uint32_t index, std::uint32_t generation) const;
+    Slot* Live(const Tween& t) const { return t.manager_ == this ? Live(t.slot_, t.generation_) : nullptr; }
+    Tween Create(Slot*& out);
+    // Defined and used in Tween.cpp only.
+    template <class A> Tween Start(A&& accessor, double duration);
+    template <class A> Tween Guarded(Transform* transform, A&& accessor, double duration);
+    void Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta);
+    void Capture(Slot& s);
+    void Apply(Slot& s, bool atEnd);
+    void CallOnUpdate(std::uint32_t index, std::uint32_t generation);
+    void Kill(std::uint32_t index, bool complete);
+    void Finish(std::uint32_t index, bool completed);
+    void Settle();
+    void Compact();
+
+    std::vector<std::unique_ptr<Slot[]>> chunks_;  // slots never move, so callbacks may add tweens
+    std::uint32_t slotCount_ = 0;
+    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Entry> active_;                    // in creation order
+    std::vector<std::uint32_t> releaseWork_;
+    std::size_t live_ = 0;
+    std::size_t dead_ = 0;                         // killed, still listed in active_
+    int busy_ = 0;                                 // manager calls (and their callbacks) on the stack
+    bool updating_ = false;
 };
+
+// Helpers on the current engine's tweens.
+Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, double duration);
+Tween To(std::function<double()> getter, std::function<void(double)> setter, double end, double duration);
+Tween To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 end, double duration);
+Tween To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end, double duration);
+Tween To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, glm::vec4 end, double duration);
+Tween To(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end, double duration);
+Tween DOValue(float from, float to, double duration, std::function<void(float)> setter);
+Tween DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale);
+
+// Transform tweens: a null transform gives an inactive handle.
+Tween DOMove(Transform* t, glm::vec3 end, double duration);
+Tween DOMoveX(Transform* t, float end, double duration);
+Tween DOMoveY(Transform* t, float end, double duration);
+Tween DOMoveZ(Transform* t, float end, double duration);
+Tween DOLocalMove(Transform* t, glm::vec3 end, double duration);
+Tween DOLocalMoveX(Transform* t, float end, double duration);
+Tween DOLocalMoveY(Transform* t, float end, double duration);
+Tween DOLocalMoveZ(Transform* t, float end, double duration);
+Tween DOScale(Transform* t, glm::vec3 end, double duration);  // local scale
+Tween DOScale(Transform* t, float end, double duration);      // uniform local scale
+Tween DOScaleX(Transform* t, float end, double duration);
+Tween DOScaleY(Transform* t, float end, double duration);
+Tween DOScaleZ(Transform* t, float end, double duration);
+Tween DORotateQuaternion(Transform* t, glm::quat end, double duration);
+Tween DOLocalRotateQuaternion(Transform* t, glm::quat end, double duration);
+// Euler angles in degrees (Transform::Euler), reached along the shorter arc.
+Tween DORotate(Transform* t, glm::vec3 eulerDegrees, double duration);
+Tween DOLocalRotate(Transform* t, glm::vec3 eulerDegrees, double duration);
+// Turns the transform so that it faces `worldPoint`; with `verticalAxisOnly` it turns about the
+// world up axis only (as if the point were at its own height). The end rotation is fixed now.
+Tween DOLookAt(Transform* t, glm::vec3 worldPoint, double duration, bool verticalAxisOnly = false);
+
+// Ends every tween of `target` on the current engine; returns how many there were.
+int DOKill(const void* target, bool complete = false);
+bool IsTweening(const void* target);
+
+inline RoutineWait WaitForTween(const Tween& tween) { return tween.WaitForCompletion(); }
 
 }  // namespace engine

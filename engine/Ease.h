@@ -1,0 +1,25 @@
+#pragma once
+// Easing curves of the tweens: each maps the share of elapsed time (0..1) to the share of the way
+// covered. Every curve is 0 at 0 and 1 at 1; the back curves overshoot on the way (by the classic
+// overshoot of 1.70158), the others stay within 0..1.
+#include <cstdint>
+
+namespace engine {
+
+enum class Ease : std::uint8_t {
+    Linear,
+    InSine, OutSine, InOutSine,
+    InQuad, OutQuad, InOutQuad,
+    InCubic, OutCubic, InOutCubic,
+    InQuart, OutQuart, InOutQuart,
+    InCirc, OutCirc, InOutCirc,
+    InBack, OutBack, InOutBack,
+};
+
+// The ease a tween gets when none is set.
+inline constexpr Ease kDefaultEase = Ease::OutQuad;
+
+// The eased share for `t` (clamped to 0..1).
+double EaseValue(Ease ease, double t);
+
+}  // namespace engine
