@@ -35,7 +35,7 @@ struct SessionStats {
 class GameManager : public engine::Behaviour {
 public:
     // Set by the scene's template before creation completes.
-    std::shared_ptr<const idle::items::StackingConfig> _stackingConfig;
+    std::shared_ptr<idle::items::StackingConfig> _stackingConfig;
     std::shared_ptr<const GameProgressionConfig> _progressionConfig;
     std::shared_ptr<const ::FloorDictionary> _floorDictionary;
     engine::PrefabPtr _moneyEarnEffectTemplate;
