@@ -1,0 +1,45 @@
+#include "game/CurrentGame.h"
+
+#include "engine/Haptics.h"
+#include "engine/Numbers.h"
+#include "engine/Preferences.h"
+
+using engine::PlayerPrefs;
+
+MoneyTextError::MoneyTextError(const std::string& text)
+    : std::runtime_error(std::string(CurrentGame::MoneyKey) + ": expected a decimal number, found \"" + text + "\"") {}
+
+// Constant-initialised: no dependence on the order in which translation units start.
+constinit double CurrentGame::money_ = 0;
+constinit engine::Event<double, double> CurrentGame::CurrencyChanged;
+
+void CurrentGame::SetMoney(double value) {
+    const double previous = money_;
+    money_ = value;
+    CurrencyChanged.Invoke(previous, value);
+}
+
+std::string CurrentGame::MoneyText(double value) { return engine::FormatDouble(value); }
+
+bool CurrentGame::ParseMoneyText(std::string_view text, double& value) { return engine::ParseDouble(text, value); }
+
+void CurrentGame::LoadMoney() {
+    const std::string text = PlayerPrefs::GetString(MoneyKey, "0");
+    double value = 0;
+    if (!ParseMoneyText(text, value)) throw MoneyTextError(text);
+    money_ = value;
+}
+
+void CurrentGame::SaveMoney() { PlayerPrefs::SetString(MoneyKey, MoneyText(money_)); }
+
+bool CurrentGame::vibrate() { return PlayerPrefs::GetInt(VibrateKey, 1) == 1; }
+
+void CurrentGame::SetVibrate(bool on) {
+    PlayerPrefs::SetInt(VibrateKey, on ? 1 : 0);
+    engine::Haptics::SetEnabled(on);
+}
+
+void CurrentGame::Reset() {
+    money_ = 0;
+    CurrencyChanged.Clear();
+}

@@ -1,0 +1,22 @@
+#include "game/SavedGame.h"
+
+#include <string>
+
+#include "engine/Preferences.h"
+#include "game/CurrentGame.h"
+#include "game/RecordText.h"
+
+using engine::PlayerPrefs;
+
+void SavedGame::Store(const GameData& data) {
+    const std::string text = WriteGameData(data);
+    engine::PreferencesTransaction transaction(PlayerPrefs::Store());
+    CurrentGame::SaveMoney();
+    PlayerPrefs::SetString(Key, text);
+    transaction.Commit();
+}
+
+std::optional<GameData> SavedGame::Load() {
+    if (!PlayerPrefs::HasKey(Key)) return std::nullopt;
+    return ReadGameData(PlayerPrefs::GetString(Key), std::string(Key));
+}
