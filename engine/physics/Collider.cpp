@@ -1,0 +1,136 @@
+#include "engine/physics/Collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Transform.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/Shapes.h"
+
+namespace engine {
+namespace {
+// Splits the object's world matrix into unit axes and their scale; a zero axis keeps its unit
+// direction so that shapes flatten instead of turning into NaN.
+struct Frame {
+    glm::mat4 m;
+    glm::vec3 axes[3];
+    glm::vec3 scale;
+};
+Frame WorldFrame(const Transform& t) {
+    Frame f;
+    f.m = t.localToWorldMatrix();
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec3 col(f.m[i]);
+        const float len = glm::length(col);
+        f.scale[i] = len;
+        glm::vec3 unit(0.0f);
+        unit[i] = 1;
+        f.axes[i] = len > 1e-12f ? col / len : unit;
+    }
+    return f;
+}
+Bounds BoxAabb(const glm::vec3& c, const glm::vec3 axes[3], const glm::vec3& half) {
+    glm::vec3 ext(0.0f);
+    for (int i = 0; i < 3; ++i) ext += glm::abs(axes[i]) * half[i];
+    return Bounds(c, ext * 2.0f);
+}
+}  // namespace
+
+Collider::~Collider() = default;
+
+void Collider::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!gameObject() || !gameObject()->activeInHierarchy() || IsBeingDestroyed()) return;
+    Engine& engine = Engine::Current();
+    if (enabled) engine.ActivateComponent(this);
+    else engine.DeactivateComponent(this);
+}
+
+int Collider::layer() const { return gameObject()->layer(); }
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject()->GetComponentInParent<Rigidbody>(); }
+
+Bounds Collider::bounds() const {
+    physics::WorldShape s;
+    ComputeWorldShape(s);
+    return s.aabb;
+}
+
+glm::vec3 Collider::ClosestPoint(const glm::vec3& point) const {
+    physics::WorldShape s;
+    ComputeWorldShape(s);
+    return physics::ClosestPoint(s, point);
+}
+
+bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+    physics::WorldShape s;
+    ComputeWorldShape(s);
+    physics::ShapeHit h;
+    if (!physics::RayShape(ray, s, maxDistance, h)) return false;
+    hit.collider = const_cast<Collider*>(this);
+    hit.distance = h.distance;
+    hit.normal = h.normal;
+    hit.point = ray.GetPoint(h.distance);
+    return true;
+}
+
+void Collider::OnEnable() { Physics::World().Add(this); }
+
+void Collider::OnDisable() {
+    if (Engine* e = Engine::CurrentOrNull())
+        if (auto* w = e->GetSystem<PhysicsWorld>()) w->Remove(this);
+}
+
+void BoxCollider::ComputeWorldShape(physics::WorldShape& out) const {
+    const Frame f = WorldFrame(*transform());
+    out.kind = physics::ShapeKind::Box;
+    out.center = glm::vec3(f.m * glm::vec4(center_, 1.0f));
+    for (int i = 0; i < 3; ++i) {
+        out.axes[i] = f.axes[i];
+        out.half[i] = std::abs(size_[i]) * f.scale[i] * 0.5f;
+    }
+    out.aabb = BoxAabb(out.center, out.axes, out.half);
+}
+
+void SphereCollider::ComputeWorldShape(physics::WorldShape& out) const {
+    const Frame f = WorldFrame(*transform());
+    out.kind = physics::ShapeKind::Sphere;
+    out.center = glm::vec3(f.m * glm::vec4(center_, 1.0f));
+    out.radius = std::abs(radius_) * std::max({f.scale.x, f.scale.y, f.scale.z});
+    out.aabb = Bounds(out.center, glm::vec3(out.radius * 2.0f));
+}
+
+void MeshCollider::ComputeWorldShape(physics::WorldShape& out) const {
+    out.kind = physics::ShapeKind::Mesh;
+    out.triangles.clear();
+    if (!mesh_ || mesh_->vertices.empty()) {
+        out.center = transform()->position();
+        out.aabb = Bounds(out.center, glm::vec3(0.0f));
+        return;
+    }
+    const glm::mat4 m = transform()->localToWorldMatrix();
+    const auto& v = mesh_->vertices;
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    out.triangles.reserve(mesh_->triangles.size());
+    for (std::size_t i = 0; i + 2 < mesh_->triangles.size(); i += 3) {
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t idx = mesh_->triangles[i + static_cast<std::size_t>(k)];
+            if (idx >= v.size()) continue;  // a broken index drops its triangle below
+            const glm::vec3 p(m * glm::vec4(v[idx], 1.0f));
+            out.triangles.push_back(p);
+        }
+        if (out.triangles.size() % 3 != 0) out.triangles.resize(out.triangles.size() / 3 * 3);
+    }
+    for (const glm::vec3& p : out.triangles) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    if (out.triangles.empty()) lo = hi = transform()->position();
+    out.aabb = Bounds::FromMinMax(lo, hi);
+    out.center = out.aabb.center;
+}
+
+}  // namespace engine

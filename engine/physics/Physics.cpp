@@ -1,0 +1,269 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+
+#include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/Shapes.h"
+
+namespace engine {
+
+struct PhysicsWorld::Contact {
+    std::uint64_t a = 0, b = 0;  // collider ids, a < b
+    Collider* ca = nullptr;
+    Collider* cb = nullptr;
+    bool announced = false;  // enter has been delivered
+    bool operator<(const Contact& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+struct PhysicsWorld::Event {
+    Ref<Collider> a, b;
+    std::uint64_t ida = 0, idb = 0;
+    bool enter = false;
+};
+
+namespace {
+// The behaviours that hear about a collider's contacts: those of its object and, when its rigid
+// body sits on another object, those of that object too.
+void Notify(Collider* self, Collider* other, bool enter) {
+    if (!self || !other) return;
+    GameObject* go = self->gameObject();
+    if (go->IsDestroying()) return;
+    std::vector<Ref<Behaviour>> listeners;
+    for (Behaviour* b : go->GetComponents<Behaviour>()) listeners.emplace_back(b);
+    if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go)
+        for (Behaviour* b : rb->gameObject()->GetComponents<Behaviour>()) listeners.emplace_back(b);
+    if (listeners.empty()) return;
+    const Ref<Collider> otherRef(other);
+    for (const Ref<Behaviour>& r : listeners) {
+        Behaviour* b = r.Get();
+        Collider* o = otherRef.Get();
+        if (!o) return;
+        if (!b || !b->IsActiveAndEnabled()) continue;
+        if (enter) b->OnTriggerEnter(o);
+        else b->OnTriggerExit(o);
+    }
+}
+
+bool SameBody(const Collider* a, const Collider* b) {
+    if (a->gameObject() == b->gameObject()) return true;
+    const Rigidbody* ra = a->attachedRigidbody();
+    return ra && ra == b->attachedRigidbody();
+}
+}  // namespace
+
+Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+
+PhysicsWorld::PhysicsWorld() = default;
+
+std::size_t PhysicsWorld::ContactCount() const { return contacts_.size(); }
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Collider* c : colliders_) c->worldIndex_ = -1;
+    for (Rigidbody* b : bodies_) b->worldIndex_ = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void PhysicsWorld::Add(Collider* c) {
+    if (c->worldIndex_ >= 0) return;
+    c->worldIndex_ = static_cast<int>(colliders_.size());
+    colliders_.push_back(c);
+}
+
+void PhysicsWorld::Remove(Collider* c) {
+    if (c->worldIndex_ < 0) return;
+    const auto i = static_cast<std::size_t>(c->worldIndex_);
+    colliders_[i] = colliders_.back();
+    colliders_[i]->worldIndex_ = static_cast<int>(i);
+    colliders_.pop_back();
+    c->worldIndex_ = -1;
+
+    // Its contacts end now; both sides hear it (a side whose object is going away does not).
+    std::vector<Event> exits;
+    const std::uint64_t id = c->GetInstanceID();
+    std::erase_if(contacts_, [&](const Contact& k) {
+        if (k.a != id && k.b != id) return false;
+        if (k.announced) exits.push_back(Event{Ref<Collider>(k.ca), Ref<Collider>(k.cb), k.a, k.b, false});
+        return true;
+    });
+    Deliver(exits);
+}
+
+void PhysicsWorld::Add(Rigidbody* b) {
+    if (b->worldIndex_ >= 0) return;
+    b->worldIndex_ = static_cast<int>(bodies_.size());
+    bodies_.push_back(b);
+}
+
+void PhysicsWorld::Remove(Rigidbody* b) {
+    if (b->worldIndex_ < 0) return;
+    const auto i = static_cast<std::size_t>(b->worldIndex_);
+    bodies_[i] = bodies_.back();
+    bodies_[i]->worldIndex_ = static_cast<int>(i);
+    bodies_.pop_back();
+    b->worldIndex_ = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+bool PhysicsWorld::SeesTriggers(QueryTriggerInteraction q) const {
+    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+}
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask,
+                           QueryTriggerInteraction q) const {
+    const bool triggers = SeesTriggers(q);
+    physics::WorldShape shape;
+    bool any = false;
+    float best = maxDistance;
+    for (Collider* c : colliders_) {
+        if (!mask.Contains(c->layer()) || (c->isTrigger() && !triggers)) continue;
+        c->ComputeWorldShape(shape);
+        physics::ShapeHit h;
+        if (!physics::RayShape(ray, shape, best, h)) continue;
+        // Equal distances keep the first found, so results do not flicker between frames.
+        if (any && h.distance >= best) continue;
+        any = true;
+        best = h.distance;
+        hit.collider = c;
+        hit.distance = h.distance;
+        hit.normal = h.normal;
+        hit.point = ray.GetPoint(h.distance);
+    }
+    return any;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
+                                                 QueryTriggerInteraction q) const {
+    const bool triggers = SeesTriggers(q);
+    physics::WorldShape shape;
+    std::vector<RaycastHit> hits;
+    for (Collider* c : colliders_) {
+        if (!mask.Contains(c->layer()) || (c->isTrigger() && !triggers)) continue;
+        c->ComputeWorldShape(shape);
+        physics::ShapeHit h;
+        if (!physics::RayShape(ray, shape, maxDistance, h)) continue;
+        hits.push_back(RaycastHit{c, ray.GetPoint(h.distance), h.normal, h.distance});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+    return hits;
+}
+
+int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
+                                QueryTriggerInteraction q) const {
+    if (results.empty() || !(radius >= 0)) return 0;
+    const bool triggers = SeesTriggers(q);
+    const Bounds query(center, glm::vec3(radius * 2));
+    physics::WorldShape shape;
+    std::size_t n = 0;
+    for (Collider* c : colliders_) {
+        if (!mask.Contains(c->layer()) || (c->isTrigger() && !triggers)) continue;
+        c->ComputeWorldShape(shape);
+        if (!shape.aabb.Intersects(query) || !physics::SphereOverlapsShape(center, radius, shape)) continue;
+        results[n++] = c;
+        if (n == results.size()) break;
+    }
+    return static_cast<int>(n);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float radius, LayerMask mask,
+                                              QueryTriggerInteraction q) {
+    PhysicsWorld& w = World();
+    std::vector<Collider*> out(w.ColliderCount());
+    out.resize(static_cast<std::size_t>(w.OverlapSphere(center, radius, out, mask, q)));
+    return out;
+}
+
+PhysicsWorld& Physics::World() {
+    Engine& e = Engine::Current();
+    if (auto* w = e.GetSystem<PhysicsWorld>()) return *w;
+    return e.EmplaceSystem<PhysicsWorld>();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fixed step: bodies, then triggers
+
+void PhysicsWorld::FixedStep(double fixedDelta) {
+    const auto dt = static_cast<float>(fixedDelta);
+    for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->Integrate(dt, gravity);
+    UpdateTriggers();
+}
+
+void PhysicsWorld::UpdateTriggers() {
+    const bool anyTrigger = std::any_of(colliders_.begin(), colliders_.end(), [](const Collider* c) { return c->isTrigger(); });
+    if (!anyTrigger && contacts_.empty()) return;
+
+    // Shapes of every collider as they stand after the bodies moved.
+    const std::size_t n = colliders_.size();
+    std::vector<physics::WorldShape> shapes(n);
+    for (std::size_t i = 0; i < n; ++i) colliders_[i]->ComputeWorldShape(shapes[i]);
+
+    // Sort and sweep along x.
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return shapes[x].aabb.min().x < shapes[y].aabb.min().x;
+    });
+    std::vector<Contact> now;
+    std::vector<std::size_t> active;
+    for (std::size_t i : order) {
+        const float minX = shapes[i].aabb.min().x;
+        std::erase_if(active, [&](std::size_t j) { return shapes[j].aabb.max().x < minX; });
+        Collider* ci = colliders_[i];
+        for (std::size_t j : active) {
+            Collider* cj = colliders_[j];
+            if (!ci->isTrigger() && !cj->isTrigger()) continue;
+            if (SameBody(ci, cj) || !physics::Overlap(shapes[i], shapes[j])) continue;
+            Contact k{ci->GetInstanceID(), cj->GetInstanceID(), ci, cj, false};
+            if (k.a > k.b) {
+                std::swap(k.a, k.b);
+                std::swap(k.ca, k.cb);
+            }
+            now.push_back(k);
+        }
+        active.push_back(i);
+    }
+    std::sort(now.begin(), now.end());
+
+    // Compare with the contacts of the last step.
+    std::vector<Event> exits, enters;
+    std::size_t oi = 0, ni = 0;
+    while (oi < contacts_.size() || ni < now.size()) {
+        if (ni == now.size() || (oi < contacts_.size() && contacts_[oi] < now[ni])) {
+            const Contact& k = contacts_[oi++];
+            if (k.announced) exits.push_back(Event{Ref<Collider>(k.ca), Ref<Collider>(k.cb), k.a, k.b, false});
+        } else if (oi == contacts_.size() || now[ni] < contacts_[oi]) {
+            const Contact& k = now[ni++];
+            enters.push_back(Event{Ref<Collider>(k.ca), Ref<Collider>(k.cb), k.a, k.b, true});
+        } else {
+            now[ni++].announced = contacts_[oi++].announced;
+        }
+    }
+    contacts_ = std::move(now);
+    Deliver(exits);
+    Deliver(enters);
+}
+
+void PhysicsWorld::Deliver(const std::vector<Event>& events) {
+    for (const Event& e : events) {
+        Collider* a = e.a.Get();
+        Collider* b = e.b.Get();
+        if (!a || !b) continue;
+        if (e.enter) {
+            // A callback before this one may have ended the contact already.
+            const Contact key{e.ida, e.idb};
+            auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key);
+            if (it == contacts_.end() || it->a != e.ida || it->b != e.idb || it->announced) continue;
+            it->announced = true;
+        }
+        Notify(a, b, e.enter);
+        Notify(e.b.Get(), e.a.Get(), e.enter);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#pragma once
+// Physics queries and the per-engine physics world. The world is an engine system, installed on
+// the current engine the first time anything asks for it; it integrates rigid bodies and then
+// raises trigger enter and exit on every fixed step.
+//
+// Trigger pairs are a trigger volume and any other collider (trigger or not) on another object.
+// Enter and exit go to the active, enabled behaviours of both objects (and of the object holding a
+// collider's rigid body, if that is another one). A collider that is disabled, deactivated or
+// destroyed while touching a trigger ends its contacts at once: the side that is still there gets
+// its exit, so counts of "who is inside" stay right.
+//
+// Queries see active, enabled colliders on the layers of the mask. Results of OverlapSphere are
+// plain pointers valid until something is destroyed: use them at once.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Engine.h"
+#include "engine/physics/Geometry.h"
+#include "engine/physics/Layers.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class Transform;
+
+enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0;
+
+    Transform* transform() const;
+    Rigidbody* rigidbody() const;
+};
+
+class PhysicsWorld final : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+    // Whether queries that say UseGlobal see trigger volumes.
+    bool queriesHitTriggers = true;
+
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask, QueryTriggerInteraction q) const;
+    // Every hit along the ray, nearest first.
+    std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggerInteraction q) const;
+    int OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
+                      QueryTriggerInteraction q) const;
+
+    std::size_t ColliderCount() const { return colliders_.size(); }
+    std::size_t BodyCount() const { return bodies_.size(); }
+    // Trigger contacts currently touching.
+    std::size_t ContactCount() const;
+
+    void FixedStep(double fixedDelta) override;
+
+    // Registration, done by colliders and bodies as they are enabled and disabled.
+    void Add(Collider* c);
+    void Remove(Collider* c);
+    void Add(Rigidbody* b);
+    void Remove(Rigidbody* b);
+
+private:
+    struct Contact;
+    struct Event;
+    bool SeesTriggers(QueryTriggerInteraction q) const;
+    void UpdateTriggers();
+    void Deliver(const std::vector<Event>& events);
+
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Contact> contacts_;  // sorted by collider ids
+    bool stepping_ = false;
+};
+
+class Physics {
+public:
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+    // The current engine's physics world (installed on first use).
+    static PhysicsWorld& World();
+
+    static glm::vec3 gravity() { return World().gravity; }
+    static void SetGravity(const glm::vec3& g) { World().gravity = g; }
+    static bool queriesHitTriggers() { return World().queriesHitTriggers; }
+    static void SetQueriesHitTriggers(bool on) { World().queriesHitTriggers = on; }
+
+    // The nearest hit along the ray within maxDistance.
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
+                        LayerMask mask = LayerMask::Everything(),
+                        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
+        return World().Raycast(ray, hit, maxDistance, mask, q);
+    }
+    static bool Raycast(const Ray& ray, float maxDistance = kInfinity, LayerMask mask = LayerMask::Everything(),
+                        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
+        RaycastHit ignored;
+        return World().Raycast(ray, ignored, maxDistance, mask, q);
+    }
+    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
+                                              LayerMask mask = LayerMask::Everything(),
+                                              QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
+        return World().RaycastAll(ray, maxDistance, mask, q);
+    }
+    // Fills `results` with colliders touching the sphere, in no promised order; returns how many
+    // (at most the buffer's size).
+    static int OverlapSphereNonAlloc(const glm::vec3& center, float radius, std::span<Collider*> results,
+                                     LayerMask mask = LayerMask::Everything(),
+                                     QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
+        return World().OverlapSphere(center, radius, results, mask, q);
+    }
+    static std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
+                                                LayerMask mask = LayerMask::Everything(),
+                                                QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    static bool CheckSphere(const glm::vec3& center, float radius, LayerMask mask = LayerMask::Everything(),
+                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
+        Collider* one[1];
+        return World().OverlapSphere(center, radius, one, mask, q) > 0;
+    }
+};
+
+}  // namespace engine
