@@ -221,8 +221,10 @@ Item* InventoryVisualizer::DropItem(std::optional<glm::vec3> overrideVelocity) {
 std::vector<Item*> InventoryVisualizer::DropItem(int index, int count, std::optional<glm::vec3> overrideVelocity) {
     std::vector<Item*> dropped;
     int p = std::min(index + count - 1, ItemCount() - 1);
+    // Only positions of the asked range: when the list is shorter than the range, counting `count`
+    // steps down from its end would reach below `index`.
     for (int n = 0; n < count; ++n, --p) {
-        if (p >= 0 && p < ItemCount()) DropAt(static_cast<std::size_t>(p), overrideVelocity, &dropped);
+        if (p >= 0 && p >= index && p < ItemCount()) DropAt(static_cast<std::size_t>(p), overrideVelocity, &dropped);
     }
     return dropped;
 }

@@ -87,8 +87,8 @@ public:
     void ToggleHideItems(bool on);
     // Drops the most recent item (null when empty).
     Item* DropItem(std::optional<glm::vec3> overrideVelocity = std::nullopt);
-    // Drops `count` items from index + count - 1 downwards, skipping positions outside the list; the
-    // result lists them in the order dropped.
+    // Drops the items at positions index + count - 1 down to index, skipping positions outside the
+    // list; the result lists them in the order dropped (highest index first).
     std::vector<Item*> DropItem(int index, int count, std::optional<glm::vec3> overrideVelocity = std::nullopt);
 
     // Called by Item::Release while this inventory still owns the item: takes out that very item
