@@ -1,0 +1,640 @@
+#include "economy/ProgressionData.h"
+
+#include "economy/StatFormula.h"
+#include "economy/StatIds.h"
+#include "engine/Expression.h"
+#include "engine/Resources.h"
+#include "idle/ProductRepo.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace fx = Kavo::EffectsSystem;
+using engine::Json;
+using engine::JsonError;
+using engine::JsonReader;
+using engine::Resources;
+
+std::string ConfigProblem::ToString() const {
+    return file + ": " + (path.empty() ? std::string("(root)") : path) + ": " + message;
+}
+
+namespace {
+
+std::string JoinProblems(const std::vector<ConfigProblem>& problems) {
+    std::string text = problems.size() == 1 ? "the progression data has a problem:"
+                                            : "the progression data has " + std::to_string(problems.size()) + " problems:";
+    for (const ConfigProblem& p : problems) text += "\n  " + p.ToString();
+    return text;
+}
+
+}  // namespace
+
+ProgressionDataError::ProgressionDataError(std::vector<ConfigProblem> problems)
+    : std::runtime_error(JoinProblems(problems)), problems_(std::move(problems)) {}
+
+namespace {
+
+// Collects problems instead of stopping at the first, so one run reports all of them. Each
+// reading step runs inside Try: a fault of one member is recorded and the next member is read.
+class Problems {
+public:
+    void Add(std::string file, std::string path, std::string message) {
+        list_.push_back({std::move(file), std::move(path), std::move(message)});
+    }
+    void Add(const JsonError& e) { Add(e.file(), e.path(), e.message()); }
+
+    // Runs `step`; returns false when it failed (the failure is recorded).
+    template <class F>
+    bool Try(F&& step) {
+        try {
+            step();
+            return true;
+        } catch (const JsonError& e) {
+            Add(e);
+        }
+        return false;
+    }
+
+    std::size_t Count() const { return list_.size(); }
+    bool Empty() const { return list_.empty(); }
+    std::vector<ConfigProblem>& List() { return list_; }
+
+private:
+    std::vector<ConfigProblem> list_;
+};
+
+// The file a resource name stands for, relative to the assets folder ("Shops/cafe.json").
+std::string FileLabel(std::string_view name) {
+    try {
+        const auto relative = Resources::PathOf(name).lexically_relative(Resources::AssetsRoot());
+        if (!relative.empty()) return relative.generic_string();
+    } catch (const engine::ResourceError&) {
+    }
+    return std::string(name) + ".json";
+}
+
+std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string ShopName(std::string_view id) { return std::string(ProgressionData::ShopFolder) + "/" + std::string(id); }
+
+// A plain file name: no folder parts, nothing that could leave the folder it is looked up in.
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name.find('/') == std::string_view::npos && Resources::IsSafeName(name);
+}
+
+void RejectUnknown(const JsonReader& r, std::initializer_list<std::string_view> known) { r.RejectUnknown(known); }
+
+std::string NonEmptyString(const JsonReader& r, std::string_view key) {
+    const JsonReader child = r.Child(key);
+    std::string s = child.AsString();
+    if (s.empty()) child.Fail("must not be empty");
+    return s;
+}
+
+int IntAtLeast(const JsonReader& r, std::string_view key, int min, std::optional<int> def = std::nullopt) {
+    const auto child = def ? r.Find(key) : std::optional<JsonReader>(r.Child(key));
+    if (!child) return *def;
+    const int v = child->AsInt();
+    if (v < min) child->Fail(std::to_string(v) + " is below " + std::to_string(min));
+    return v;
+}
+
+std::string Plural(std::size_t n, std::string_view noun) {
+    return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
+// ----- stats, effects, milestones -----
+
+bool ProductExists(std::string_view id) {
+    const std::string name = std::string(ProgressionData::ProductFolder) + "/" + std::string(id);
+    return IsPlainName(id) && Resources::Exists(name);
+}
+
+fx::Modifier ReadModifier(const JsonReader& r) {
+    RejectUnknown(r, {"statId", "amount", "type"});
+    fx::Modifier m;
+    const JsonReader id = r.Child("statId");
+    m.statId = id.AsString();
+    if (!fx::StatIds::IsKnown(m.statId)) {
+        std::string known;
+        for (std::string_view k : fx::StatIds::All) known += (known.empty() ? "" : ", ") + std::string(k);
+        id.Fail("unknown stat id " + Quoted(m.statId) + " (known: " + known + ")");
+    }
+    m.amount = r.Double("amount");
+    const JsonReader type = r.Child("type");
+    const std::string t = type.AsString();
+    if (t == "Fixed") m.type = fx::Modifier::Type::Fixed;
+    else if (t == "Multiplier") m.type = fx::Modifier::Type::Multiplier;
+    else type.Fail("expected \"Fixed\" or \"Multiplier\", found " + engine::Describe(type.value()));
+    return m;
+}
+
+// Always returns an effect; its faults are in `p`.
+fx::EffectPtr ReadEffect(const JsonReader& r, Problems& p) {
+    auto effect = std::make_shared<fx::Effect>();
+    if (!p.Try([&] { RejectUnknown(r, {"name", "condition", "modifiers", "forceGlobal"}); })) return effect;
+    p.Try([&] { effect->name = r.StringOr("name", ""); });
+    p.Try([&] {
+        effect->condition = r.StringOr("condition", "");
+        if (!effect->condition.empty() && !ProductExists(effect->condition)) {
+            r.Fail("condition", "unknown product id " + Quoted(effect->condition) + " (no " +
+                                    std::string(ProgressionData::ProductFolder) + "/" + effect->condition + ".json)");
+        }
+    });
+    p.Try([&] { effect->forceGlobal = r.BoolOr("forceGlobal", false); });
+    p.Try([&] {
+        for (const JsonReader& item : r.Array("modifiers").Items()) {
+            p.Try([&] { effect->modifiers->push_back(ReadModifier(item)); });
+        }
+    });
+    return effect;
+}
+
+std::vector<fx::EffectPtr> ReadEffects(const JsonReader& array, Problems& p) {
+    std::vector<fx::EffectPtr> effects;
+    for (const JsonReader& item : array.ExpectArray().Items()) effects.push_back(ReadEffect(item, p));
+    return effects;
+}
+
+fx::LevelStat ReadLevelStat(const JsonReader& r, Problems& p) {
+    r.ExpectObject();
+    RejectUnknown(r, {"levels", "maxLevel", "formula"});
+    std::vector<fx::LevelStat::Entry> levels;
+    p.Try([&] {
+        for (const JsonReader& item : r.Array("levels").Items()) {
+            p.Try([&] {
+                RejectUnknown(item, {"level", "value"});
+                fx::LevelStat::Entry entry;
+                entry.level = IntAtLeast(item, "level", 0);
+                entry.value = item.Double("value");
+                // The table is walked in order and interpolated between neighbours: an equal or
+                // lower level would divide by zero or never be reached.
+                if (!levels.empty() && entry.level <= levels.back().level) {
+                    item.Fail("level", "level " + std::to_string(entry.level) + " is not above the level before it (" +
+                                           std::to_string(levels.back().level) + ")");
+                }
+                levels.push_back(entry);
+            });
+        }
+    });
+    int maxLevel = 0;
+    p.Try([&] { maxLevel = r.IntOr("maxLevel", 0); });
+    std::string formula;
+    p.Try([&] {
+        const auto f = r.Find("formula");
+        if (!f) return;
+        const std::string text = f->AsString();
+        try {
+            fx::StatFormula::Compile(text);
+        } catch (const engine::ExpressionError& e) {
+            f->Fail(std::string("does not compile: ") + e.what());
+        }
+        formula = text;
+    });
+    return fx::LevelStat(std::move(levels), maxLevel, formula);
+}
+
+std::shared_ptr<const idle::MilestoneContainer> ReadMilestones(const JsonReader& array, Problems& p) {
+    std::vector<idle::MilestoneEntry> entries;
+    array.ExpectArray();
+    if (array.Size() == 0) array.Fail("no milestone: the last milestone's level is every product's maximum level");
+    for (const JsonReader& item : array.Items()) {
+        p.Try([&] {
+            RejectUnknown(item, {"level", "effects", "rewards"});
+            idle::MilestoneEntry entry;
+            entry._level = IntAtLeast(item, "level", 0);
+            if (!entries.empty() && entry._level <= entries.back()._level) {
+                item.Fail("level", "level " + std::to_string(entry._level) + " is not above the milestone before it (" +
+                                       std::to_string(entries.back()._level) + ")");
+            }
+            p.Try([&] {
+                if (const auto effects = item.Find("effects")) entry._effects = ReadEffects(*effects, p);
+            });
+            p.Try([&] {
+                const auto rewards = item.Find("rewards");
+                if (!rewards) return;
+                for (const JsonReader& reward : rewards->ExpectArray().Items()) {
+                    p.Try([&] {
+                        RejectUnknown(reward, {"rewardType", "amount"});
+                        entry._rewards.emplace_back(NonEmptyString(reward, "rewardType"), reward.Float("amount"));
+                    });
+                }
+            });
+            entries.push_back(std::move(entry));
+        });
+    }
+    return std::make_shared<const idle::MilestoneContainer>(std::move(entries));
+}
+
+// ----- upgrades -----
+
+constexpr std::array<std::string_view, 6> kUpgradeMembers = {"id", "title", "description", "iconName", "effects", "price"};
+
+void RejectUnknownUpgradeMember(const JsonReader& r, std::initializer_list<std::string_view> extra) {
+    for (const std::string& key : r.Keys()) {
+        const bool listed = std::find(kUpgradeMembers.begin(), kUpgradeMembers.end(), key) != kUpgradeMembers.end() ||
+                            std::find(extra.begin(), extra.end(), key) != extra.end();
+        if (!listed) r.Fail(key, "unknown member " + Quoted(key));
+    }
+}
+
+ShopUpgrade ReadShopUpgrade(const JsonReader& r, Problems& p) {
+    std::string id, title, description, iconName;
+    std::vector<fx::EffectPtr> effects;
+    double price = 0;
+    p.Try([&] { id = NonEmptyString(r, "id"); });
+    p.Try([&] { title = NonEmptyString(r, "title"); });
+    p.Try([&] { description = r.StringOr("description", ""); });
+    p.Try([&] { iconName = r.StringOr("iconName", ""); });
+    p.Try([&] { effects = ReadEffects(r.Array("effects"), p); });
+    p.Try([&] {
+        const auto child = r.Find("price");
+        if (!child) return;
+        price = child->AsDouble();
+        if (price < 0) child->Fail("a price cannot be negative, found " + engine::Describe(child->value()));
+    });
+    return ShopUpgrade(std::move(id), std::move(title), std::move(description), std::move(effects), price, std::move(iconName));
+}
+
+// Reports a second use of an id within one list.
+class UniqueIds {
+public:
+    explicit UniqueIds(std::string what) : what_(std::move(what)) {}
+    void Check(const JsonReader& item, const std::string& id) {
+        if (id.empty()) return;
+        const auto [it, added] = seen_.emplace(id, item.path());
+        if (!added) item.Fail("id", "duplicate " + what_ + " id " + Quoted(id) + " (also at " + it->second + ")");
+    }
+
+private:
+    std::string what_;
+    std::map<std::string, std::string> seen_;
+};
+
+// ----- shops -----
+
+struct ProductPositions {
+    std::optional<std::size_t> durations;  // unknown when the durations did not read
+    std::string durationsFile;
+};
+
+std::string NoDurationMessage(std::size_t position, const ProductPositions& positions) {
+    return "product position " + std::to_string(position) + " has no production duration (defaultProductDurations in " +
+           positions.durationsFile + " lists " + std::to_string(*positions.durations) + ")";
+}
+
+FloorConfigPtr ReadShop(std::string_view id, Problems& p, const ProgressionData::ProductResolver& products) {
+    const std::string name = ShopName(id);
+    const std::string file = FileLabel(name);
+    Json document;
+    try {
+        document = engine::ParseJson(Resources::LoadText(name), file);
+    } catch (const JsonError& e) {
+        p.Add(e);
+        return nullptr;
+    }
+    const JsonReader r(document, file);
+    const std::size_t before = p.Count();
+    FloorConfig::Fields fields;
+    if (!p.Try([&] {
+            r.ExpectObject();
+            RejectUnknown(r, {"id", "title", "icon", "environmentTemplate", "products"});
+        })) {
+        return nullptr;
+    }
+    p.Try([&] {
+        fields.id = NonEmptyString(r, "id");
+        if (fields.id != id) {
+            r.Fail("id", "the id " + Quoted(fields.id) + " differs from the file name " + Quoted(id) +
+                             " (the floor dictionary and saved games name a shop by its file)");
+        }
+    });
+    p.Try([&] { fields.title = NonEmptyString(r, "title"); });
+    p.Try([&] { fields.icon = r.StringOr("icon", ""); });
+    p.Try([&] { fields.environmentTemplate = NonEmptyString(r, "environmentTemplate"); });
+    p.Try([&] {
+        const JsonReader list = r.Array("products");
+        if (list.Size() == 0 || list.Size() > 2) {
+            list.Fail("a shop has one or two products (a floor record keeps two product levels), found " +
+                      std::to_string(list.Size()));
+        }
+        for (const JsonReader& item : list.Items()) {
+            p.Try([&] {
+                RejectUnknown(item, {"product", "initialLevel"});
+                FloorConfig::ProductEntry entry;
+                const JsonReader product = item.Child("product");
+                const std::string productId = product.AsString();
+                if (!IsPlainName(productId)) product.Fail("not a product id: " + engine::Describe(product.value()));
+                if (!ProductExists(productId)) {
+                    product.Fail("unknown product id " + Quoted(productId) + " (no " +
+                                 std::string(ProgressionData::ProductFolder) + "/" + productId + ".json)");
+                }
+                try {
+                    entry.definition = products(productId);
+                } catch (const std::exception& e) {
+                    product.Fail("the product " + Quoted(productId) + " does not read: " + e.what());
+                }
+                if (!entry.definition) product.Fail("the product " + Quoted(productId) + " does not read");
+                entry.initialLevel = IntAtLeast(item, "initialLevel", 0, 0);
+                fields.products.push_back(std::move(entry));
+            });
+        }
+    });
+    if (p.Count() != before) return nullptr;
+    return std::make_shared<const FloorConfig>(std::move(fields));
+}
+
+struct ShopList {
+    std::shared_ptr<const FloorDictionary> dictionary = std::make_shared<const FloorDictionary>();
+    // Listed shops whose files have problems: already reported, so naming them elsewhere is no
+    // further fault.
+    std::set<std::string, std::less<>> unreadable;
+};
+
+ShopList ReadDictionary(Problems& p, const ProgressionData::ProductResolver& products) {
+    ShopList result;
+    const std::string file = FileLabel(ProgressionData::FloorDictionaryName);
+    Json document;
+    try {
+        document = engine::ParseJson(Resources::LoadText(ProgressionData::FloorDictionaryName), file);
+    } catch (const engine::ResourceError& e) {
+        p.Add(file, "", std::string("cannot read the floor dictionary: ") + e.what());
+        return result;
+    } catch (const JsonError& e) {
+        p.Add(e);
+        return result;
+    }
+    const JsonReader r(document, file);
+    std::vector<FloorConfigPtr> shops;
+    p.Try([&] {
+        r.ExpectObject();
+        RejectUnknown(r, {"availableFloors"});
+        const JsonReader list = r.Array("availableFloors");
+        if (list.Size() == 0) list.Fail("no shop listed: at least one shop must be available");
+        std::map<std::string, std::string> seen;
+        for (const JsonReader& item : list.Items()) {
+            p.Try([&] {
+                const std::string id = item.AsString();
+                if (!IsPlainName(id)) item.Fail("not a shop file name: " + engine::Describe(item.value()));
+                if (const auto [it, added] = seen.emplace(id, item.path()); !added) {
+                    item.Fail("duplicate shop id " + Quoted(id) + " (also at " + it->second + ")");
+                }
+                if (!Resources::Exists(ShopName(id))) {
+                    item.Fail("no shop file " + ShopName(id) + ".json for the shop id " + Quoted(id));
+                }
+                if (FloorConfigPtr shop = ReadShop(id, p, products)) shops.push_back(std::move(shop));
+                else result.unreadable.insert(id);
+            });
+        }
+    });
+    result.dictionary = std::make_shared<const FloorDictionary>(std::move(shops));
+    return result;
+}
+
+// The checks between the shops and the progression: product positions and starting levels.
+void CheckShops(const FloorDictionary& floors, const GameProgressionConfig& config, const ProductPositions& positions,
+                Problems& p) {
+    const auto& milestones = config.DefaultProductMilestones().Milestones();
+    for (const FloorConfigPtr& shop : floors.AvailableFloors()) {
+        const std::string file = FileLabel(ShopName(shop->Id()));
+        for (std::size_t i = 0; i < shop->Products().size(); ++i) {
+            const std::string path = "/products/" + std::to_string(i);
+            if (positions.durations && i >= *positions.durations) p.Add(file, path, NoDurationMessage(i, positions));
+            const int initial = shop->Products()[i].initialLevel;
+            if (!milestones.empty() && initial > milestones.back()._level) {
+                p.Add(file, path + "/initialLevel",
+                      "initial level " + std::to_string(initial) + " is above the maximum product level " +
+                          std::to_string(milestones.back()._level) + " (the last milestone's level)");
+            }
+        }
+    }
+}
+
+// Reads the whole progression document; `file` names it in problems.
+std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json& document, const std::string& file,
+                                                                     const FloorDictionary& floors, Problems& p,
+                                                                     const std::set<std::string, std::less<>>& unreadable = {}) {
+    const JsonReader r(document, file);
+    GameProgressionConfig::Fields fields;
+    if (!p.Try([&] {
+            r.ExpectObject();
+            RejectUnknown(r, {"defaultFirstFloor", "defaultProductUpgradeCost", "defaultProductProfit",
+                              "defaultProductDurations", "defaultTipMaxMultiplier", "defaultTipProbability",
+                              "defaultProductMilestones", "upgradeTemplates", "nextProductMultiplier",
+                              "nextFloorBaseProductLevel", "managerPriceIndices", "defaultManagerEffects"});
+        })) {
+        return nullptr;
+    }
+    ProductPositions positions;
+    positions.durationsFile = file;
+    const auto checkPosition = [&](const JsonReader& member, int position) {
+        if (positions.durations && static_cast<std::size_t>(position) >= *positions.durations) {
+            member.Fail(NoDurationMessage(static_cast<std::size_t>(position), positions));
+        }
+    };
+
+    p.Try([&] {
+        const JsonReader first = r.Child("defaultFirstFloor");
+        const std::string id = first.AsString();
+        for (const FloorConfigPtr& shop : floors.AvailableFloors()) {
+            if (shop->Id() == id) fields.defaultFirstFloor = shop;
+        }
+        if (!fields.defaultFirstFloor && !unreadable.contains(id)) {
+            std::string listed;
+            for (const FloorConfigPtr& shop : floors.AvailableFloors()) listed += (listed.empty() ? "" : ", ") + shop->Id();
+            first.Fail("unknown shop id " + Quoted(id) + " (the floor dictionary lists " + (listed.empty() ? "no readable shop" : listed) + ")");
+        }
+    });
+    p.Try([&] { fields.defaultProductUpgradeCost = ReadLevelStat(r.Child("defaultProductUpgradeCost"), p); });
+    p.Try([&] { fields.defaultProductProfit = ReadLevelStat(r.Child("defaultProductProfit"), p); });
+    p.Try([&] {
+        const JsonReader list = r.Array("defaultProductDurations");
+        if (list.Size() == 0) list.Fail("no duration: every product position needs one");
+        const std::size_t before = p.Count();
+        for (const JsonReader& item : list.Items()) {
+            p.Try([&] {
+                const double seconds = item.AsDouble();
+                if (seconds < 0) item.Fail("a production time cannot be negative, found " + engine::Describe(item.value()));
+                fields.defaultProductDurations.emplace_back(seconds);
+            });
+        }
+        if (p.Count() == before) positions.durations = fields.defaultProductDurations.size();
+    });
+    p.Try([&] { fields.defaultTipMaxMultiplier = fx::FixedStat(r.Double("defaultTipMaxMultiplier")); });
+    p.Try([&] {
+        const JsonReader child = r.Child("defaultTipProbability");
+        const double v = child.AsDouble();
+        if (v < 0 || v > 1) child.Fail("a probability lies in [0, 1], found " + engine::Describe(child.value()));
+        fields.defaultTipProbability = fx::FixedStat(v);
+    });
+    p.Try([&] { fields.defaultProductMilestones = ReadMilestones(r.Child("defaultProductMilestones"), p); });
+    p.Try([&] {
+        const auto child = r.Find("nextProductMultiplier");
+        if (!child) return;
+        const float v = child->AsFloat();
+        if (!(v > 0)) child->Fail("the price growth factor must be above 0, found " + engine::Describe(child->value()));
+        fields.nextProductMultiplier = v;
+    });
+    p.Try([&] { fields.nextFloorBaseProductLevel = IntAtLeast(r, "nextFloorBaseProductLevel", 0, 20); });
+    p.Try([&] {
+        const JsonReader indices = r.Object("managerPriceIndices");
+        RejectUnknown(indices, {"x", "y"});
+        p.Try([&] {
+            fields.managerPriceIndices.x = IntAtLeast(indices, "x", 0);
+            checkPosition(indices.Child("x"), fields.managerPriceIndices.x);
+        });
+        p.Try([&] { fields.managerPriceIndices.y = IntAtLeast(indices, "y", 0); });
+    });
+    p.Try([&] { fields.defaultManagerEffects = ReadEffect(r.Object("defaultManagerEffects"), p); });
+    p.Try([&] {
+        UniqueIds ids("upgrade");
+        for (const JsonReader& item : r.Array("upgradeTemplates").Items()) {
+            p.Try([&] {
+                item.ExpectObject();
+                RejectUnknownUpgradeMember(item, {"targetProduct", "productIndex", "level"});
+                ShopUpgrade base = ReadShopUpgrade(item, p);
+                p.Try([&] { ids.Check(item, base.Id()); });
+                int target = -1, productIndex = 0, level = 0;
+                p.Try([&] {
+                    target = IntAtLeast(item, "targetProduct", -1, -1);
+                    if (target < 0) return;
+                    const JsonReader member = item.Child("targetProduct");
+                    checkPosition(member, target);
+                    // Every floor applies the template to its own product at that position.
+                    for (const FloorConfigPtr& shop : floors.AvailableFloors()) {
+                        if (static_cast<std::size_t>(target) >= shop->Products().size()) {
+                            member.Fail("product position " + std::to_string(target) + " does not exist in the shop " +
+                                        Quoted(shop->Id()) + " (" + FileLabel(ShopName(shop->Id())) + " lists " +
+                                        Plural(shop->Products().size(), "product") + ")");
+                        }
+                    }
+                });
+                p.Try([&] {
+                    productIndex = IntAtLeast(item, "productIndex", 0, 0);
+                    if (item.Has("productIndex")) checkPosition(item.Child("productIndex"), productIndex);
+                });
+                p.Try([&] { level = IntAtLeast(item, "level", 0, 0); });
+                fields.upgradeTemplates.emplace_back(std::move(base), target, productIndex, level);
+            });
+        }
+    });
+
+    auto config = std::make_shared<const GameProgressionConfig>(std::move(fields));
+    CheckShops(floors, *config, positions, p);
+    return config;
+}
+
+std::vector<BoosterUpgrade> ReadBoosters(Problems& p) {
+    std::vector<BoosterUpgrade> offers;
+    if (!Resources::Exists(ProgressionData::BoostersName)) return offers;
+    const std::string file = FileLabel(ProgressionData::BoostersName);
+    Json document;
+    try {
+        document = engine::ParseJson(Resources::LoadText(ProgressionData::BoostersName), file);
+    } catch (const JsonError& e) {
+        p.Add(e);
+        return offers;
+    }
+    const JsonReader r(document, file);
+    p.Try([&] {
+        r.ExpectObject();
+        RejectUnknown(r, {"boosters"});
+        UniqueIds ids("booster");
+        for (const JsonReader& item : r.Array("boosters").Items()) {
+            p.Try([&] {
+                item.ExpectObject();
+                RejectUnknownUpgradeMember(item, {"duration", "rewarded", "pickRandomSupply", "stackableDuration"});
+                BoosterUpgrade offer(ReadShopUpgrade(item, p));
+                p.Try([&] { ids.Check(item, offer.Id()); });
+                p.Try([&] {
+                    const auto d = item.Find("duration");
+                    if (!d) return;
+                    offer.duration = d->AsFloat();
+                    if (!(offer.duration > 0)) d->Fail("a booster lasts more than 0 seconds, found " + engine::Describe(d->value()));
+                });
+                p.Try([&] { offer.rewarded = item.BoolOr("rewarded", true); });
+                p.Try([&] { offer.pickRandomSupply = item.BoolOr("pickRandomSupply", true); });
+                p.Try([&] { offer.stackableDuration = item.BoolOr("stackableDuration", true); });
+                offers.push_back(std::move(offer));
+            });
+        }
+    });
+    return offers;
+}
+
+ProgressionAssets ReadAll(Problems& p, const ProgressionData::ProductResolver& products) {
+    ProgressionAssets assets;
+    ShopList shops = ReadDictionary(p, products);
+    assets.floorDictionary = shops.dictionary;
+    const std::string file = FileLabel(ProgressionData::ProgressionName);
+    try {
+        const Json document = engine::ParseJson(Resources::LoadText(ProgressionData::ProgressionName), file);
+        assets.progressionConfig = ReadProgressionDocument(document, file, *assets.floorDictionary, p, shops.unreadable);
+    } catch (const engine::ResourceError& e) {
+        p.Add(file, "", std::string("cannot read the progression configuration: ") + e.what());
+    } catch (const JsonError& e) {
+        p.Add(e);
+    }
+    assets.boosterOffers = ReadBoosters(p);
+    return assets;
+}
+
+// Reads a product file without keeping it anywhere: the check must not fill the game's caches.
+idle::ProductDefinitionPtr ReadProductUncached(std::string_view productId) {
+    const std::string name = std::string(ProgressionData::ProductFolder) + "/" + std::string(productId);
+    const std::string file = FileLabel(name);
+    const Json json = engine::ParseJson(Resources::LoadText(name), file);
+    return idle::ProductRepo::FromJson(json, file, productId);
+}
+
+// Points the resources at another folder for the length of a check.
+class AssetsRootScope {
+public:
+    explicit AssetsRootScope(const std::filesystem::path& root) : previous_(Resources::AssetsRoot()) {
+        Resources::SetAssetsRoot(root);
+    }
+    ~AssetsRootScope() { Resources::SetAssetsRoot(previous_); }
+    AssetsRootScope(const AssetsRootScope&) = delete;
+    AssetsRootScope& operator=(const AssetsRootScope&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace
+
+ProgressionAssets ProgressionData::Load() {
+    return Load([](std::string_view productId) { return idle::ProductRepo::Get(productId, /*getOriginal=*/true); });
+}
+
+ProgressionAssets ProgressionData::Load(const ProductResolver& products) {
+    Problems p;
+    ProgressionAssets assets = ReadAll(p, products);
+    if (!p.Empty()) throw ProgressionDataError(std::move(p.List()));
+    return assets;
+}
+
+std::shared_ptr<const GameProgressionConfig> ProgressionData::ReadProgression(const engine::Json& document,
+                                                                              const std::string& file,
+                                                                              const FloorDictionary& floors) {
+    Problems p;
+    auto config = ReadProgressionDocument(document, file, floors, p);
+    if (!p.Empty()) throw ProgressionDataError(std::move(p.List()));
+    return config;
+}
+
+std::vector<ConfigProblem> ProgressionData::Validate(const std::filesystem::path& assetsRoot) {
+    AssetsRootScope scope(assetsRoot);
+    return Validate();
+}
+
+std::vector<ConfigProblem> ProgressionData::Validate() {
+    Problems p;
+    ReadAll(p, ReadProductUncached);
+    return std::move(p.List());
+}
