@@ -1,0 +1,169 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectUtility.h"
+#include "engine/ui/TextMeasurer.h"
+
+namespace engine {
+namespace {
+
+constexpr float kOverlayRayStart = -100000.0f;
+
+struct WalkState {
+    Canvas* canvas = nullptr;
+    int sortingOrder = 0;
+    bool receives = false;  // the canvas has a TouchReceiver
+    bool blocks = true;     // no canvas group above stops raycasts
+};
+
+struct Walker {
+    bool hitTest;
+    bool overlay;
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f};
+    int* depth;
+    std::vector<UIRaycastHit>* out;
+
+    void Visit(GameObject* go, WalkState state) {
+        if (!go->activeInHierarchy() || go->IsDestroying()) return;
+        if (auto* canvas = go->GetComponent<Canvas>()) {
+            if (!canvas->enabled()) return;  // a disabled canvas hides what is under it
+            state.canvas = canvas;
+            state.sortingOrder = canvas->EffectiveSortingOrder();
+            auto* receiver = go->GetComponent<TouchReceiver>();
+            state.receives = receiver && receiver->enabled();
+        }
+        for (auto* group : go->GetComponents<CanvasGroup>())
+            if (group->enabled() && !group->blocksRaycasts()) state.blocks = false;
+        for (auto* graphic : go->GetComponents<Graphic>()) {
+            if (!graphic->IsActiveAndEnabled()) continue;
+            const int d = (*depth)++;
+            UIRaycastHit hit{graphic, state.canvas, state.sortingOrder, overlay, 0.0f, d};
+            if (hitTest) {
+                if (!graphic->raycastTarget() || !state.receives || !state.blocks) continue;
+                const auto* rt = go->GetComponent<RectTransform>();
+                glm::vec2 local;
+                if (!rt || !RayToLocalPointInRectangle(*rt, origin, direction, local, &hit.distance) ||
+                    !rt->rect().Contains(local))
+                    continue;
+            }
+            out->push_back(hit);
+        }
+        for (std::size_t i = 0; i < go->childCount(); ++i) Visit(go->child(i), state);
+    }
+};
+
+// Topmost first.
+bool Above(const UIRaycastHit& a, const UIRaycastHit& b) {
+    if (a.overlay != b.overlay) return a.overlay;
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+    if (!a.overlay && a.distance != b.distance) return a.distance < b.distance;
+    return a.depth > b.depth;
+}
+
+Component* FindHandler(GameObject* go) {
+    for (; go; go = go->parent())
+        for (const auto& c : go->components())
+            if (dynamic_cast<PointerHandler*>(c.get()) && c->IsActiveAndEnabled()) return c.get();
+    return nullptr;
+}
+
+}  // namespace
+
+UISystem::UISystem() : measurer_(std::make_shared<FixedAdvanceTextMeasurer>()) {}
+UISystem::~UISystem() = default;
+
+UISystem& UISystem::Of(Engine& engine) {
+    if (auto* ui = engine.GetSystem<UISystem>()) return *ui;
+    return engine.EmplaceSystem<UISystem>();
+}
+
+void UISystem::Register(Canvas* canvas) {
+    std::erase_if(canvases_, [canvas](const Ref<Canvas>& r) { return !r || r.Get() == canvas; });
+    canvases_.emplace_back(canvas);
+}
+
+void UISystem::Unregister(Canvas* canvas) {
+    std::erase_if(canvases_, [canvas](const Ref<Canvas>& r) { return !r || r.Get() == canvas; });
+}
+
+std::vector<Canvas*> UISystem::RootCanvases() {
+    std::vector<Canvas*> roots;
+    for (const auto& ref : canvases_)
+        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    return roots;
+}
+
+void UISystem::Collect(glm::vec2 point, bool hitTest, std::vector<UIRaycastHit>& out) {
+    int depth = 0;
+    for (Canvas* root : RootCanvases()) {
+        root->ApplyScreenLayout();
+        Walker w{hitTest, root->renderMode() == RenderMode::ScreenSpaceOverlay, {}, {}, &depth, &out};
+        if (w.overlay) {
+            w.origin = {point.x, point.y, kOverlayRayStart};
+            w.direction = {0, 0, 1};
+        } else if (hitTest && (!raySource_ || !raySource_(point, w.origin, w.direction))) {
+            continue;
+        }
+        w.Visit(root->gameObject(), WalkState{});
+    }
+}
+
+std::vector<UIRaycastHit> UISystem::RaycastAll(glm::vec2 screenPoint) {
+    std::vector<UIRaycastHit> hits;
+    Collect(screenPoint, true, hits);
+    std::stable_sort(hits.begin(), hits.end(), Above);
+    return hits;
+}
+
+Graphic* UISystem::Raycast(glm::vec2 screenPoint) {
+    const auto hits = RaycastAll(screenPoint);
+    return hits.empty() ? nullptr : hits.front().graphic;
+}
+
+std::vector<UIRaycastHit> UISystem::DrawList() {
+    std::vector<UIRaycastHit> list;
+    Collect({}, false, list);
+    std::stable_sort(list.begin(), list.end(), [](const UIRaycastHit& a, const UIRaycastHit& b) { return Above(b, a); });
+    return list;
+}
+
+void UISystem::PointerDown(int pointerId, glm::vec2 screenPoint) {
+    Graphic* hit = Raycast(screenPoint);
+    Component* handler = hit ? FindHandler(hit->gameObject()) : nullptr;
+    presses_[pointerId] = Press{Ref<Component>(handler), screenPoint};
+    if (handler) dynamic_cast<PointerHandler*>(handler)->OnPointerDown({pointerId, screenPoint, screenPoint});
+}
+
+void UISystem::PointerUp(int pointerId, glm::vec2 screenPoint) {
+    auto it = presses_.find(pointerId);
+    if (it == presses_.end()) return;
+    const Press press = it->second;
+    presses_.erase(it);
+    Component* handler = press.handler.Get();
+    if (!handler) return;
+    const PointerEvent e{pointerId, screenPoint, press.position};
+    dynamic_cast<PointerHandler*>(handler)->OnPointerUp(e);
+    // The release may have destroyed or disabled the handler.
+    if (!press.handler || !handler->IsActiveAndEnabled()) return;
+    Graphic* hit = Raycast(screenPoint);
+    if (hit && FindHandler(hit->gameObject()) == handler) dynamic_cast<PointerHandler*>(handler)->OnPointerClick(e);
+}
+
+Component* UISystem::PressedHandler(int pointerId) const {
+    auto it = presses_.find(pointerId);
+    return it == presses_.end() ? nullptr : it->second.handler.Get();
+}
+
+void UISystem::SetTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
+    measurer_ = measurer ? std::move(measurer) : std::make_shared<FixedAdvanceTextMeasurer>();
+}
+
+bool IsPointerOverUI(glm::vec2 screenPoint) { return UISystem::Of(Engine::Current()).IsPointerOverUI(screenPoint); }
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+// The interface side of the engine: the canvases in play, hit testing of screen points, pointer
+// presses delivered to buttons and other PointerHandlers, and the text measurer.
+//
+// Hit testing looks at the graphics that take touches (Graphic.h) under enabled canvases with a
+// TouchReceiver. The topmost element wins: overlay canvases lie above world-space ones; among
+// overlay canvases the higher effective sorting order wins, then whatever draws later (later in
+// the hierarchy); among world-space canvases the sorting order, then the nearer one. World-space
+// canvases take part once a screen ray source is set (the camera's).
+//
+// Pointer presses come from the front end or the input layer (PointerDown / PointerUp): the
+// press goes to the first active PointerHandler on the topmost element or above it; releasing
+// raises the release on that same handler, and a click when the release lands on it again.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/Engine.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+class Canvas;
+class Component;
+class Graphic;
+class TextMeasurer;
+
+struct PointerEvent {
+    int pointerId = 0;
+    glm::vec2 position{0.0f};       // where the pointer is now
+    glm::vec2 pressPosition{0.0f};  // where it went down
+};
+
+// Implemented by behaviours that react to presses on their element or on elements below them.
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+    virtual void OnPointerDown(const PointerEvent& /*e*/) {}
+    virtual void OnPointerUp(const PointerEvent& /*e*/) {}
+    virtual void OnPointerClick(const PointerEvent& /*e*/) {}
+};
+
+struct UIRaycastHit {
+    Graphic* graphic = nullptr;
+    Canvas* canvas = nullptr;     // the canvas the graphic belongs to
+    int sortingOrder = 0;         // that canvas's effective order
+    bool overlay = true;          // on a screen-space overlay canvas
+    float distance = 0;           // along the screen ray (world-space canvases)
+    int depth = 0;                // draw position: higher draws later
+};
+
+class UISystem final : public EngineSystem {
+public:
+    UISystem();
+    ~UISystem() override;
+
+    // The engine's UI system, made on first use.
+    static UISystem& Of(Engine& engine);
+
+    void Register(Canvas* canvas);
+    void Unregister(Canvas* canvas);
+
+    // Every element under the point that takes touches, topmost first.
+    std::vector<UIRaycastHit> RaycastAll(glm::vec2 screenPoint);
+    // The topmost element under the point that takes touches, or null.
+    Graphic* Raycast(glm::vec2 screenPoint);
+    bool IsPointerOverUI(glm::vec2 screenPoint) { return Raycast(screenPoint) != nullptr; }
+
+    // The visible graphics (active, enabled, under enabled canvases), bottom first; overlay ones
+    // after the world-space ones.
+    std::vector<UIRaycastHit> DrawList();
+
+    // Where world-space canvases get their screen ray from (origin, unit direction); empty: they
+    // take no part in hit testing.
+    using ScreenRaySource = std::function<bool(glm::vec2 screenPoint, glm::vec3& origin, glm::vec3& direction)>;
+    void SetScreenRaySource(ScreenRaySource source) { raySource_ = std::move(source); }
+
+    void PointerDown(int pointerId, glm::vec2 screenPoint);
+    void PointerUp(int pointerId, glm::vec2 screenPoint);
+    // The handler component that holds the pointer's press, or null.
+    Component* PressedHandler(int pointerId) const;
+
+    const TextMeasurer& textMeasurer() const { return *measurer_; }
+    // Null puts the deterministic measurer back.
+    void SetTextMeasurer(std::shared_ptr<const TextMeasurer> measurer);
+
+private:
+    struct Press {
+        Ref<Component> handler;
+        glm::vec2 position{0.0f};
+    };
+    void Collect(glm::vec2 screenPoint, bool hitTest, std::vector<UIRaycastHit>& out);
+    std::vector<Canvas*> RootCanvases();
+
+    std::vector<Ref<Canvas>> canvases_;
+    std::map<int, Press> presses_;
+    std::shared_ptr<const TextMeasurer> measurer_;
+    ScreenRaySource raySource_;
+};
+
+// On the current engine.
+bool IsPointerOverUI(glm::vec2 screenPoint);
+
+}  // namespace engine
