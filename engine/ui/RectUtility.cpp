@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/Transform.h"
+#include "engine/camera/Camera.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -35,9 +36,16 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 scr
     return RayToLocalPointInRectangle(rect, {screenPoint.x, screenPoint.y, kOverlayRayStart}, {0, 0, 1}, localPoint);
 }
 
-bool RectangleContainsScreenPoint(const RectTransform& rect, glm::vec2 screenPoint) {
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera,
+                                        glm::vec2& localPoint) {
+    if (!camera) return ScreenPointToLocalPointInRectangle(rect, screenPoint, localPoint);
+    const Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
+    return RayToLocalPointInRectangle(rect, ray.origin, ray.direction, localPoint);
+}
+
+bool RectangleContainsScreenPoint(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera) {
     glm::vec2 local;
-    return ScreenPointToLocalPointInRectangle(rect, screenPoint, local) && rect.rect().Contains(local);
+    return ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local) && rect.rect().Contains(local);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class Camera;
 class RectTransform;
 
 // Where a ray meets the plane of `rect`, in the rectangle's local space (its pivot at the
@@ -19,7 +20,12 @@ bool RayToLocalPointInRectangle(const RectTransform& rect, const glm::vec3& orig
 // rectangle is turned edge-on to the screen.
 bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint, glm::vec2& localPoint);
 
-// True when the screen point lies within the rectangle (edges included), overlay canvases.
-bool RectangleContainsScreenPoint(const RectTransform& rect, glm::vec2 screenPoint);
+// The same through `camera`'s screen ray (a world-space canvas); a null camera means overlay.
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera,
+                                        glm::vec2& localPoint);
+
+// True when the screen point lies within the rectangle (edges included); a null camera means
+// an overlay canvas.
+bool RectangleContainsScreenPoint(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera = nullptr);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/camera/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -107,11 +108,21 @@ void UISystem::Collect(glm::vec2 point, bool hitTest, std::vector<UIRaycastHit>&
         if (w.overlay) {
             w.origin = {point.x, point.y, kOverlayRayStart};
             w.direction = {0, 0, 1};
-        } else if (hitTest && (!raySource_ || !raySource_(point, w.origin, w.direction))) {
+        } else if (hitTest && !WorldRay(point, w.origin, w.direction)) {
             continue;
         }
         w.Visit(root->gameObject(), WalkState{});
     }
+}
+
+bool UISystem::WorldRay(glm::vec2 point, glm::vec3& origin, glm::vec3& direction) const {
+    if (raySource_) return raySource_(point, origin, direction);
+    const Camera* camera = Camera::main();
+    if (!camera) return false;
+    const Ray ray = camera->ScreenPointToRay({point.x, point.y, 0});
+    origin = ray.origin;
+    direction = ray.direction;
+    return true;
 }
 
 std::vector<UIRaycastHit> UISystem::RaycastAll(glm::vec2 screenPoint) {

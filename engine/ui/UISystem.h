@@ -6,7 +6,7 @@
 // TouchReceiver. The topmost element wins: overlay canvases lie above world-space ones; among
 // overlay canvases the higher effective sorting order wins, then whatever draws later (later in
 // the hierarchy); among world-space canvases the sorting order, then the nearer one. World-space
-// canvases take part once a screen ray source is set (the camera's).
+// canvases are tested along the main camera's screen ray (or that of a ray source set here).
 //
 // Pointer presses come from the front end or the input layer (PointerDown / PointerUp): the
 // press goes to the first active PointerHandler on the topmost element or above it; releasing
@@ -74,8 +74,8 @@ public:
     // after the world-space ones.
     std::vector<UIRaycastHit> DrawList();
 
-    // Where world-space canvases get their screen ray from (origin, unit direction); empty: they
-    // take no part in hit testing.
+    // Where world-space canvases get their screen ray from (origin, unit direction); empty: the
+    // main camera's ray, and no world-space hits without a main camera.
     using ScreenRaySource = std::function<bool(glm::vec2 screenPoint, glm::vec3& origin, glm::vec3& direction)>;
     void SetScreenRaySource(ScreenRaySource source) { raySource_ = std::move(source); }
 
@@ -95,6 +95,7 @@ private:
     };
     void Collect(glm::vec2 screenPoint, bool hitTest, std::vector<UIRaycastHit>& out);
     std::vector<Canvas*> RootCanvases();
+    bool WorldRay(glm::vec2 point, glm::vec3& origin, glm::vec3& direction) const;
 
     std::vector<Ref<Canvas>> canvases_;
     std::map<int, Press> presses_;

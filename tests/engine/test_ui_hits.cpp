@@ -7,6 +7,8 @@
 #include "engine/Engine.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
+#include "engine/camera/Camera.h"
+#include "engine/ui/RectUtility.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -130,6 +132,34 @@ TEST_F(UIHitTest, LiftedElementNeedsItsOwnCanvasAndReceiverToRiseAboveACover) {
     EXPECT_EQ(0, lift->EffectiveSortingOrder());
     EXPECT_EQ("cover", TopAt({500, 500}));
     EXPECT_FLOAT_EQ(screen->scaleFactor(), lift->scaleFactor());
+}
+
+TEST_F(UIHitTest, WorldSpaceCanvasesAreHitThroughTheMainCameraBelowOverlays) {
+    RectTransform* world = CreateUIObject("floor canvas");
+    auto* canvas = world->gameObject()->AddComponent<Canvas>();
+    canvas->SetRenderMode(RenderMode::WorldSpace);  // placed by hand from here on
+    world->SetSizeDelta({4, 2});
+    world->gameObject()->AddComponent<TouchReceiver>();
+    world->transform()->SetPosition({0, 0, 5});
+    world->gameObject()->AddComponent<Image>();
+    const glm::vec2 centre{540, 960};
+    EXPECT_EQ("none", TopAt(centre));  // no camera, no ray
+
+    GameObject* camObject = GameObject::Create("camera");
+    camObject->SetTag(Camera::kMainCameraTag);
+    auto* camera = camObject->AddComponent<Camera>();
+    camObject->transform()->SetPosition({0, 0, -10});
+    EXPECT_EQ("floor canvas", TopAt(centre));
+    EXPECT_EQ("none", TopAt({540, 1900}));
+    glm::vec2 local;
+    ASSERT_TRUE(ScreenPointToLocalPointInRectangle(*world, centre, camera, local));
+    EXPECT_NEAR(0, local.x, 1e-3f);
+    EXPECT_NEAR(0, local.y, 1e-3f);
+    EXPECT_TRUE(RectangleContainsScreenPoint(*world, centre, camera));
+
+    Canvas* hud = CreateOverlayCanvas("hud");
+    Box(hud->transform(), "hud.button", centre);
+    EXPECT_EQ("hud.button", TopAt(centre));
 }
 
 TEST_F(UIHitTest, DrawListRunsBottomToTopAcrossCanvases) {
