@@ -12,5 +12,6 @@ namespace app {
 using Action = std::function<int()>;
 
 Action AddPrefsCommand(CLI::App& parent);
+Action AddValidateCommand(CLI::App& parent);
 
 }  // namespace app

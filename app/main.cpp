@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     auto* play = app.add_subcommand("play", "open the game window");
     std::vector<app::Action> actions;
     actions.push_back(app::AddPrefsCommand(app));
+    actions.push_back(app::AddValidateCommand(app));
 
     try {
         app.parse(argc, argv);
