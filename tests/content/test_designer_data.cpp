@@ -167,7 +167,9 @@ TEST(DesignerData, EachFaultIsReportedWithItsFileAndPath) {
         const auto problems = content::ValidateDesignerData(copy.root());
         const std::string lines = Lines(problems);
         EXPECT_NE(("\n" + lines).find("\n" + fault.expectedLineStart), std::string::npos) << lines;
-        if (fault.expectedLineStart.find("Progression/") == 0) EXPECT_NE(lines.find("defaultTipProbability"), std::string::npos) << lines;
+        if (fault.expectedLineStart.find("Progression/") == 0) {
+            EXPECT_NE(lines.find("defaultTipProbability"), std::string::npos) << lines;
+        }
     }
     // The check leaves the game's resources where they were.
     EXPECT_TRUE(content::ValidateDesignerData().empty());
