@@ -9,6 +9,7 @@
 
 #include "engine/Json.h"
 #include "engine/Resources.h"
+#include "game/RecordText.h"
 #include "idle/GridPathFinding.h"
 
 namespace {
@@ -103,6 +104,17 @@ TEST(FloorLayout, HasTheFurnitureAFloorNeeds) {
     EXPECT_EQ(managerSpots, 1);
     EXPECT_GE(employees, 3);
     EXPECT_GE(walls, 3);
+}
+
+// The template is the very text the game writes for its layout, so that the saved game's copy of
+// it and the template agree byte for byte.
+TEST(FloorLayout, IsWrittenExactlyAsTheGameWritesLayouts) {
+    const std::string text = engine::Resources::LoadText("Layouts/FloorLayout0");
+    const LevelData level = ReadLevelData(text, "Layouts/FloorLayout0.json");
+    EXPECT_EQ(WriteLevelData(level), text);
+    EXPECT_EQ(level.width, 10);
+    EXPECT_EQ(level.height, 9);
+    EXPECT_EQ(level.gameData, nullptr);
 }
 
 }  // namespace
