@@ -4,6 +4,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/camera/Camera.h"
+#include "engine/input/Gestures.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -81,7 +83,18 @@ UISystem::~UISystem() = default;
 
 UISystem& UISystem::Of(Engine& engine) {
     if (auto* ui = engine.GetSystem<UISystem>()) return *ui;
-    return engine.EmplaceSystem<UISystem>();
+    UISystem& ui = engine.EmplaceSystem<UISystem>();
+    ui.ConnectInput(engine);
+    return ui;
+}
+
+void UISystem::ConnectInput(Engine& engine) {
+    auto* input = engine.GetSystem<InputSystem>();
+    if (!input) input = &engine.EmplaceSystem<InputSystem>();
+    GestureLayer& gestures = input->gestures();
+    gestures.SetOverUiTest([this](glm::vec2 p) { return IsPointerOverUI(p); });
+    gestures.FingerDown.Add([this](Finger* f) { PointerDown(f->index, f->screenPosition); });
+    gestures.FingerUp.Add([this](Finger* f) { PointerUp(f->index, f->screenPosition); });
 }
 
 void UISystem::Register(Canvas* canvas) {

@@ -8,9 +8,11 @@
 // the hierarchy); among world-space canvases the sorting order, then the nearer one. World-space
 // canvases are tested along the main camera's screen ray (or that of a ray source set here).
 //
-// Pointer presses come from the front end or the input layer (PointerDown / PointerUp): the
-// press goes to the first active PointerHandler on the topmost element or above it; releasing
-// raises the release on that same handler, and a click when the release lands on it again.
+// Pointer presses come from the gesture layer's fingers (the system connects itself to the
+// engine's input when it is made, and also answers the layer's "over the interface" test) or
+// straight from PointerDown / PointerUp: the press goes to the first active PointerHandler on the
+// topmost element or above it; releasing raises the release on that same handler, and a click
+// when the release lands on it again.
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,7 +60,7 @@ public:
     UISystem();
     ~UISystem() override;
 
-    // The engine's UI system, made on first use.
+    // The engine's UI system, made (and connected to the engine's input) on first use.
     static UISystem& Of(Engine& engine);
 
     void Register(Canvas* canvas);
@@ -93,6 +95,7 @@ private:
         Ref<Component> handler;
         glm::vec2 position{0.0f};
     };
+    void ConnectInput(Engine& engine);
     void Collect(glm::vec2 screenPoint, bool hitTest, std::vector<UIRaycastHit>& out);
     std::vector<Canvas*> RootCanvases();
     bool WorldRay(glm::vec2 point, glm::vec3& origin, glm::vec3& direction) const;

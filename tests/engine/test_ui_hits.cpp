@@ -8,6 +8,8 @@
 #include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "engine/camera/Camera.h"
+#include "engine/input/Gestures.h"
+#include "engine/input/Input.h"
 #include "engine/ui/RectUtility.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -255,6 +257,27 @@ TEST_F(ButtonTest, ALabelOnTheButtonPassesThePressUpAndACoverStopsIt) {
     ui().PointerDown(1, {500, 500});
     ui().PointerUp(1, {500, 500});
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ButtonTest, FingersFromTheInputLayerPressButtonsAndCountAsOverTheInterface) {
+    EXPECT_TRUE(Gestures::IsOverUi({500, 500}));
+    EXPECT_FALSE(Gestures::IsOverUi({900, 900}));
+    std::vector<bool> tapsOverUi;
+    Gestures::OnFingerTap().Add([&](Finger* f) { tapsOverUi.push_back(f->startedOverGui); });
+
+    Input::Device().TouchDown(3, {500, 500});
+    engine.Step(1.0 / 60);
+    EXPECT_TRUE(button->isPressed());
+    Input::Device().TouchUp(3, {500, 500});
+    engine.Step(1.0 / 60);
+    EXPECT_EQ((std::vector<std::string>{"press", "release", "click"}), log);
+
+    Input::Device().TouchDown(4, {900, 900});
+    engine.Step(1.0 / 60);
+    Input::Device().TouchUp(4, {900, 900});
+    engine.Step(1.0 / 60);
+    EXPECT_EQ((std::vector<bool>{true, false}), tapsOverUi);
+    EXPECT_EQ(3u, log.size());
 }
 
 TEST_F(ButtonTest, AButtonDestroyedWhileHeldIsForgotten) {
