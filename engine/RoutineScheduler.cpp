@@ -134,9 +134,67 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     }
 }
 
-void RoutineScheduler::PushTimed(std::vector<TimedEntry>& heap, double wake, std::uint32_t idx) {
-    heap.push_back({wake, ++seq_, idx, slots_[idx].generation});
-    std::push_heap(heap.begin(), heap.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+int RoutineScheduler::TimedQueue::First() const {
+    int best = -1;
+    const TimedEntry* first = heap_.empty() ? nullptr : &heap_.front();
+    for (int r = 0; r < runCount_; ++r) {
+        const TimedEntry& e = runs_[r].entries[runs_[r].head];
+        if (!first || Later(*first, e)) {
+            first = &e;
+            best = r;
+        }
+    }
+    return best;
+}
+
+const RoutineScheduler::TimedEntry& RoutineScheduler::TimedQueue::Top() const {
+    const int r = First();
+    return r < 0 ? heap_.front() : runs_[r].entries[runs_[r].head];
+}
+
+void RoutineScheduler::TimedQueue::Push(const TimedEntry& e) {
+    ++size_;
+    for (int r = 0; r < runCount_; ++r) {
+        if (!Later(runs_[r].entries.back(), e)) {
+            runs_[r].entries.push_back(e);
+            return;
+        }
+    }
+    if (runCount_ < kMaxRuns) {
+        runs_[runCount_++].entries.push_back(e);
+        return;
+    }
+    heap_.push_back(e);
+    std::push_heap(heap_.begin(), heap_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+}
+
+RoutineScheduler::TimedEntry RoutineScheduler::TimedQueue::Pop() {
+    --size_;
+    const int r = First();
+    if (r < 0) {
+        std::pop_heap(heap_.begin(), heap_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+        const TimedEntry e = heap_.back();
+        heap_.pop_back();
+        return e;
+    }
+    Run& run = runs_[r];
+    const TimedEntry e = run.entries[run.head++];
+    if (run.head == run.entries.size()) {
+        // Emptied: the last run takes its place, so that runs_[0 .. runCount_) stay in use.
+        // Swapping keeps every vector's capacity for later runs.
+        run.entries.clear();
+        run.head = 0;
+        std::swap(run, runs_[--runCount_]);
+    } else if (run.head >= 1024 && run.head * 2 >= run.entries.size()) {
+        // Drop the taken front once it is most of the run, so that the run does not only grow.
+        run.entries.erase(run.entries.begin(), run.entries.begin() + static_cast<std::ptrdiff_t>(run.head));
+        run.head = 0;
+    }
+    return e;
+}
+
+void RoutineScheduler::PushTimed(TimedQueue& queue, double wake, std::uint32_t idx) {
+    queue.Push({wake, ++seq_, idx, slots_[idx].generation});
 }
 
 bool RoutineScheduler::Valid(const Entry& e, WaitKind kind) const {
@@ -206,13 +264,10 @@ void RoutineScheduler::WakeWaiters(std::uint32_t idx, bool sameFrame) {
     }
 }
 
-void RoutineScheduler::RunTimed(std::vector<TimedEntry>& heap, double now) {
-    const auto cmp = [](const auto& a, const auto& b) { return Later(a, b); };
+void RoutineScheduler::RunTimed(TimedQueue& queue, double now) {
     timedHold_.clear();
-    while (!heap.empty() && heap.front().wake <= now + kTimeEpsilon) {
-        std::pop_heap(heap.begin(), heap.end(), cmp);
-        const TimedEntry t = heap.back();
-        heap.pop_back();
+    while (!queue.Empty() && queue.Top().wake <= now + kTimeEpsilon) {
+        const TimedEntry t = queue.Pop();
         const Slot& s = slots_[t.slot];
         if (s.generation != t.generation || s.state != SlotState::Waiting) continue;
         if (s.waitKind != WaitKind::Seconds && s.waitKind != WaitKind::SecondsRealtime) continue;
@@ -222,10 +277,7 @@ void RoutineScheduler::RunTimed(std::vector<TimedEntry>& heap, double now) {
         }
         Resume(t.slot);
     }
-    for (const auto& t : timedHold_) {
-        heap.push_back(t);
-        std::push_heap(heap.begin(), heap.end(), cmp);
-    }
+    for (const auto& t : timedHold_) queue.Push(t);
 }
 
 void RoutineScheduler::RunFramePhase() {

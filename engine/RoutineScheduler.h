@@ -65,14 +65,37 @@ private:
         std::uint32_t slot;
         std::uint32_t generation;
     };
+    // Timed waits in (wake, seq) order. Routines wait the same few durations over and over, so
+    // the waits of one duration arrive in order: a wait joins the first sorted run that it
+    // extends, in O(1), and only a wait that extends none (and finds no free run) goes to a heap.
+    class TimedQueue {
+    public:
+        bool Empty() const { return size_ == 0; }
+        const TimedEntry& Top() const;
+        void Push(const TimedEntry& e);
+        TimedEntry Pop();
+
+    private:
+        static constexpr int kMaxRuns = 8;
+        struct Run {
+            std::vector<TimedEntry> entries;  // sorted; those before head are taken
+            std::size_t head = 0;
+        };
+        int First() const;  // index of the run whose head comes first, or -1 for the heap top
+
+        Run runs_[kMaxRuns];  // runs_[0 .. runCount_) hold entries
+        int runCount_ = 0;
+        std::vector<TimedEntry> heap_;
+        std::size_t size_ = 0;
+    };
 
     void Resume(std::uint32_t slot);
     void Finish(std::uint32_t slot);
     void Release(std::uint32_t slot);
     bool Valid(const Entry& e, WaitKind kind) const;
     void WakeWaiters(std::uint32_t slot, bool sameFrame);
-    void RunTimed(std::vector<TimedEntry>& heap, double now);
-    void PushTimed(std::vector<TimedEntry>& heap, double wake, std::uint32_t slot);
+    void RunTimed(TimedQueue& queue, double now);
+    void PushTimed(TimedQueue& queue, double wake, std::uint32_t slot);
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
@@ -80,7 +103,8 @@ private:
     std::vector<Entry> until_, untilWork_;
     std::vector<Entry> endOfFrame_, endOfFrameWork_;
     std::vector<Entry> fixed_, fixedWork_;
-    std::vector<TimedEntry> scaled_, unscaled_, timedHold_;
+    TimedQueue scaled_, unscaled_;
+    std::vector<TimedEntry> timedHold_;
     std::uint64_t seq_ = 0;
     double scaledNow_ = 0, unscaledNow_ = 0;
     std::uint64_t frame_ = 0;

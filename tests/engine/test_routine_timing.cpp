@@ -1,0 +1,91 @@
+// Timed waits of many routines against a literal model of them: every wait ends in the first
+// frame (after the one it began in) whose time reaches its end, and waits that end in the same
+// frame resume in the order of their end times, then in the order they began.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+struct Host : Behaviour {};
+
+struct Resume {
+    int frame;
+    int routine;
+    bool operator==(const Resume&) const = default;
+};
+
+// The wait of routine `id` before its resume number `n`, in seconds.
+double WaitOf(int id, int n, int pattern) {
+    const std::uint32_t h = static_cast<std::uint32_t>(id * 7919 + n * 104729) * 2654435761u;
+    switch (pattern) {
+        case 0: return 0.05;                                    // one duration for all
+        case 1: return (1 + (id + n) % 4) / 60.0;               // a few durations in turn
+        default: return 0.002 + double(h % 1000) / 1000.0 * 0.3;  // all different
+    }
+}
+
+Routine Waits(int id, int pattern, std::vector<Resume>* log) {
+    for (int n = 0;; ++n) {
+        co_await WaitForSeconds(WaitOf(id, n, pattern));
+        log->push_back({static_cast<int>(Time::frameCount()), id});
+    }
+}
+
+// The same rules, written out plainly: pending waits ordered by (end time, order begun). Every
+// wait here is longer than the margin, so none that begins in a frame is due in that frame.
+std::vector<Resume> Model(int routines, int pattern, int frames, double dt) {
+    struct Pending {
+        int id;
+        int n;
+    };
+    std::map<std::pair<double, std::uint64_t>, Pending> pending;
+    std::uint64_t seq = 0;
+    double now = 0;
+    for (int id = 0; id < routines; ++id) pending[{now + WaitOf(id, 0, pattern), ++seq}] = {id, 0};
+    std::vector<Resume> out;
+    for (int frame = 1; frame <= frames; ++frame) {
+        now += dt;
+        while (!pending.empty() && pending.begin()->first.first <= now + 1e-9) {
+            const Pending p = pending.begin()->second;
+            pending.erase(pending.begin());
+            out.push_back({frame, p.id});
+            pending[{now + WaitOf(p.id, p.n + 1, pattern), ++seq}] = {p.id, p.n + 1};
+        }
+    }
+    return out;
+}
+
+TEST(RoutineTimingTest, ManyTimedWaitsResumeWhenAndInTheOrderTheyAreDue) {
+    constexpr double kDt = 1.0 / 60.0;
+    // Enough routines that the scheduler's queues pass their compaction sizes.
+    constexpr int kRoutines = 1500;
+    constexpr int kFrames = 40;
+    for (int pattern = 0; pattern < 3; ++pattern) {
+        std::vector<Resume> log;
+        {
+            Engine engine;
+            Host* host = GameObject::Create("host")->AddComponent<Host>();
+            for (int id = 0; id < kRoutines; ++id) host->StartCoroutine(Waits(id, pattern, &log));
+            for (int f = 0; f < kFrames; ++f) engine.Step(kDt);
+        }
+        const std::vector<Resume> expected = Model(kRoutines, pattern, kFrames, kDt);
+        ASSERT_GT(expected.size(), std::size_t(kRoutines)) << "pattern " << pattern;
+        ASSERT_EQ(log.size(), expected.size()) << "pattern " << pattern;
+        const auto mismatch = std::mismatch(log.begin(), log.end(), expected.begin());
+        EXPECT_TRUE(mismatch.first == log.end())
+            << "pattern " << pattern << ": resume " << (mismatch.first - log.begin()) << " was routine "
+            << mismatch.first->routine << " in frame " << mismatch.first->frame << ", expected routine "
+            << mismatch.second->routine << " in frame " << mismatch.second->frame;
+    }
+}
+
+}  // namespace
