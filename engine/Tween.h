@@ -96,7 +96,9 @@ public:
     void Update(double scaledDelta, double unscaledDelta);
 
     // Ends every tween of `target` that exists now (tweens started by their callbacks go on) and
-    // returns how many there were.
+    // returns how many there were. A null target has none. Tweens whose linked object is gone
+    // belonged to an object that merely had the same address: they are dropped, not counted, and
+    // IsTweening does not see them.
     int KillTweensOf(const void* target, bool complete = false);
     bool IsTweening(const void* target) const;
     // Ends every tween that exists now.
@@ -116,7 +118,9 @@ public:
     // Calls `callback` once after `seconds` (real time with ignoreTimeScale).
     Tween DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale);
 
-    // What a transform tween drives; one axis (0..2) or all three.
+    // What a transform tween drives; one axis (0..2) or all three. A vector end on a rotation
+    // channel is Euler degrees; a quaternion end needs a rotation channel and a single axis a
+    // position or scale channel (std::invalid_argument otherwise).
     enum class TransformChannel : std::uint8_t { Position, LocalPosition, LocalScale, Rotation, LocalRotation };
     Tween TransformTo(Transform* transform, TransformChannel channel, glm::vec3 end, double duration);
     Tween TransformAxisTo(Transform* transform, TransformChannel channel, int axis, float end, double duration);
