@@ -1,8 +1,8 @@
 #pragma once
 // The physics a dropped goods item needs, kept to three operations on one piece (the item's own
 // object or one of its child pieces): switch its collider, give it a rigid body with a launch, and
-// take the body away again. The default works on the engine's physics components; tests install a
-// recording stand-in to see the exact launches.
+// take the body away again. The default works on the engine's colliders and rigid bodies; tests
+// install a recording stand-in to see the exact launches.
 #include <glm/vec3.hpp>
 
 #include <memory>

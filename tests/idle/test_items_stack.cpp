@@ -1,0 +1,306 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Tween.h"
+#include "idle/items/GridStacker.h"
+#include "idle/items/StackVisualizer.h"
+#include "tests/idle/test_items_fixture.h"
+
+using namespace items_test;
+using idle::items::GridStacker;
+using idle::items::StackVisualizer;
+
+namespace {
+
+class StackTest : public ItemsTest {
+protected:
+    template <class T = StackVisualizer>
+    T* MakeHolder(const std::string& name = "holder") {
+        engine::GameObject* go = engine::GameObject::Create(name);
+        return go->AddComponent<T>();
+    }
+    static glm::vec3 Local(const Item* item) { return item->transform()->localPosition(); }
+};
+
+TEST_F(StackTest, LandedItemsPileUpByTheirHeightsAndTheCursorWaitsOnTop) {
+    auto* stack = MakeHolder();
+    Item* a = stack->AddItem(Product("a", 0.2f), nullptr, false, false, false);
+    Item* b = stack->AddItem(Product("b", 0.3f), nullptr, false, false, false);
+    Item* c = stack->AddItem(Product("c", 0.2f), nullptr, false, false, false);
+    Frames(1);
+    EXPECT_FLOAT_EQ(stack->Speed, 0.0f);
+    ExpectNear(Local(a), glm::vec3(0, 0, 0));
+    ExpectNear(Local(b), glm::vec3(0, 0.2f, 0));
+    ExpectNear(Local(c), glm::vec3(0, 0.5f, 0));
+    EXPECT_EQ(a->transform()->parent(), stack->StackParent());
+    EXPECT_EQ(stack->StackCursor()->gameObject()->GetName(), "Cursor");
+    ExpectNear(stack->StackCursor()->localPosition(), glm::vec3(0, 0.7f, 0));
+    EXPECT_TRUE(stack->AllItemsPlaced());
+
+    stack->RemoveItem(b->Config, nullptr, false, false);
+    ExpectNear(stack->StackCursor()->localPosition(), glm::vec3(0, 0.4f, 0));
+    Frames(1);
+    ExpectNear(Local(c), glm::vec3(0, 0.2f, 0));
+    stack->ClearItems(false, false);
+    ExpectNear(stack->StackCursor()->localPosition(), glm::vec3(0.0f));
+}
+
+TEST_F(StackTest, AFlyingItemIsNotLaidOutAndTheLandedOnesCloseRanks) {
+    auto* stack = MakeHolder();
+    Item* a = stack->AddItem(Product("a", 0.2f), nullptr, false, false, false);
+    engine::GameObject* origin = engine::GameObject::Create("origin");
+    origin->transform()->SetPosition(glm::vec3(6, 0, 0));
+    Item* b = stack->AddItem(Product("b", 0.3f), origin->transform(), true, false, false);
+    Item* c = stack->AddItem(Product("c", 0.2f), nullptr, false, false, false);
+    // While b flies, the cursor counts it (it is held) even though it has not landed.
+    ExpectNear(stack->StackCursor()->localPosition(), glm::vec3(0, 0.7f, 0));
+
+    Frames(2);
+    EXPECT_FALSE(stack->AllItemsPlaced());
+    ExpectNear(Local(a), glm::vec3(0, 0, 0));
+    ExpectNear(Local(c), glm::vec3(0, 0.2f, 0));
+    EXPECT_GT(b->transform()->position().x, 1.0f);  // still on its way from x = 6
+
+    Frames(3);  // landed in the fourth frame, laid out in the fifth
+    EXPECT_TRUE(stack->AllItemsPlaced());
+    ExpectNear(Local(b), glm::vec3(0, 0.2f, 0));
+    ExpectNear(Local(c), glm::vec3(0, 0.5f, 0));
+}
+
+TEST_F(StackTest, MovingHolderLeansTheUpperItemsBackByTheFiveFrameAverageSpeed) {
+    auto* stack = MakeHolder();
+    std::vector<Item*> items;
+    for (const char* id : {"a", "b", "c"}) items.push_back(stack->AddItem(Product(id, 0.2f), nullptr, false, false, false));
+    Frames(1);
+    ASSERT_FLOAT_EQ(stack->Speed, 0.0f);
+
+    // 0.5 units per 0.125 s frame: 4 units/s, clamped to MaxSpeed 2.
+    for (int frame = 1; frame <= 5; ++frame) {
+        stack->transform()->Translate(glm::vec3(0, 0, 0.5f), engine::Space::World);
+        Frames(1);
+        EXPECT_NEAR(stack->Speed, 2.0f * static_cast<float>(frame) / 5.0f, 1e-5f) << "frame " << frame;
+    }
+    stack->transform()->Translate(glm::vec3(0, 0, 0.5f), engine::Space::World);
+    Frames(1);  // laid out with the full speed of the five samples
+    for (int i = 0; i < 3; ++i) {
+        const float lean = config->StackLeanCurve.Evaluate(static_cast<float>(i) / 3.0f) * config->MaxLean;
+        ExpectNear(Local(items[static_cast<std::size_t>(i)]), glm::vec3(0, 0.2f * static_cast<float>(i), -lean));
+    }
+    EXPECT_NEAR(Local(items[2]).z, -0.2f * 2.0f / 3.0f, 1e-5f);
+
+    // At rest again: one zero sample in five.
+    Frames(1);
+    EXPECT_NEAR(stack->Speed, 1.6f, 1e-5f);
+    Frames(1);
+    EXPECT_NEAR(Local(items[2]).z, -0.2f * 2.0f / 3.0f * (1.6f / 2.0f), 1e-5f);
+}
+
+TEST_F(StackTest, APausedFrameTakesNoSpeedSample) {
+    auto* stack = MakeHolder();
+    Item* a = stack->AddItem(Product("a", 0.2f), nullptr, false, false, false);
+    stack->AddItem(Product("b", 0.2f), nullptr, false, false, false);
+    stack->transform()->SetPosition(glm::vec3(0, 0, 1));
+    Frames(1);
+    const float speed = stack->Speed;
+    EXPECT_GT(speed, 0.0f);
+    engine::Time::SetTimeScale(0);
+    Frames(3);
+    EXPECT_FLOAT_EQ(stack->Speed, speed);
+    EXPECT_TRUE(std::isfinite(Local(a).z));
+    engine::Time::SetTimeScale(1);
+}
+
+TEST_F(StackTest, MaxIndicatorStaysWhileAnyKeyWantsItAndHidesAfterTheLast) {
+    auto* stack = MakeHolder();
+    engine::GameObject* indicator = engine::GameObject::Create("Max", stack->transform());
+    indicator->SetActive(false);
+    stack->_maxIndicator = indicator;
+    stack->_useMaxIndicator = true;
+    stack->AddItem(Product("a", 0.3f), nullptr, false, false, false);
+    int keyA = 0, keyB = 0;
+
+    stack->ToggleMax(true, &keyA);
+    EXPECT_TRUE(indicator->activeSelf());
+    ExpectNear(indicator->transform()->localPosition(), glm::vec3(0, 0.8f, 0));
+    ExpectNear(indicator->transform()->localScale(), glm::vec3(0.0f));
+    Frames(4);  // the 0.4 s show
+    ExpectNear(indicator->transform()->localScale(), glm::vec3(1.0f));
+
+    stack->ToggleMax(true, &keyB);
+    Frames(4);
+    stack->ToggleMax(false, &keyA);
+    Frames(2);
+    EXPECT_TRUE(indicator->activeSelf());
+    ExpectNear(indicator->transform()->localScale(), glm::vec3(1.0f));
+
+    stack->ToggleMax(false, &keyB);
+    Frames(1);
+    EXPECT_TRUE(indicator->activeSelf());
+    Frames(1);  // 0.25 s
+    EXPECT_FALSE(indicator->activeSelf());
+}
+
+TEST_F(StackTest, WithdrawingOneOfTwoKeysDuringTheShowLetsTheIndicatorGrowFully) {
+    auto* stack = MakeHolder();
+    engine::GameObject* indicator = engine::GameObject::Create("Max", stack->transform());
+    stack->_maxIndicator = indicator;
+    stack->_useMaxIndicator = true;
+    int keyA = 0, keyB = 0;
+    stack->ToggleMax(true, &keyA);
+    stack->ToggleMax(true, &keyB);
+    stack->ToggleMax(false, &keyA);
+    Frames(4);
+    EXPECT_TRUE(indicator->activeSelf());
+    ExpectNear(indicator->transform()->localScale(), glm::vec3(1.0f));
+}
+
+TEST_F(StackTest, MaxIndicatorSwitchedOffInTheTemplateDoesNothing) {
+    auto* stack = MakeHolder();
+    engine::GameObject* indicator = engine::GameObject::Create("Max", stack->transform());
+    indicator->SetActive(false);
+    stack->_maxIndicator = indicator;
+    int key = 0;
+    stack->ToggleMax(true, &key);
+    Frames(4);
+    EXPECT_FALSE(indicator->activeSelf());
+    EXPECT_FALSE(engine::IsTweening(indicator->transform()));
+}
+
+TEST_F(StackTest, MovingTheStackParentCarriesCursorAndItems) {
+    auto* stack = MakeHolder();
+    engine::GameObject* hand = engine::GameObject::Create("hand", stack->transform());
+    hand->transform()->SetLocalPosition(glm::vec3(0, 1, 0));
+    stack->_stackParent = hand->transform();
+    Item* a = stack->AddItem(Product("a", 0.2f), nullptr, false, false, false);
+    Item* b = stack->AddItem(Product("b", 0.2f), nullptr, false, false, false);
+    Frames(1);
+
+    engine::GameObject* other = engine::GameObject::Create("other");
+    other->transform()->SetPosition(glm::vec3(5, 0, 0));
+    stack->MoveStackParent(other->transform(), false);  // the hand moves under `other`, as it stands
+    EXPECT_EQ(stack->StackParent(), hand->transform());
+    EXPECT_EQ(hand->transform()->parent(), other->transform());
+    ExpectNear(hand->transform()->position(), glm::vec3(0, 1, 0));
+
+    stack->MoveStackParent(other->transform(), true);  // `other` becomes the stack parent
+    EXPECT_EQ(stack->StackParent(), other->transform());
+    EXPECT_EQ(a->transform()->parent(), other->transform());
+    EXPECT_EQ(stack->StackCursor()->parent(), other->transform());
+    ExpectNear(Local(b), glm::vec3(0, 0.2f, 0));  // local placement kept
+    ExpectNear(b->transform()->position(), glm::vec3(5, 0.2f, 0));
+}
+
+// --- grid ---------------------------------------------------------------------------------------
+
+TEST(GridGeometryTest, GridIndexToWorldSubtractsThePivotShareOfACell) {
+    struct Case {
+        glm::ivec3 index;
+        glm::vec3 origin, cell, pivot, expected;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0.5f, 0, 0.5f}, {-0.5f, 0, -0.5f}},
+        {{2, 1, 3}, {1, 2, 3}, {0.5f, 0.2f, 0.4f}, {0.5f, 0, 0.5f}, {1 + 1.0f - 0.25f, 2 + 0.2f, 3 + 1.2f - 0.2f}},
+        {{1, 0, 1}, {0, 0, 0}, {2, 1, 2}, {0, 0, 0}, {2, 0, 2}},
+        {{0, 2, 0}, {0, 0, 0}, {1, 0.5f, 1}, {1, 1, 1}, {-1, 0.5f, -1}},
+    };
+    for (const Case& c : cases) {
+        ExpectNear(GridStacker::GridIndex2World(c.index.x, c.index.y, c.index.z, c.origin, c.cell, c.pivot), c.expected);
+    }
+}
+
+TEST_F(StackTest, GridFillsLayersRowByRowThenRisesAndCentresOnTheStackParent) {
+    struct Case {
+        glm::ivec2 grid;
+        glm::vec3 cell;  // the items' stacking size
+        std::vector<glm::vec3> expected;
+    };
+    const std::vector<Case> cases = {
+        {{2, 2}, {1, 1, 1}, {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 1, -0.5f}}},
+        {{3, 1}, {0.4f, 0.2f, 0.6f}, {{-0.4f, 0, 0}, {0, 0, 0}, {0.4f, 0, 0}, {-0.4f, 0.2f, 0}}},
+        {{1, 2}, {0.5f, 0.3f, 0.5f}, {{0, 0, -0.25f}, {0, 0, 0.25f}, {0, 0.3f, -0.25f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "grid " << c.grid.x << "x" << c.grid.y);
+        auto* grid = MakeHolder<GridStacker>("grid");
+        grid->SetGridSize(c.grid.x, c.grid.y);
+        std::vector<Item*> items;
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            items.push_back(grid->AddItem(Product("g" + std::to_string(i), c.cell.y, 0, c.cell.x), nullptr, false, false, false));
+        // Square footprints in the fixture: make the depth follow the case.
+        for (Item* item : items) item->_stackingBounds.size = c.cell;
+        grid->SetCellSize(c.cell);
+        Frames(1);
+        for (std::size_t i = 0; i < items.size(); ++i) ExpectNear(Local(items[i]), c.expected[i]);
+    }
+}
+
+TEST_F(StackTest, GridCursorPointsAtTheNextCellAndEachIncomingItemFliesToItsOwnTarget) {
+    auto* grid = MakeHolder<GridStacker>("grid");
+    grid->SetGridSize(2, 2);
+    grid->SetCellSize(1, 1, 1);
+    grid->AddItem(Product("a", 1, 0, 1), nullptr, false, false, false);
+    ExpectNear(grid->StackCursor()->localPosition(), glm::vec3(0.5f, 0, -0.5f));
+
+    Item* flying = grid->AddItem(Product("b", 1, 0, 1), nullptr, true, false, false);
+    // The newest temporary target (the first add's own goes at the end of the frame).
+    engine::Transform* parent = grid->StackParent();
+    engine::Transform* target = parent->GetChild(parent->childCount() - 1);
+    ASSERT_EQ(target->gameObject()->GetName(), "_gridTempTarget");
+    ExpectNear(target->localPosition(), glm::vec3(0.5f, 0, -0.5f));
+    const engine::Ref<engine::Transform> targetRef(target);
+    Frames(4);
+    ExpectNear(flying->transform()->localPosition(), glm::vec3(0.5f, 0, -0.5f));
+    EXPECT_FALSE(targetRef);  // destroyed at the end of the landing frame
+    ExpectNear(grid->StackCursor()->localPosition(), glm::vec3(-0.5f, 0, 0.5f));
+}
+
+TEST_F(StackTest, GridPutsAFloorObjectUnderEveryStartedLayerAndShrinksAwayAnEmptiedOne) {
+    auto* grid = MakeHolder<GridStacker>("grid");
+    grid->SetGridSize(2, 2);
+    grid->_floorObjOffset = glm::vec3(0, -0.05f, 0);
+    grid->_floorObjTemplate = engine::MakePrefab("Tray", [](engine::GameObject& root) {
+        root.transform()->SetLocalScale(glm::vec3(2, 1, 2));
+    });
+    const auto p = Product("p", 1, 0, 1);
+    for (int i = 0; i < 4; ++i) grid->AddItem(p, nullptr, false, false, false);
+    Frames(1);
+    ASSERT_EQ(grid->FloorObjectCount(), 1u);
+    ExpectNear(grid->FloorObjects()[0]->transform()->localPosition(), glm::vec3(0, -0.05f, 0));
+
+    grid->AddItem(p, nullptr, false, false, false);
+    Frames(1);
+    ASSERT_EQ(grid->FloorObjectCount(), 2u);
+    engine::Transform* second = grid->FloorObjects()[1]->transform();
+    EXPECT_EQ(second->parent(), grid->StackParent());
+    ExpectNear(second->localPosition(), glm::vec3(0, 0.95f, 0));
+    EXPECT_TRUE(engine::IsTweening(second));  // growing from zero
+    Frames(1);
+    ExpectNear(second->localScale(), glm::vec3(2, 1, 2));
+
+    const engine::Ref<engine::GameObject> removed(second->gameObject());
+    grid->RemoveItem(p, nullptr, false, false);
+    Frames(1);  // the layout notices and starts the 0.25 s shrink
+    EXPECT_EQ(grid->FloorObjectCount(), 1u);
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(engine::IsTweening(removed->transform()));
+    Frames(1);  // shrunk, then destroyed at the end of the frame
+    EXPECT_FALSE(removed);
+}
+
+TEST_F(StackTest, AGridWithoutColumnsOrRowsIsAPlainStack) {
+    for (const glm::ivec2 size : {glm::ivec2(0, 3), glm::ivec2(2, 0)}) {
+        auto* grid = MakeHolder<GridStacker>("grid");
+        grid->SetGridSize(size.x, size.y);
+        grid->_floorObjTemplate = engine::MakePrefab("Tray", [](engine::GameObject&) {});
+        Item* a = grid->AddItem(Product("a", 0.2f), nullptr, false, false, false);
+        Item* b = grid->AddItem(Product("b", 0.3f), nullptr, false, false, false);
+        Frames(1);
+        ExpectNear(Local(a), glm::vec3(0, 0, 0));
+        ExpectNear(Local(b), glm::vec3(0, 0.2f, 0));
+        ExpectNear(grid->StackCursor()->localPosition(), glm::vec3(0, 0.5f, 0));
+        EXPECT_EQ(grid->FloorObjectCount(), 0u);
+    }
+}
+
+}  // namespace
