@@ -1,0 +1,103 @@
+#include "idle/ActionNode.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Log.h"
+#include "idle/Actor.h"
+#include "idle/ActorCanvases.h"
+#include "idle/GridObject.h"
+#include "idle/PlayField.h"
+#include "idle/template/ActorManager.h"
+
+namespace idle {
+
+std::string ActionTypeName(ActionType type) {
+    switch (type) {
+        case ActionType::Empty: return "Empty";
+        case ActionType::CustomerActorRequest: return "CustomerActorRequest";
+        case ActionType::EmployeeDeliver: return "EmployeeDeliver";
+        case ActionType::EmployeeGreet: return "EmployeeGreet";
+        case ActionType::EmployeeRequest: return "EmployeeRequest";
+        case ActionType::EmployeeSupply: return "EmployeeSupply";
+        case ActionType::EmployeeSupplyActionNode: return "EmployeeSupplyActionNode";
+        case ActionType::EmployeeDeliverActionNode: return "EmployeeDeliverActionNode";
+        case ActionType::ForkliftEmployeeSupplyActionNode: return "ForkliftEmployeeSupplyActionNode";
+        case ActionType::ForkliftDeliverActionNode: return "ForkliftDeliverActionNode";
+        case ActionType::TruckArriveWithHelperNode: return "TruckArriveWithHelperNode";
+        case ActionType::EmployeePackagingActionNode: return "EmployeePackagingActionNode";
+        case ActionType::CustomerActorQueue: return "CustomerActorQueue";
+    }
+    return std::to_string(static_cast<int>(type));
+}
+
+int ActionNode::OffsetManhattanDist() const { return std::abs(rowOffsetIdx) + std::abs(colOffsetIdx); }
+
+glm::ivec2 ActionNode::gridIdx() const {
+    const GridObject* owner = gridObject.Get();
+    const int col = owner ? owner->colIdx : 0;
+    const int row = owner ? owner->rowIdx : 0;
+    return {col + colOffsetIdx, row + rowOffsetIdx};
+}
+
+void ActionNode::Init(GridObject* owner) {
+    gridObject = owner;
+    engine::Log::Info("{0} init", ActionTypeName(actionType));
+    PlayField* field = owner ? owner->ownerField.Get() : nullptr;
+    ActorManager* manager = field ? field->ActorManager() : nullptr;
+    if (manager) manager->ActionListDictionary[actionType].push_back(this);
+}
+
+void ActionNode::OccupyNode(Actor* actor, bool setAvailability, bool available) {
+    occupyingActors.emplace_back(actor);
+    if (setAvailability) isAvailable = available;
+}
+
+void ActionNode::FreeNode(Actor* actor, bool setAvailability, bool available) {
+    auto it = std::find_if(occupyingActors.begin(), occupyingActors.end(),
+                           [actor](const engine::Ref<Actor>& a) { return a.Get() == actor; });
+    if (it != occupyingActors.end()) occupyingActors.erase(it);
+    if (setAvailability) isAvailable = available;
+}
+
+void ActionNode::ClearNode() { occupyingActors.clear(); }
+
+bool ActionNode::IsOccupied() const { return static_cast<int>(occupyingActors.size()) >= occupationCapacity; }
+
+void ActionNode::ArriveActor(Actor* actor) {
+    if (!ActorArrived.Empty()) ActorArrived(actor);
+}
+
+engine::RoutineHandle ActionNode::StartAction(Actor* actor, double duration) {
+    actionRoutine = StartCoroutine(ActionRoutine(engine::Ref<Actor>(actor), duration));
+    return actionRoutine;
+}
+
+engine::Routine ActionNode::ActionRoutine(engine::Ref<Actor> actor, double duration) {
+    if (actor && actor->progressCanvas) {
+        actor->progressCanvas->Show();
+        actor->progressCanvas->StartProgress(static_cast<float>(duration));
+    }
+    co_await engine::WaitForSeconds(duration);
+    if (actor && actor->progressCanvas) actor->progressCanvas->Hide();
+    CompleteActionPiece(actor.Get());
+    actionRoutine = {};
+}
+
+void ActionNode::CompleteActionPiece(Actor* actor) {
+    ++_completedActionCount;
+    const auto params = [&] {
+        ActionEventParams p;
+        p.type = actionType;
+        p.originActor = actor;
+        p.product = productDefinition;
+        return p;
+    };
+    if (!ActionPieceCompleted.Empty()) ActionPieceCompleted(params());
+    if (_completedActionCount >= totalActionCount) {
+        _completedActionCount = 0;
+        if (!ActionCompleted.Empty()) ActionCompleted(params());
+    }
+}
+
+}  // namespace idle

@@ -1,0 +1,77 @@
+#include "idle/ActorCanvases.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+
+namespace idle {
+
+namespace {
+
+void PopUp(engine::Transform* t, const glm::vec3& scale) {
+    engine::DOKill(t);
+    t->gameObject()->SetActive(true);
+    engine::DOScale(t, scale, 0.2).SetEase(engine::Ease::OutBack);
+}
+
+void PopDown(engine::Transform* t) {
+    engine::DOKill(t);
+    engine::Ref<engine::GameObject> go(t->gameObject());
+    engine::DOScale(t, 0.0f, 0.2).SetEase(engine::Ease::InBack).OnComplete([go] {
+        if (go) go->SetActive(false);
+    });
+}
+
+}  // namespace
+
+void ProgressCanvas::Init() { canvasInitialScale = transform()->localScale(); }
+
+void ProgressCanvas::Show() { PopUp(transform(), canvasInitialScale); }
+
+void ProgressCanvas::Hide() { PopDown(transform()); }
+
+void ProgressCanvas::StartProgress(float actionProgressTime) {
+    engine::Image* fill = progressFillImage.Get();
+    if (!fill) return;
+    engine::DOKill(fill);
+    fill->SetFillAmount(0.0f);
+    engine::Ref<engine::Image> ref(fill);
+    engine::To([ref] { return ref ? ref->fillAmount() : 1.0f; },
+               [ref](float v) {
+                   if (ref) ref->SetFillAmount(v);
+               },
+               1.0f, actionProgressTime)
+        .SetTarget(fill)
+        .SetLink(fill);
+}
+
+void ProgressCanvas::OnDestroy() {
+    engine::DOKill(transform());
+    if (engine::Image* fill = progressFillImage.Get()) engine::DOKill(fill);
+}
+
+void ProductRequestCanvas::Init() {
+    canvasInitialScale = transform()->localScale();
+    Hide();
+}
+
+void ProductRequestCanvas::Show(const std::string& icon, int count, int offsetIndex) {
+    if (engine::Image* image = itemIcon.Get()) image->SetSprite(icon);
+    SetCount(count);
+    transform()->SetLocalPosition(transform()->localPosition() + _canvasCustomerOffset * static_cast<float>(offsetIndex));
+    PopUp(transform(), canvasInitialScale);
+}
+
+void ProductRequestCanvas::Hide() { PopDown(transform()); }
+
+void ProductRequestCanvas::SetCount(int count) {
+    if (engine::Text* text = countText.Get()) text->SetText(std::to_string(count));
+}
+
+void ProductRequestCanvas::OnDestroy() { engine::DOKill(transform()); }
+
+}  // namespace idle

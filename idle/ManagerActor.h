@@ -1,0 +1,33 @@
+#pragma once
+// The floor's manager, once hired: walks between its own spot and the tip spots, idling a few
+// seconds at each, and collects every tip it passes within reach.
+#include <array>
+
+#include "engine/physics/Layers.h"
+#include "idle/Actor.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace idle {
+
+class ManagerActor : public Actor {
+public:
+    engine::LayerMask _tipLayer = engine::LayerMask::Everything();  // where tips are searched
+
+    // The actor initialisation, then the walk between waypoints.
+    void InitActor(PlayField* field, int colIdx, int rowIdx) override;
+    engine::Routine ActorLifeCycleRoutine() override;
+    void Update() override;
+
+    int PreviousWaypoint() const { return _prevWaypoint; }
+    const std::vector<Cell>& Waypoints() const { return _waypoints; }
+
+private:
+    int _prevWaypoint = 0;
+    std::vector<Cell> _waypoints;
+    std::array<engine::Collider*, 5> _tipCollisionBuffer{};
+};
+
+}  // namespace idle

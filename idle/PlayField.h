@@ -1,0 +1,143 @@
+#pragma once
+// The simulation of one floor of the tower: the grid built from the floor's layout, the grid
+// objects placed on it, the walkability grid for path finding, the product lines, employees,
+// customer arrivals (through the actor manager), the manager and the upgrades on offer.
+//
+// A stats holder under the tower in the effects tree; each product line and each actor of the
+// floor sits under it. The tower calls Init once; there is no tear-down.
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "economy/FixedStat.h"
+#include "economy/IStatsHolder.h"
+#include "engine/Component.h"
+#include "idle/GridPathFinding.h"
+#include "idle/ProductDefinition.h"
+
+class FloorConfig;
+class FloorData;
+class GameProgressionConfig;
+class LevelData;
+class ProceduralUpgrade;
+struct GridObjectData;
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+namespace idle {
+
+class Actor;
+class ActorManager;
+class GridObject;
+class GridObjectManager;
+class GridObjectTip;
+class ProductContainer;
+class SimpleCollectible;
+
+class PlayField : public engine::Behaviour, public Kavo::EffectsSystem::IStatsHolder {
+public:
+    // Set on the floor template.
+    float xGridSize = 1;  // cell width along local X (columns); 1, the path search's unit
+    float yGridSize = 1;  // cell depth along local Z (rows); 1 likewise
+    float itemHeight = 0; // local height at which grid objects and actors stand
+    engine::PrefabPtr pathObject;  // marker on path cells, only when markers are requested
+    Kavo::EffectsSystem::FixedStat employeeCount{1};     // "employee_count"
+    Kavo::EffectsSystem::FixedStat customerInterval{5};  // "customer_interval", seconds
+    Kavo::EffectsSystem::FixedStat tipProbability;       // "tip_prob"; from the progression at set-up
+    Kavo::EffectsSystem::FixedStat tipRewardMult;        // "tip_rewarded_mult"; likewise
+    engine::PrefabPtr _employeeTemplate;  // an EmployeeActor template
+    engine::Ref<engine::Transform> _floorParent;
+    engine::Ref<idle::ActorManager> _actorManager;
+    engine::Ref<engine::Component> floorUI;  // a component implementing IFloorLabel, optional
+
+    // Run-time state.
+    std::shared_ptr<const LevelData> currentLevelData;
+    PathGrid gridArea;  // one node per cell, column by column
+    std::unique_ptr<Astar> astarPathFinder;
+    std::vector<engine::Ref<Actor>> employeeActorList;
+
+    PlayField();
+    ~PlayField() override;
+
+    // Sets the floor up, once (see the steps in PlayField.cpp). `parentTower` is the tower (its
+    // stats holder), which owns the floor and outlives it.
+    void Init(Kavo::EffectsSystem::IStatsHolder* parentTower, std::shared_ptr<const LevelData> data,
+              std::shared_ptr<FloorData> floorData, int floorIndex);
+
+    glm::vec2 GetGridNodePosition(int colIdx, int rowIdx) const;
+    glm::vec3 GetGridLocalPosition(int colIdx, int rowIdx) const;
+    glm::vec3 GetGridWorldPosition(int colIdx, int rowIdx) const;
+
+    bool HasManager() const;
+    int FloorIndex() const { return _floorIndex; }
+    const std::shared_ptr<const ::FloorConfig>& FloorConfig() const { return _floorConfig; }
+    const GameProgressionConfig& ProgressionConfig() const { return *_progression; }
+    const std::vector<std::unique_ptr<ProductContainer>>& ProductContainers() const { return _productContainers; }
+    idle::ActorManager* ActorManager() const { return _actorManager.Get(); }
+    const std::vector<std::shared_ptr<ProceduralUpgrade>>& AvailableUpgrades() const { return _availableUpgrades; }
+    GridObjectManager* ManagerCell() const { return _managerCell.Get(); }
+    const std::vector<engine::Ref<GridObjectTip>>& TipCells() const { return _tipCells; }
+    const std::vector<engine::Ref<GridObject>>& GridObjects() const { return _gridObjects; }
+    const std::shared_ptr<FloorData>& Record() const { return _floorData; }
+    engine::Transform* GridParent() const;
+
+    ProductContainer* GetContainer(int index) const;
+    // The price of the first product line selling `pd` (by identity), 0 when none does.
+    double GetProductPrice(const ProductDefinitionBase* pd) const;
+    // The highest current price among the product lines above level 0 (0 when none): a tip's base.
+    double HighestActivePrice() const;
+
+    // Hires the manager: marks the record, has the actor manager create it, adds the manager
+    // effect to the floor.
+    void CreateManager();
+    // Places a tip at the first free tip spot, in index order, coming from `actor`; nothing when
+    // every spot is taken.
+    void SpawnTip(Actor* actor);
+    // Buys an upgrade on offer; false (and nothing changed) when the wallet is short or the
+    // upgrade is not on offer here.
+    bool PurchaseUpgrade(const ProceduralUpgrade* upgrade);
+
+    // The path markers (only when the grid was built with them), one per cell in grid order.
+    const std::vector<engine::Ref<engine::GameObject>>& PathMarkers() const { return _pathMarkers; }
+
+    const Kavo::EffectsSystem::StatTable& StatMembers() const override;
+
+    // The set-up steps, callable on their own by tools and tests.
+    void CreateGridsForPathFinding(const LevelData& levelData, bool createPathObjects);
+    void PrepareProductContainers();
+    void PopulateUpgrades();
+    void AddGridObjects();
+    GridObject* CreateGridObject(const GridObjectData& gridObjectData);
+    void ProcessGridObjects();
+    void CreateEmployees();
+    void CreateEmployee(int employeeIndex);
+
+private:
+    void OnEmployeeCountChanged(double previous, double current);
+    void OnProductLevelUp();
+    void OnTipCollected(SimpleCollectible* tip);
+    void AddEffects(const std::vector<std::shared_ptr<Kavo::EffectsSystem::Effect>>& effects);
+
+    Kavo::EffectsSystem::IStatsHolder* _owner = nullptr;
+    int _floorIndex = 0;
+    std::shared_ptr<const GameProgressionConfig> _progression;
+    std::shared_ptr<const ::FloorConfig> _floorConfig;
+    std::shared_ptr<FloorData> _floorData;
+    std::vector<std::unique_ptr<ProductContainer>> _productContainers;
+    engine::Ref<engine::GameObject> _environment;
+    engine::Ref<engine::GameObject> _gridParent;
+    std::vector<engine::Ref<GridObject>> _gridObjects;
+    std::vector<std::shared_ptr<ProceduralUpgrade>> _availableUpgrades;
+    std::vector<engine::Ref<GridObjectTip>> _tipCells;
+    engine::Ref<GridObjectManager> _managerCell;
+    std::vector<engine::Ref<engine::GameObject>> _pathMarkers;
+    bool _initialized = false;
+};
+
+}  // namespace idle

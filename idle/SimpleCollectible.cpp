@@ -1,0 +1,24 @@
+#include "idle/SimpleCollectible.h"
+
+#include "engine/Engine.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+
+namespace idle {
+
+bool SimpleCollectible::Collect() {
+    if (_collected) return false;
+    _collected = true;
+    StartCoroutine(CollectRoutine());
+    return true;
+}
+
+engine::Routine SimpleCollectible::CollectRoutine() {
+    co_await engine::WaitForTween(engine::DOScale(transform(), 0.0f, 0.15).SetEase(engine::Ease::InBack));
+    Collected();
+    engine::Destroy(gameObject());
+}
+
+void SimpleCollectible::OnDestroy() { engine::DOKill(transform()); }
+
+}  // namespace idle

@@ -1,0 +1,49 @@
+#pragma once
+// The customer side of a floor's population: it keeps the floor's action-node registry, finds the
+// customer entry cell, sends a customer to the desk with the shortest queue every few seconds, and
+// creates the manager when one is hired.
+#include <map>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Prefab.h"
+#include "game/GridTypes.h"
+
+namespace idle {
+
+class ActionNode;
+class Actor;
+class GridObject;
+class ManagerActor;
+class PlayField;
+
+class ActorManager : public engine::Behaviour {
+public:
+    int customerGenRowIdx = 0;
+    int customerGenColIdx = 0;
+    engine::PrefabPtr customerActorTemplate;  // a CustomerActor template
+    engine::PrefabPtr managerTemplate;        // a ManagerActor template
+    // The desks that take customers, in order of initialisation.
+    std::vector<engine::Ref<GridObject>> requestorList;
+    // The floor's action-node registry: every ActionType value to its nodes in registration order.
+    std::map<ActionType, std::vector<engine::Ref<ActionNode>>> ActionListDictionary;
+
+    // Replaces the registry with one empty list per ActionType value.
+    void CreateActionDictionary();
+    // Keeps the floor, finds the entry cell and starts customer arrivals.
+    void Init(PlayField* pf);
+    Actor* CreateCustomerActor();
+    ManagerActor* CreateManager();
+
+    PlayField* Playfield() const { return _playfield.Get(); }
+    // The registry list of one kind (empty for a kind the registry has not got).
+    const std::vector<engine::Ref<ActionNode>>& Nodes(ActionType type) const;
+
+private:
+    engine::Routine CustomerArrivalRoutine();
+
+    engine::Ref<PlayField> _playfield;
+    engine::RoutineHandle _arrivals;
+};
+
+}  // namespace idle

@@ -1,0 +1,42 @@
+#pragma once
+// An employee: polls its floor's action-node registry for work. It greets customers who reached a
+// desk, or takes an open order, makes the product at a supply station and hands it over; with
+// nothing to do it goes back to its start cell and sleeps.
+#include "idle/ActionNode.h"
+#include "idle/Actor.h"
+
+namespace engine {
+class ParticleSystem;
+}
+
+namespace idle {
+
+class EmployeeActor : public Actor {
+public:
+    engine::Ref<engine::ParticleSystem> sleepingParticle;
+    // "greetTime": registered so effects may address it; greeting is a zero-length action.
+    Kavo::EffectsSystem::FixedStat greetTime{0};
+
+    // The actor initialisation, then the work loop.
+    void InitActor(PlayField* field, int colIdx, int rowIdx) override;
+    engine::Routine ActorLifeCycleRoutine() override;
+
+    bool IsSleeping() const { return _sleeping; }
+    // What the employee is doing, for reports and tests.
+    enum class Task { None, Idle, Greeting, Serving };
+    Task CurrentTask() const { return _task; }
+
+    const Kavo::EffectsSystem::StatTable& StatMembers() const override;
+
+private:
+    engine::Routine Greet(std::vector<engine::Ref<ActionNode>> greetSlots);
+    engine::Routine Serve(engine::Ref<ActionNode> orderSlot, std::vector<engine::Ref<ActionNode>> supplySlots);
+    void Sleep();
+    void WakeUp();
+
+    engine::RoutineHandle _work;
+    bool _sleeping = false;
+    Task _task = Task::None;
+};
+
+}  // namespace idle

@@ -1,0 +1,112 @@
+#include "idle/template/GridObjectSupply.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Transform.h"
+#include "engine/render/Animator.h"
+#include "game/CurrentGame.h"
+#include "idle/Actor.h"
+#include "idle/PlayField.h"
+#include "idle/ProductContainer.h"
+#include "idle/ScreenHooks.h"
+#include "idle/items/Item.h"
+#include "idle/items/ItemPool.h"
+#include "idle/items/StackVisualizer.h"
+
+namespace idle {
+
+ProductContainer* GridObjectSupply::GetProductContainer() const {
+    PlayField* field = ownerField.Get();
+    return field ? field->GetContainer(index) : nullptr;
+}
+
+IUpgradeIndicator* GridObjectSupply::CurrentIndicator() const {
+    return dynamic_cast<IUpgradeIndicator*>(currentIndicator.Get());
+}
+
+void GridObjectSupply::Init(PlayField* pf, const GridObjectData& data) {
+    _activated = false;
+    ownerField = pf;
+    _data = data;
+    CurrentGame::CurrencyChanged.Remove(this, &GridObjectSupply::OnCurrencyChanged);
+    CurrentGame::CurrencyChanged.Add(this, &GridObjectSupply::OnCurrencyChanged);
+    employeeSupplyActionNode = GetComponentInChildren<ActionNode>(true);
+    ProductContainer* line = GetProductContainer();
+    if (!line || line->Level() <= 0) {
+        Hide(true);
+        if (line) line->LevelUp.Add(this, &GridObjectSupply::OnProductLevelUp);
+    } else {
+        Activate();
+    }
+    CheckUpgrades();
+}
+
+void GridObjectSupply::Activate() {
+    _activated = true;
+    GridObject::Init(ownerField.Get(), _data);
+    if (ActionNode* slot = employeeSupplyActionNode.Get()) {
+        slot->ActorArrived.Add(this, &GridObjectSupply::OnEmployeeArrived);
+        slot->ActionCompleted.Add(this, &GridObjectSupply::OnSupplyCompleted);
+        slot->isAvailable = true;
+        if (ProductContainer* line = GetProductContainer()) slot->productDefinition = line->productDefinition;
+    }
+    engine::Log::Info("ACTIVATED");
+    Reveal();
+}
+
+void GridObjectSupply::Hide(bool colliderEnabled) {
+    GridObject::Hide(colliderEnabled);
+    engine::Log::Info("HIDDEN");
+}
+
+void GridObjectSupply::Reveal() { GridObject::Reveal(); }
+
+void GridObjectSupply::OnProductLevelUp() {
+    ProductContainer* line = GetProductContainer();
+    if (line && line->Level() > 0 && !_activated) Activate();
+    CheckUpgrades();
+}
+
+void GridObjectSupply::OnCurrencyChanged(double /*previous*/, double /*current*/) { CheckUpgrades(); }
+
+void GridObjectSupply::OnEmployeeArrived(Actor* /*actor*/) {
+    if (engine::Animator* animator = gridObjectAnimator.Get()) animator->SetTrigger("ActionStartTrigger");
+}
+
+void GridObjectSupply::OnSupplyCompleted(const ActionEventParams& params) {
+    if (engine::Animator* animator = gridObjectAnimator.Get()) animator->SetTrigger("ActionCompleteTrigger");
+    Actor* employee = params.originActor.Get();
+    items::StackVisualizer* inventory = employee ? employee->inventoryVisualizer.Get() : nullptr;
+    if (!inventory || !params.product) return;  // nobody to hand it to: no item leaves the pool
+    items::Item* item = items::ItemPool::GetItem(params.product);
+    inventory->AddItem(item, transform(), true, true, false);
+}
+
+void GridObjectSupply::CheckUpgrades() {
+    ProductContainer* line = GetProductContainer();
+    const bool affordable = line && line->NextMilestone(line->Level()) != nullptr &&
+                            CurrentGame::money() >= line->GetUpgradeCost();
+    if (affordable) {
+        if (!CurrentIndicator()) {
+            // The HUD makes the markers; without one (headless) there is nothing to show.
+            if (auto* source = engine::FindObjectOfType<IUpgradeIndicatorSource>()) {
+                const glm::vec3 at = UITarget()->position();
+                if (IUpgradeIndicator* marker = source->CreateUpgradeIndicator(at)) {
+                    marker->SetActive(false);
+                    marker->Show(at, 0);
+                    currentIndicator = marker->Component();
+                }
+            }
+        }
+        return;
+    }
+    if (IUpgradeIndicator* marker = CurrentIndicator()) marker->Fade(true);
+    currentIndicator = {};
+}
+
+void GridObjectSupply::OnDestroy() {
+    CurrentGame::CurrencyChanged.Remove(this, &GridObjectSupply::OnCurrencyChanged);
+    if (ProductContainer* line = GetProductContainer()) line->LevelUp.Remove(this, &GridObjectSupply::OnProductLevelUp);
+}
+
+}  // namespace idle
