@@ -1,0 +1,10 @@
+#include "content/ContentTemplates.h"
+
+namespace content {
+
+void RegisterContentTemplates() {
+    RegisterGoodsTemplates();
+    RegisterEnvironmentTemplates();
+}
+
+}  // namespace content

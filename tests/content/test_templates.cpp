@@ -1,0 +1,61 @@
+// The content's templates: every name the catalogue promises (and the designer data names) is
+// registered and builds what its users look for.
+#include <gtest/gtest.h>
+
+#include "content/ContentSpecs.h"
+#include "content/ContentTemplates.h"
+#include "content/TemplateCatalog.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Prefab.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
+#include "idle/items/Item.h"
+
+namespace {
+
+class ContentTemplatesTest : public ::testing::Test {
+protected:
+    ContentTemplatesTest() {
+        engine::Templates::Clear();
+        content::RegisterContentTemplates();
+    }
+    ~ContentTemplatesTest() override { engine::Templates::Clear(); }
+
+    engine::Engine engine;
+};
+
+TEST_F(ContentTemplatesTest, GoodsCarryAnItemWithItsStackingBoxAndADormantCollider) {
+    ASSERT_EQ(content::TemplateNames(content::TemplateKind::Goods).size(), content::GoodsSpecs().size());
+    for (const content::GoodsSpec& spec : content::GoodsSpecs()) {
+        SCOPED_TRACE(spec.name);
+        ASSERT_TRUE(content::HasTemplate(content::TemplateKind::Goods, spec.name));
+        engine::GameObject* go = engine.Instantiate(engine::Templates::Load(spec.name));
+        auto* item = go->GetComponent<idle::items::Item>();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Size(), spec.size);
+        EXPECT_GT(item->Height(), 0.0f);
+        // Stacked items rest on each other: the box starts at the item's origin.
+        EXPECT_FLOAT_EQ(item->_stackingBounds.min().y, 0.0f);
+        auto* collider = go->GetComponent<engine::BoxCollider>();
+        ASSERT_NE(collider, nullptr);
+        EXPECT_FALSE(collider->enabled());
+        EXPECT_GE(go->GetComponentsInChildren<engine::MeshRenderer>().size(), 2u);
+    }
+}
+
+TEST_F(ContentTemplatesTest, EveryShopDecorationIsBuiltAndDistinct) {
+    std::vector<glm::vec4> floors;
+    for (const std::string& name : content::TemplateNames(content::TemplateKind::Environment)) {
+        SCOPED_TRACE(name);
+        engine::GameObject* go = engine.Instantiate(engine::Templates::Load(name));
+        const auto renderers = go->GetComponentsInChildren<engine::MeshRenderer>();
+        ASSERT_GE(renderers.size(), 5u);
+        const glm::vec4 floor = renderers.front()->sharedMaterial()->color;
+        for (const glm::vec4& other : floors) EXPECT_NE(floor, other) << "two shops share a floor colour";
+        floors.push_back(floor);
+    }
+    EXPECT_GE(floors.size(), 8u);
+}
+
+}  // namespace
