@@ -78,6 +78,18 @@ std::string FileLabel(std::string_view name) {
     return std::string(name) + ".json";
 }
 
+// The parsed file of a resource, or none with the problem recorded.
+std::optional<Json> ReadDocument(std::string_view name, const std::string& file, std::string_view what, Problems& p) {
+    try {
+        return engine::ParseJson(Resources::LoadText(name), file);
+    } catch (const engine::ResourceError& e) {
+        p.Add(file, "", "cannot read the " + std::string(what) + ": " + e.what());
+    } catch (const JsonError& e) {
+        p.Add(e);
+    }
+    return std::nullopt;
+}
+
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 std::string ShopName(std::string_view id) { return std::string(ProgressionData::ShopFolder) + "/" + std::string(id); }
@@ -86,8 +98,6 @@ std::string ShopName(std::string_view id) { return std::string(ProgressionData::
 bool IsPlainName(std::string_view name) {
     return !name.empty() && name.find('/') == std::string_view::npos && Resources::IsSafeName(name);
 }
-
-void RejectUnknown(const JsonReader& r, std::initializer_list<std::string_view> known) { r.RejectUnknown(known); }
 
 std::string NonEmptyString(const JsonReader& r, std::string_view key) {
     const JsonReader child = r.Child(key);
@@ -116,7 +126,7 @@ bool ProductExists(std::string_view id) {
 }
 
 fx::Modifier ReadModifier(const JsonReader& r) {
-    RejectUnknown(r, {"statId", "amount", "type"});
+    r.RejectUnknown({"statId", "amount", "type"});
     fx::Modifier m;
     const JsonReader id = r.Child("statId");
     m.statId = id.AsString();
@@ -137,7 +147,7 @@ fx::Modifier ReadModifier(const JsonReader& r) {
 // Always returns an effect; its faults are in `p`.
 fx::EffectPtr ReadEffect(const JsonReader& r, Problems& p) {
     auto effect = std::make_shared<fx::Effect>();
-    if (!p.Try([&] { RejectUnknown(r, {"name", "condition", "modifiers", "forceGlobal"}); })) return effect;
+    if (!p.Try([&] { r.RejectUnknown({"name", "condition", "modifiers", "forceGlobal"}); })) return effect;
     p.Try([&] { effect->name = r.StringOr("name", ""); });
     p.Try([&] {
         effect->condition = r.StringOr("condition", "");
@@ -163,12 +173,12 @@ std::vector<fx::EffectPtr> ReadEffects(const JsonReader& array, Problems& p) {
 
 fx::LevelStat ReadLevelStat(const JsonReader& r, Problems& p) {
     r.ExpectObject();
-    RejectUnknown(r, {"levels", "maxLevel", "formula"});
+    r.RejectUnknown({"levels", "maxLevel", "formula"});
     std::vector<fx::LevelStat::Entry> levels;
     p.Try([&] {
         for (const JsonReader& item : r.Array("levels").Items()) {
             p.Try([&] {
-                RejectUnknown(item, {"level", "value"});
+                item.RejectUnknown({"level", "value"});
                 fx::LevelStat::Entry entry;
                 entry.level = IntAtLeast(item, "level", 0);
                 entry.value = item.Double("value");
@@ -205,7 +215,7 @@ std::shared_ptr<const idle::MilestoneContainer> ReadMilestones(const JsonReader&
     if (array.Size() == 0) array.Fail("no milestone: the last milestone's level is every product's maximum level");
     for (const JsonReader& item : array.Items()) {
         p.Try([&] {
-            RejectUnknown(item, {"level", "effects", "rewards"});
+            item.RejectUnknown({"level", "effects", "rewards"});
             idle::MilestoneEntry entry;
             entry._level = IntAtLeast(item, "level", 0);
             if (!entries.empty() && entry._level <= entries.back()._level) {
@@ -220,7 +230,7 @@ std::shared_ptr<const idle::MilestoneContainer> ReadMilestones(const JsonReader&
                 if (!rewards) return;
                 for (const JsonReader& reward : rewards->ExpectArray().Items()) {
                     p.Try([&] {
-                        RejectUnknown(reward, {"rewardType", "amount"});
+                        reward.RejectUnknown({"rewardType", "amount"});
                         entry._rewards.emplace_back(NonEmptyString(reward, "rewardType"), reward.Float("amount"));
                     });
                 }
@@ -291,19 +301,14 @@ std::string NoDurationMessage(std::size_t position, const ProductPositions& posi
 FloorConfigPtr ReadShop(std::string_view id, Problems& p, const ProgressionData::ProductResolver& products) {
     const std::string name = ShopName(id);
     const std::string file = FileLabel(name);
-    Json document;
-    try {
-        document = engine::ParseJson(Resources::LoadText(name), file);
-    } catch (const JsonError& e) {
-        p.Add(e);
-        return nullptr;
-    }
-    const JsonReader r(document, file);
+    const std::optional<Json> document = ReadDocument(name, file, "shop", p);
+    if (!document) return nullptr;
+    const JsonReader r(*document, file);
     const std::size_t before = p.Count();
     FloorConfig::Fields fields;
     if (!p.Try([&] {
             r.ExpectObject();
-            RejectUnknown(r, {"id", "title", "icon", "environmentTemplate", "products"});
+            r.RejectUnknown({"id", "title", "icon", "environmentTemplate", "products"});
         })) {
         return nullptr;
     }
@@ -325,7 +330,7 @@ FloorConfigPtr ReadShop(std::string_view id, Problems& p, const ProgressionData:
         }
         for (const JsonReader& item : list.Items()) {
             p.Try([&] {
-                RejectUnknown(item, {"product", "initialLevel"});
+                item.RejectUnknown({"product", "initialLevel"});
                 FloorConfig::ProductEntry entry;
                 const JsonReader product = item.Child("product");
                 const std::string productId = product.AsString();
@@ -359,21 +364,13 @@ struct ShopList {
 ShopList ReadDictionary(Problems& p, const ProgressionData::ProductResolver& products) {
     ShopList result;
     const std::string file = FileLabel(ProgressionData::FloorDictionaryName);
-    Json document;
-    try {
-        document = engine::ParseJson(Resources::LoadText(ProgressionData::FloorDictionaryName), file);
-    } catch (const engine::ResourceError& e) {
-        p.Add(file, "", std::string("cannot read the floor dictionary: ") + e.what());
-        return result;
-    } catch (const JsonError& e) {
-        p.Add(e);
-        return result;
-    }
-    const JsonReader r(document, file);
+    const std::optional<Json> document = ReadDocument(ProgressionData::FloorDictionaryName, file, "floor dictionary", p);
+    if (!document) return result;
+    const JsonReader r(*document, file);
     std::vector<FloorConfigPtr> shops;
     p.Try([&] {
         r.ExpectObject();
-        RejectUnknown(r, {"availableFloors"});
+        r.RejectUnknown({"availableFloors"});
         const JsonReader list = r.Array("availableFloors");
         if (list.Size() == 0) list.Fail("no shop listed: at least one shop must be available");
         std::map<std::string, std::string> seen;
@@ -423,7 +420,7 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
     GameProgressionConfig::Fields fields;
     if (!p.Try([&] {
             r.ExpectObject();
-            RejectUnknown(r, {"defaultFirstFloor", "defaultProductUpgradeCost", "defaultProductProfit",
+            r.RejectUnknown({"defaultFirstFloor", "defaultProductUpgradeCost", "defaultProductProfit",
                               "defaultProductDurations", "defaultTipMaxMultiplier", "defaultTipProbability",
                               "defaultProductMilestones", "upgradeTemplates", "nextProductMultiplier",
                               "nextFloorBaseProductLevel", "managerPriceIndices", "defaultManagerEffects"});
@@ -483,7 +480,7 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
     p.Try([&] { fields.nextFloorBaseProductLevel = IntAtLeast(r, "nextFloorBaseProductLevel", 0, 20); });
     p.Try([&] {
         const JsonReader indices = r.Object("managerPriceIndices");
-        RejectUnknown(indices, {"x", "y"});
+        indices.RejectUnknown({"x", "y"});
         p.Try([&] {
             fields.managerPriceIndices.x = IntAtLeast(indices, "x", 0);
             checkPosition(indices.Child("x"), fields.managerPriceIndices.x);
@@ -533,17 +530,12 @@ std::vector<BoosterUpgrade> ReadBoosters(Problems& p) {
     std::vector<BoosterUpgrade> offers;
     if (!Resources::Exists(ProgressionData::BoostersName)) return offers;
     const std::string file = FileLabel(ProgressionData::BoostersName);
-    Json document;
-    try {
-        document = engine::ParseJson(Resources::LoadText(ProgressionData::BoostersName), file);
-    } catch (const JsonError& e) {
-        p.Add(e);
-        return offers;
-    }
-    const JsonReader r(document, file);
+    const std::optional<Json> document = ReadDocument(ProgressionData::BoostersName, file, "booster offers", p);
+    if (!document) return offers;
+    const JsonReader r(*document, file);
     p.Try([&] {
         r.ExpectObject();
-        RejectUnknown(r, {"boosters"});
+        r.RejectUnknown({"boosters"});
         UniqueIds ids("booster");
         for (const JsonReader& item : r.Array("boosters").Items()) {
             p.Try([&] {
@@ -572,13 +564,8 @@ ProgressionAssets ReadAll(Problems& p, const ProgressionData::ProductResolver& p
     ShopList shops = ReadDictionary(p, products);
     assets.floorDictionary = shops.dictionary;
     const std::string file = FileLabel(ProgressionData::ProgressionName);
-    try {
-        const Json document = engine::ParseJson(Resources::LoadText(ProgressionData::ProgressionName), file);
-        assets.progressionConfig = ReadProgressionDocument(document, file, *assets.floorDictionary, p, shops.unreadable);
-    } catch (const engine::ResourceError& e) {
-        p.Add(file, "", std::string("cannot read the progression configuration: ") + e.what());
-    } catch (const JsonError& e) {
-        p.Add(e);
+    if (const auto document = ReadDocument(ProgressionData::ProgressionName, file, "progression configuration", p)) {
+        assets.progressionConfig = ReadProgressionDocument(*document, file, *assets.floorDictionary, p, shops.unreadable);
     }
     assets.boosterOffers = ReadBoosters(p);
     return assets;
