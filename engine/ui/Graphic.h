@@ -38,6 +38,9 @@ private:
 class Image final : public Graphic {
 public:
     enum class Type { Simple = 0, Filled = 3 };
+    // How a filled image shows its share: cut from one side (the origin: left or bottom first)
+    // or swept around its centre.
+    enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 4 };
 
     // Name of the sprite to draw; empty for none (a plain coloured rectangle).
     const std::string& sprite() const { return sprite_; }
@@ -47,11 +50,18 @@ public:
     // Share of a filled image that is drawn, 0..1 (values outside are clamped).
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount);
+    FillMethod fillMethod() const { return fillMethod_; }
+    void SetFillMethod(FillMethod method) { fillMethod_ = method; }
+    // 0: from the left (bottom); 1: from the right (top). Radial fills start at the top.
+    int fillOrigin() const { return fillOrigin_; }
+    void SetFillOrigin(int origin) { fillOrigin_ = origin; }
 
 private:
     std::string sprite_;
     Type type_ = Type::Simple;
     float fillAmount_ = 1.0f;
+    FillMethod fillMethod_ = FillMethod::Horizontal;
+    int fillOrigin_ = 0;
 };
 
 }  // namespace engine
