@@ -1,0 +1,153 @@
+#include "game/Tower.h"
+
+#include <algorithm>
+
+#include "economy/EffectsSystem.h"
+#include "economy/FloorConfig.h"
+#include "economy/FloorDictionary.h"
+#include "economy/GameProgressionConfig.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Haptics.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "game/Floor.h"
+#include "game/GameManager.h"
+#include "game/Lazy.h"
+#include "idle/PlayField.h"
+#include "sdk/VastrelEvent.h"
+
+using Kavo::EffectsSystem::EffectsSystem;
+
+Tower::~Tower() = default;
+
+const Kavo::EffectsSystem::StatTable& Tower::StatMembers() const {
+    static const Kavo::EffectsSystem::StatTable table(
+        "Tower", {Kavo::EffectsSystem::StatMember("_maxFloors", &Tower::_maxFloors, "max_floors")});
+    return table;
+}
+
+void Tower::Init(TowerData& data) {
+    if (!_registered) {
+        EffectsSystem::RegisterContext(*this, nullptr, true);
+        _registered = true;
+    }
+    _currentHeight = 0;
+    _data = &data;
+    _floors.clear();
+    for (const auto& floorData : data.floorData) CreateNextFloor(floorData);
+    UpdateEmptyFloor();
+    if (Floor* slot = EmptyFloor())
+        _purchaseToken = slot->PurchaseFloorClicked.Add([this](const FloorConfigPtr& config) { PurchaseFloor(config); });
+
+    GameManager* gm = Lazy::gameManager;
+    if (gm && gm->hooks.upgradesPopup) gm->hooks.upgradesPopup->Init(*this);
+    if (!_floors.empty() && gm && gm->hooks.camera) gm->hooks.camera->SetCameraHeight(_currentHeight);
+}
+
+Floor* Tower::GetFloor(int index) const {
+    if (index < 0 || index >= FloorCount()) return nullptr;
+    return _floors[static_cast<std::size_t>(index)].Get();
+}
+
+double Tower::NextFloorPrice() const { return Lazy::progressionConfig().NextFloorPrice(FloorCount()); }
+
+std::vector<FloorConfigPtr> Tower::GetNextFloorOffers(int offerCount) const {
+    const GameProgressionConfig& progression = Lazy::progressionConfig();
+    if (_floors.empty()) return {progression.DefaultFirstFloor()};
+
+    const auto& available = Lazy::floorDictionary().AvailableFloors();
+    std::vector<FloorConfigPtr> pool(available.begin(), available.end());
+    // Takes out the configurations of the `count` highest floors, one occurrence each, top first.
+    auto removeTopFloors = [&](int count) {
+        for (int i = FloorCount() - 1, removed = 0; i >= 0 && removed < count; --i, ++removed) {
+            const FloorConfig* config = GetFloor(i) ? GetFloor(i)->Config() : nullptr;
+            const auto it = std::find_if(pool.begin(), pool.end(),
+                                         [&](const FloorConfigPtr& c) { return c.get() == config; });
+            if (it != pool.end()) pool.erase(it);
+        }
+    };
+    const int available_n = static_cast<int>(available.size());
+    removeTopFloors(std::min(available_n, FloorCount()));
+    if (static_cast<int>(pool.size()) < offerCount) {
+        pool.insert(pool.end(), available.begin(), available.end());
+        removeTopFloors(available_n / 2);
+    }
+
+    std::vector<FloorConfigPtr> offers;
+    for (int i = 0; i < offerCount && !pool.empty(); ++i) {
+        const int pick = engine::Random::Range(0, static_cast<int>(pool.size()));
+        offers.push_back(pool[static_cast<std::size_t>(pick)]);
+        pool.erase(pool.begin() + pick);
+    }
+    return offers;
+}
+
+Floor* Tower::AddNewFloor(const std::string& floorId) {
+    auto record = std::make_shared<FloorData>(floorId);
+    _data->floorData.push_back(record);
+    NewFloorAdded.Invoke();
+    return CreateNextFloor(record);
+}
+
+Floor* Tower::CreateNextFloor(const std::shared_ptr<FloorData>& floorData) {
+    engine::GameObject* go = engine::Instantiate(_floorTemplate, transform());
+    go->transform()->SetLocalPosition({0.0f, _currentHeight, 0.0f});
+    Floor* floor = go->GetComponent<Floor>();
+    _currentHeight += floor->Height();
+    GameManager* gm = Lazy::gameManager;
+    const int index = FloorCount();
+    _floors.emplace_back(floor);
+    if (idle::PlayField* pf = floor->Playfield()) pf->Init(this, gm->GetFloorLayout(0), floorData, index);
+    UpdateEmptyFloor();
+    if (gm && gm->hooks.camera) gm->hooks.camera->SetUpperLimitFromTop(_currentHeight);
+    return floor;
+}
+
+void Tower::UpdateEmptyFloor() {
+    Floor* slot = EmptyFloor();
+    if (!slot) return;
+    slot->transform()->SetLocalPosition({0.0f, _currentHeight, 0.0f});
+    auto offers = GetNextFloorOffers(2);
+    std::string titles;
+    for (const auto& offer : offers) titles += (titles.empty() ? "" : ", ") + offer->Title();
+    engine::Log::Info("[OFFERS] {0}", titles);
+    const double price = NextFloorPrice();
+    slot->SetOffers(offers, price);
+    GameManager* gm = Lazy::gameManager;
+    if (gm && gm->hooks.purchasePanel) gm->hooks.purchasePanel->SetOffers(*slot, slot->Offers(), price);
+}
+
+bool Tower::PurchaseFloor(const FloorConfigPtr& config) {
+    GameManager* gm = Lazy::gameManager;
+    if (!config || !gm || !gm->SpendCurrency(NextFloorPrice())) return false;
+    Floor* floor = AddNewFloor(config->Id());
+    if (Floor* slot = EmptyFloor()) slot->gameObject()->SetActive(false);
+    engine::Haptics::Medium();
+    if (floor) {
+        engine::Ref<Tower> self(this);
+        floor->PlayUnlockAnimation([self] {
+            if (Tower* t = self.Get()) t->BringBackEmptyFloor();
+        });
+    }
+    const int n = static_cast<int>(_data->floorData.size());
+    if (n > 1) {
+        engine::Log::Info("[EVENTS] Level Completed {0}", n - 1);
+        kavo::VastrelEvent::LevelCompleted(n - 1);
+    }
+    engine::Log::Info("[EVENTS] Level Started {0}", n - 1);
+    kavo::VastrelEvent::LevelStarted(n);
+    return true;
+}
+
+void Tower::BringBackEmptyFloor() {
+    Floor* slot = EmptyFloor();
+    if (!slot) return;
+    engine::Transform& t = *slot->transform();
+    const glm::vec3 position = t.position();
+    slot->gameObject()->SetActive(true);
+    t.SetPosition(position + glm::vec3(0, 10, 0));
+    engine::DOMove(&t, position, 0.5).SetDelay(0.35).SetEase(engine::Ease::OutBack);
+}
