@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/Engine.h"
 #include "engine/Transform.h"
@@ -11,18 +14,50 @@
 
 namespace engine {
 namespace {
-// Splits the object's world matrix into unit axes and their scale; a zero axis keeps its unit
-// direction so that shapes flatten instead of turning into NaN.
+// The object's world placement as a 3x3 linear part and a translation, composed down the
+// hierarchy directly (queries compute it for every collider, so it avoids full 4x4 products).
+struct Affine {
+    glm::mat3 linear{1.0f};
+    glm::vec3 translation{0.0f};
+    glm::vec3 Apply(const glm::vec3& p) const { return linear * p + translation; }
+};
+Affine WorldAffine(const Transform& t) {
+    constexpr int kMaxDepth = 64;
+    const Transform* chain[kMaxDepth];
+    int n = 0;
+    for (const Transform* x = &t; x; x = x->parent()) {
+        if (n == kMaxDepth) {  // deeper than any real scene: take the general path
+            const glm::mat4 m = t.localToWorldMatrix();
+            return Affine{glm::mat3(m), glm::vec3(m[3])};
+        }
+        chain[n++] = x;
+    }
+    Affine w;
+    for (int i = n - 1; i >= 0; --i) {
+        const Transform* x = chain[i];
+        glm::mat3 local = glm::mat3_cast(x->localRotation());
+        const glm::vec3 s = x->localScale();
+        local[0] *= s.x;
+        local[1] *= s.y;
+        local[2] *= s.z;
+        w.translation = w.linear * x->localPosition() + w.translation;
+        w.linear = w.linear * local;
+    }
+    return w;
+}
+
+// Splits the placement into unit axes and their scale; a zero axis keeps its unit direction so
+// that shapes flatten instead of turning into NaN.
 struct Frame {
-    glm::mat4 m;
+    Affine affine;
     glm::vec3 axes[3];
     glm::vec3 scale;
 };
 Frame WorldFrame(const Transform& t) {
     Frame f;
-    f.m = t.localToWorldMatrix();
+    f.affine = WorldAffine(t);
     for (int i = 0; i < 3; ++i) {
-        const glm::vec3 col(f.m[i]);
+        const glm::vec3 col = f.affine.linear[i];
         const float len = glm::length(col);
         f.scale[i] = len;
         glm::vec3 unit(0.0f);
@@ -87,7 +122,7 @@ void Collider::OnDisable() {
 void BoxCollider::ComputeWorldShape(physics::WorldShape& out) const {
     const Frame f = WorldFrame(*transform());
     out.kind = physics::ShapeKind::Box;
-    out.center = glm::vec3(f.m * glm::vec4(center_, 1.0f));
+    out.center = f.affine.Apply(center_);
     for (int i = 0; i < 3; ++i) {
         out.axes[i] = f.axes[i];
         out.half[i] = std::abs(size_[i]) * f.scale[i] * 0.5f;
@@ -98,7 +133,7 @@ void BoxCollider::ComputeWorldShape(physics::WorldShape& out) const {
 void SphereCollider::ComputeWorldShape(physics::WorldShape& out) const {
     const Frame f = WorldFrame(*transform());
     out.kind = physics::ShapeKind::Sphere;
-    out.center = glm::vec3(f.m * glm::vec4(center_, 1.0f));
+    out.center = f.affine.Apply(center_);
     out.radius = std::abs(radius_) * std::max({f.scale.x, f.scale.y, f.scale.z});
     out.aabb = Bounds(out.center, glm::vec3(out.radius * 2.0f));
 }
@@ -111,7 +146,7 @@ void MeshCollider::ComputeWorldShape(physics::WorldShape& out) const {
         out.aabb = Bounds(out.center, glm::vec3(0.0f));
         return;
     }
-    const glm::mat4 m = transform()->localToWorldMatrix();
+    const Affine m = WorldAffine(*transform());
     const auto& v = mesh_->vertices;
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     out.triangles.reserve(mesh_->triangles.size());
@@ -119,7 +154,7 @@ void MeshCollider::ComputeWorldShape(physics::WorldShape& out) const {
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t idx = mesh_->triangles[i + static_cast<std::size_t>(k)];
             if (idx >= v.size()) continue;  // a broken index drops its triangle below
-            const glm::vec3 p(m * glm::vec4(v[idx], 1.0f));
+            const glm::vec3 p = m.Apply(v[idx]);
             out.triangles.push_back(p);
         }
         if (out.triangles.size() % 3 != 0) out.triangles.resize(out.triangles.size() / 3 * 3);

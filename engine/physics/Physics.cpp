@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
@@ -46,11 +47,6 @@ void Notify(Collider* self, Collider* other, bool enter) {
     }
 }
 
-bool SameBody(const Collider* a, const Collider* b) {
-    if (a->gameObject() == b->gameObject()) return true;
-    const Rigidbody* ra = a->attachedRigidbody();
-    return ra && ra == b->attachedRigidbody();
-}
 }  // namespace
 
 Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
@@ -198,35 +194,48 @@ void PhysicsWorld::UpdateTriggers() {
     const bool anyTrigger = std::any_of(colliders_.begin(), colliders_.end(), [](const Collider* c) { return c->isTrigger(); });
     if (!anyTrigger && contacts_.empty()) return;
 
-    // Shapes of every collider as they stand after the bodies moved.
+    // Shapes of every collider as they stand after the bodies moved, and what the pair test asks
+    // of each collider, looked up once.
     const std::size_t n = colliders_.size();
-    std::vector<physics::WorldShape> shapes(n);
-    for (std::size_t i = 0; i < n; ++i) colliders_[i]->ComputeWorldShape(shapes[i]);
+    shapes_.resize(n);
+    info_.resize(n);
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (std::size_t i = 0; i < n; ++i) {
+        Collider* c = colliders_[i];
+        c->ComputeWorldShape(shapes_[i]);
+        info_[i] = ColliderInfo{c->isTrigger(), c->gameObject(), c->attachedRigidbody()};
+        lo = glm::min(lo, shapes_[i].aabb.center);
+        hi = glm::max(hi, shapes_[i].aabb.center);
+    }
 
-    // Sort and sweep along x.
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        return shapes[x].aabb.min().x < shapes[y].aabb.min().x;
+    // Sort and sweep along the axis on which the colliders spread most (up, in a tower).
+    const glm::vec3 spread = hi - lo;
+    const int axis = spread.y >= spread.x && spread.y >= spread.z ? 1 : (spread.x >= spread.z ? 0 : 2);
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+    std::sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
+        return shapes_[x].aabb.min()[axis] < shapes_[y].aabb.min()[axis];
     });
     std::vector<Contact> now;
-    std::vector<std::size_t> active;
-    for (std::size_t i : order) {
-        const float minX = shapes[i].aabb.min().x;
-        std::erase_if(active, [&](std::size_t j) { return shapes[j].aabb.max().x < minX; });
-        Collider* ci = colliders_[i];
-        for (std::size_t j : active) {
-            Collider* cj = colliders_[j];
-            if (!ci->isTrigger() && !cj->isTrigger()) continue;
-            if (SameBody(ci, cj) || !physics::Overlap(shapes[i], shapes[j])) continue;
-            Contact k{ci->GetInstanceID(), cj->GetInstanceID(), ci, cj, false};
+    active_.clear();
+    for (std::size_t i : order_) {
+        const float start = shapes_[i].aabb.min()[axis];
+        std::erase_if(active_, [&](std::size_t j) { return shapes_[j].aabb.max()[axis] < start; });
+        const ColliderInfo& a = info_[i];
+        for (std::size_t j : active_) {
+            const ColliderInfo& b = info_[j];
+            if (!a.trigger && !b.trigger) continue;
+            if (!shapes_[i].aabb.Intersects(shapes_[j].aabb)) continue;
+            if (a.object == b.object || (a.body && a.body == b.body)) continue;
+            if (!physics::Overlap(shapes_[i], shapes_[j])) continue;
+            Contact k{colliders_[i]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[i], colliders_[j], false};
             if (k.a > k.b) {
                 std::swap(k.a, k.b);
                 std::swap(k.ca, k.cb);
             }
             now.push_back(k);
         }
-        active.push_back(i);
+        active_.push_back(i);
     }
     std::sort(now.begin(), now.end());
 

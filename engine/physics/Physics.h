@@ -28,6 +28,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class Transform;
+namespace physics { struct WorldShape; }
 
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
@@ -79,7 +80,15 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Contact> contacts_;  // sorted by collider ids
-    bool stepping_ = false;
+    // Scratch of the trigger pass, kept between steps.
+    struct ColliderInfo {
+        bool trigger = false;
+        const GameObject* object = nullptr;
+        const Rigidbody* body = nullptr;
+    };
+    std::vector<physics::WorldShape> shapes_;
+    std::vector<ColliderInfo> info_;
+    std::vector<std::size_t> order_, active_;
 };
 
 class Physics {
