@@ -371,6 +371,7 @@ bool PlayField::PurchaseUpgrade(const ProceduralUpgrade* upgrade) {
     _availableUpgrades.erase(it);
     _floorData->purchasedUpgrades.push_back(bought->Id());
     AddEffects(bought->Effects());
+    ++gm->stats.upgradesBought;
     kavo::VastrelEvent::LogEvent("global_upgrade", {{"floor_index", std::int32_t(_floorIndex)},
                                                      {"floor_id", FloorId(*_floorData)},
                                                      {"upgrade_id", bought->Id()}});
@@ -398,7 +399,10 @@ void PlayField::OnTipCollected(SimpleCollectible* tip) {
     const double base = HighestActivePrice();
     const double mult = engine::Random::Range(1.0f, static_cast<float>(tipRewardMult.Value()));
     const glm::vec3 at = tip ? tip->transform()->position() : transform()->position();
-    if (GameManager* gm = Lazy::gameManager) gm->EarnCurrency(base * mult, at, true);
+    if (GameManager* gm = Lazy::gameManager) {
+        gm->EarnCurrency(base * mult, at, true);
+        ++gm->stats.tipsCollected;
+    }
 }
 
 }  // namespace idle

@@ -111,7 +111,10 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
     // Pay, perhaps tip, and go.
     if (PlayField* field = playField.Get()) {
         const double price = field->GetProductPrice(_requestedProduct.get());
-        if (GameManager* gm = Lazy::gameManager) gm->EarnCurrency(price, transform()->position(), true);
+        if (GameManager* gm = Lazy::gameManager) {
+            gm->EarnCurrency(price, transform()->position(), true);
+            if (price > 0) ++gm->stats.sales;
+        }
         _paid = true;
         const float r = engine::Random::value();
         if (field->tipProbability.Value() > r) field->SpawnTip(this);

@@ -113,6 +113,7 @@ struct FloorSceneOptions {
     // The floor's saved record; a new one (shop "test_shop", levels 0 and 0) when null. Hand the
     // same record to a second scene to play a restart.
     std::shared_ptr<FloorData> record;
+    int floorIndex = 0;
     bool initialize = true;  // false: build everything but leave PlayField::Init to the test
 };
 
@@ -312,7 +313,7 @@ public:
     FloorScene(const FloorScene&) = delete;
     FloorScene& operator=(const FloorScene&) = delete;
 
-    void Init() { field->Init(&tower, layout, record, 0); }
+    void Init() { field->Init(&tower, layout, record, options_.floorIndex); }
 
     engine::Engine& engine() { return *engine_; }
     double Now() const { return engine_->time().time; }
