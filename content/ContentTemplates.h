@@ -1,8 +1,15 @@
 #pragma once
 // The content's templates (prefabs), built in code and registered by name with engine::Templates:
 // the goods of every product, the decoration of every shop, the grid objects that layouts name,
-// the actors, the tip, the floor, the construction slot, the elevator and the tower. The names are
-// those of the catalogue (TemplateCatalog.h) and of the designer data that names them.
+// the actors and the floor's play field. The names are those of the catalogue (TemplateCatalog.h)
+// and of the designer data that names them.
+namespace engine {
+class Transform;
+}
+namespace idle {
+class PlayField;
+}
+
 namespace content {
 
 // Registers (or registers again, replacing) every template of the content.
@@ -11,5 +18,13 @@ void RegisterContentTemplates();
 // The parts, for tests that need only some of them.
 void RegisterGoodsTemplates();
 void RegisterEnvironmentTemplates();
+void RegisterGridObjectTemplates();  // also "Tip", the collectible of the tip spots
+void RegisterActorTemplates();       // "Customer", "Employee", "Manager", their skins, "Effects/Poof"
+
+// The simulation of one floor as every floor carries it: a "PlayField" object under `parent` with
+// the floor's base values (two employees, a customer every four seconds), the employee template,
+// the parent of the shop's decoration and the actor manager with the customer and manager
+// templates. Needs the actor templates registered.
+idle::PlayField* BuildPlayField(engine::Transform* parent);
 
 }  // namespace content

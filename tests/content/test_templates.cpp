@@ -10,7 +10,12 @@
 #include "engine/Prefab.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "idle/GridObject.h"
+#include "idle/SimpleCollectible.h"
 #include "idle/items/Item.h"
+#include "idle/template/CustomerActor.h"
+#include "idle/template/EmployeeActor.h"
+#include "idle/ManagerActor.h"
 
 namespace {
 
@@ -56,6 +61,37 @@ TEST_F(ContentTemplatesTest, EveryShopDecorationIsBuiltAndDistinct) {
         floors.push_back(floor);
     }
     EXPECT_GE(floors.size(), 8u);
+}
+
+TEST_F(ContentTemplatesTest, EveryGridObjectTheLayoutsMayNameIsAGridObject) {
+    for (const std::string& name : content::TemplateNames(content::TemplateKind::GridObject)) {
+        SCOPED_TRACE(name);
+        engine::GameObject* go = engine.Instantiate(engine::Templates::Load(name));
+        EXPECT_NE(go->GetComponent<idle::GridObject>(), nullptr);
+    }
+    // The tip that tip spots spawn can be found by the manager and by taps once it has landed.
+    engine::GameObject* tip = engine.Instantiate(engine::Templates::Load("Tip"));
+    auto* collectible = tip->GetComponent<idle::SimpleCollectible>();
+    ASSERT_NE(collectible, nullptr);
+    EXPECT_NE(collectible->Collider(), nullptr);
+}
+
+TEST_F(ContentTemplatesTest, ActorsWearOneOfSeveralSkins) {
+    auto check = [&](const char* name, auto* actor, std::size_t minSkins) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_GE(actor->availableSkins.size(), minSkins);
+        EXPECT_GT(actor->actorSpeed.Value(), 0.0);
+        EXPECT_TRUE(actor->progressCanvas);
+        EXPECT_TRUE(actor->inventoryVisualizer);
+        EXPECT_TRUE(actor->skinParent);
+    };
+    check("Customer", engine.Instantiate(engine::Templates::Load("Customer"))->GetComponent<idle::CustomerActor>(), 3u);
+    check("Employee", engine.Instantiate(engine::Templates::Load("Employee"))->GetComponent<idle::EmployeeActor>(), 3u);
+    check("Manager", engine.Instantiate(engine::Templates::Load("Manager"))->GetComponent<idle::ManagerActor>(), 2u);
+    auto* customer = engine.Instantiate(engine::Templates::Load("Customer"))->GetComponent<idle::CustomerActor>();
+    EXPECT_TRUE(customer->productCanvas);
+    EXPECT_NE(customer->poofParticleTemplate, nullptr);
 }
 
 }  // namespace
