@@ -1,7 +1,9 @@
 #pragma once
 // Subcommands of the `tower` executable. Each registers its options on the CLI11 app and returns
 // the action to run once the command line has been parsed (the exit code is the action's result).
+#include <cstdint>
 #include <functional>
+#include <string>
 
 namespace CLI {
 class App;
@@ -13,5 +15,17 @@ using Action = std::function<int()>;
 
 Action AddPrefsCommand(CLI::App& parent);
 Action AddValidateCommand(CLI::App& parent);
+Action AddSimCommand(CLI::App& parent);
+
+// One headless session (what `tower sim` and `tower play` without a window run).
+struct SimulationRequest {
+    double seconds = 600;
+    std::uint32_t seed = 1;
+    std::string profile;  // empty: a temporary profile
+    bool autoplay = false;
+};
+// Runs it; on success the report's JSON text is stored in `reportText`. Returns the exit code
+// (1 with a message on stderr when the store cannot be opened or the assets are broken).
+int RunSimulationCommand(const SimulationRequest& request, std::string* reportText);
 
 }  // namespace app

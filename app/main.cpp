@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     std::vector<app::Action> actions;
     actions.push_back(app::AddPrefsCommand(app));
     actions.push_back(app::AddValidateCommand(app));
+    actions.push_back(app::AddSimCommand(app));
 
     try {
         app.parse(argc, argv);
@@ -28,8 +29,12 @@ int main(int argc, char** argv) {
     }
 
     if (play->parsed()) {
-        std::fprintf(stderr, "tower play: the game window is not built yet\n");
-        return 0;
+        // Until the window exists, a minute of the game played by the autoplayer stands in for it.
+        std::fprintf(stderr, "tower play: the game window is not built yet; running one autoplayed simulated minute instead\n");
+        std::string report;
+        const int rc = app::RunSimulationCommand({60, 1, "", true}, &report);
+        if (rc == 0) std::cout << report << '\n';
+        return rc;
     }
     for (auto& action : actions) {
         const int rc = action();

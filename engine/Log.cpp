@@ -31,6 +31,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (s.sink) s.sink(level, text);
 }
 
+bool Log::Shows(LogLevel level) { return level >= State().minimum; }
+void Log::CountOnly(LogLevel level) { ++State().counts[static_cast<int>(level)]; }
+
 Log::Sink Log::SetSink(Sink sink) {
     auto previous = std::move(State().sink);
     State().sink = std::move(sink);

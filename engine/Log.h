@@ -22,11 +22,17 @@ public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     template <class... A>
-    static void Info(std::string_view format, const A&... args) { Write(LogLevel::Info, Format(format, args...)); }
+    static void Info(std::string_view format, const A&... args) { Emit(LogLevel::Info, format, args...); }
     template <class... A>
-    static void Warning(std::string_view format, const A&... args) { Write(LogLevel::Warning, Format(format, args...)); }
+    static void Warning(std::string_view format, const A&... args) { Emit(LogLevel::Warning, format, args...); }
     template <class... A>
-    static void Error(std::string_view format, const A&... args) { Write(LogLevel::Error, Format(format, args...)); }
+    static void Error(std::string_view format, const A&... args) { Emit(LogLevel::Error, format, args...); }
+
+    template <class... A>
+    static void Emit(LogLevel level, std::string_view format, const A&... args) {
+        if (Shows(level)) Write(level, Format(format, args...));
+        else CountOnly(level);
+    }
 
     // Formats "{0}"-style text; a text that does not format is written as it stands,
     // because a log line must never throw.
@@ -44,6 +50,10 @@ public:
     }
 
     static void Write(LogLevel level, std::string_view text);
+    // Below the minimum level a line is counted without being formatted (headless runs drop the
+    // info lines of every frame).
+    static bool Shows(LogLevel level);
+    static void CountOnly(LogLevel level);
 
     // Replaces the sink (the default writes to stderr); returns the previous one.
     static Sink SetSink(Sink sink);

@@ -23,6 +23,18 @@
 #include "idle/items/ItemPool.h"
 #include "sdk/KavoCore.h"
 
+GameManager* Lazy::gameManager = nullptr;
+
+const GameProgressionConfig& Lazy::progressionConfig() {
+    if (!gameManager) throw std::logic_error("Lazy.progressionConfig: there is no game manager");
+    return gameManager->ProgressionConfig();
+}
+
+const FloorDictionary& Lazy::floorDictionary() {
+    if (!gameManager) throw std::logic_error("Lazy.floorDictionary: there is no game manager");
+    return gameManager->FloorDictionary();
+}
+
 namespace {
 
 // A key under which a stored text that cannot be used is kept, stamped with the time, so that

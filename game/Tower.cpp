@@ -36,6 +36,9 @@ void Tower::Init(TowerData& data) {
     }
     _currentHeight = 0;
     _data = &data;
+    // Gameplay events carry the player's level: the number of floors bought.
+    engine::Ref<Tower> self(this);
+    kavo::VastrelEvent::SetLevelProvider([self] { return self ? self->FloorCount() : 0; });
     _floors.clear();
     for (const auto& floorData : data.floorData) CreateNextFloor(floorData);
     UpdateEmptyFloor();
