@@ -203,7 +203,8 @@ void PhysicsWorld::UpdateTriggers() {
     for (std::size_t i = 0; i < n; ++i) {
         Collider* c = colliders_[i];
         c->ComputeWorldShape(shapes_[i]);
-        info_[i] = ColliderInfo{c->isTrigger(), c->gameObject(), c->attachedRigidbody()};
+        // Without bodies in the world no collider has one; skip the hierarchy walk.
+        info_[i] = ColliderInfo{c->isTrigger(), c->gameObject(), bodies_.empty() ? nullptr : c->attachedRigidbody()};
         lo = glm::min(lo, shapes_[i].aabb.center);
         hi = glm::max(hi, shapes_[i].aabb.center);
     }
@@ -212,14 +213,11 @@ void PhysicsWorld::UpdateTriggers() {
     const glm::vec3 spread = hi - lo;
     const int axis = spread.y >= spread.x && spread.y >= spread.z ? 1 : (spread.x >= spread.z ? 0 : 2);
     order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) order_[i] = i;
-    std::sort(order_.begin(), order_.end(), [&](std::size_t x, std::size_t y) {
-        return shapes_[x].aabb.min()[axis] < shapes_[y].aabb.min()[axis];
-    });
+    for (std::size_t i = 0; i < n; ++i) order_[i] = {shapes_[i].aabb.min()[axis], i};
+    std::sort(order_.begin(), order_.end());
     std::vector<Contact> now;
     active_.clear();
-    for (std::size_t i : order_) {
-        const float start = shapes_[i].aabb.min()[axis];
+    for (const auto& [start, i] : order_) {
         std::erase_if(active_, [&](std::size_t j) { return shapes_[j].aabb.max()[axis] < start; });
         const ColliderInfo& a = info_[i];
         for (std::size_t j : active_) {

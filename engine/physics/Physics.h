@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -88,7 +89,8 @@ private:
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
-    std::vector<std::size_t> order_, active_;
+    std::vector<std::pair<float, std::size_t>> order_;  // start along the sweep axis, collider
+    std::vector<std::size_t> active_;
 };
 
 class Physics {
