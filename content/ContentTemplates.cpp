@@ -21,6 +21,8 @@ void RegisterContentTemplates() {
     RegisterEnvironmentTemplates();
     RegisterActorTemplates();
     RegisterGridObjectTemplates();
+    RegisterTowerTemplates();
+    RegisterGameTemplates();
 }
 
 idle::PlayField* BuildPlayField(engine::Transform* parent) {

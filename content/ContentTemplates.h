@@ -1,7 +1,7 @@
 #pragma once
 // The content's templates (prefabs), built in code and registered by name with engine::Templates:
 // the goods of every product, the decoration of every shop, the grid objects that layouts name,
-// the actors and the floor's play field. The names are those of the catalogue (TemplateCatalog.h)
+// the actors, the floor with its play field and elevator, and the tower with its construction slot. The names are those of the catalogue (TemplateCatalog.h)
 // and of the designer data that names them.
 namespace engine {
 class Transform;
@@ -20,6 +20,10 @@ void RegisterGoodsTemplates();
 void RegisterEnvironmentTemplates();
 void RegisterGridObjectTemplates();  // also "Tip", the collectible of the tip spots
 void RegisterActorTemplates();       // "Customer", "Employee", "Manager", their skins, "Effects/Poof"
+void RegisterTowerTemplates();       // "Tower" with its construction slot, "Floor" with its elevator
+// "GameManager", filled with the shipped designer data when it is made (which throws
+// DesignerDataError on broken data, before anything is built), and "Effects/MoneyEarn".
+void RegisterGameTemplates();
 
 // The simulation of one floor as every floor carries it: a "PlayField" object under `parent` with
 // the floor's base values (two employees, a customer every four seconds), the employee template,
