@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -239,6 +240,28 @@ TEST_F(PhysicsTest, ACollidersEndInsideATriggerIsAnExitForTheOtherSide) {
     c->SetActive(false);        // deactivated inside: the elevator hears, c's own behaviour does not
     EXPECT_EQ(log->inside, 1);
     EXPECT_EQ(cLog->calls, (std::vector<std::string>{"enter:elevator"}));
+}
+
+// Destroys its own object on the first enter, the way a pick-up vanishes when touched.
+class VanishOnEnter : public Behaviour {
+public:
+    void OnTriggerEnter(Collider*) override { DestroyImmediate(gameObject()); }
+};
+
+TEST_F(PhysicsTest, ObjectsDestroyedByTheirOwnEnterEndTheirOtherContactsCleanly) {
+    auto* zoneA = Box("zone a", {0, 0, 0}, glm::vec3(2), 0, true)->AddComponent<TriggerLog>();
+    auto* zoneB = Box("zone b", {0.5f, 0, 0}, glm::vec3(2), 0, true)->AddComponent<TriggerLog>();
+    Sphere("pickup", {0.2f, 0, 0}, 0.2f)->AddComponent<VanishOnEnter>();
+    FixedSteps(1);
+    // The pick-up vanished at its first enter: a zone that heard it enter heard it leave, the
+    // other never heard of it, and each zone counts only the other zone.
+    EXPECT_EQ(zoneA->inside, 1);
+    EXPECT_EQ(zoneB->inside, 1);
+    EXPECT_EQ(std::count(zoneA->calls.begin(), zoneA->calls.end(), "enter:pickup"), 1);
+    EXPECT_EQ(std::count(zoneA->calls.begin(), zoneA->calls.end(), "exit:pickup"), 1);
+    EXPECT_EQ(zoneB->calls, (std::vector<std::string>{"enter:zone a"}));
+    FixedSteps(2);
+    EXPECT_EQ(Physics::World().ContactCount(), 1u);
 }
 
 TEST_F(PhysicsTest, TriggerPairsNeedATriggerAndTwoObjects) {
