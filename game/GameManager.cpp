@@ -49,7 +49,9 @@ std::string BackupKey(std::string_view key) {
 void KeepUnreadable(std::string_view key, const std::string& text, std::string_view why) {
     const std::string backup = BackupKey(key);
     engine::PlayerPrefs::SetString(backup, text);
-    engine::Log::Error("[SAVE] The stored \"{0}\" could not be used ({1}); it is kept under \"{2}\"", key,
+    // Short texts (money) are named in the line; a whole saved game would drown the log.
+    const std::string shown = text.size() <= 64 ? "\"" + text + "\"" : std::to_string(text.size()) + " characters";
+    engine::Log::Error("[SAVE] The stored \"{0}\" ({1}) could not be used: {2}; it is kept under \"{3}\"", key, shown,
                        why, backup);
 }
 

@@ -193,9 +193,12 @@ void PlayField::CreateGridsForPathFinding(const LevelData& levelData, bool creat
 void PlayField::PrepareProductContainers() {
     const auto& products = _floorConfig->Products();
     const auto& durations = _progression->DefaultProductDurations();
-    if (products.size() > _floorData->productLevels.size())
-        throw std::logic_error(engine::Composite("PlayField: shop \"{0}\" lists {1} products but the floor record holds {2} levels",
-                                                 _floorConfig->Id(), products.size(), _floorData->productLevels.size()));
+    if (products.size() > _floorData->productLevels.size()) {
+        // A record from an older or damaged save: the products it does not know start at level 0.
+        engine::Log::Warning("[SAVE] Floor {0} (\"{1}\") holds {2} product levels for {3} products; the missing ones start at 0",
+                             _floorIndex, _floorConfig->Id(), _floorData->productLevels.size(), products.size());
+        _floorData->productLevels.resize(products.size(), 0);
+    }
     if (products.size() > durations.size())
         throw std::logic_error(engine::Composite("PlayField: shop \"{0}\" lists {1} products but the progression has {2} durations",
                                                  _floorConfig->Id(), products.size(), durations.size()));

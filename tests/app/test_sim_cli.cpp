@@ -1,0 +1,80 @@
+// `tower sim` as other tools drive it: the report's members, a profile that carries the game
+// from one run to the next, and the exit codes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unistd.h>
+
+#include "Cli.h"
+
+using testsupport::RunTower;
+
+namespace {
+
+class SimCliTest : public ::testing::Test {
+protected:
+    SimCliTest() : dir(std::filesystem::temp_directory_path() / ("sim-cli-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir);
+        profile = (dir / "profile.db").string();
+    }
+    ~SimCliTest() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::string profile;
+};
+
+TEST_F(SimCliTest, ReportsTheRunAndTheProfileCarriesTheGameOn) {
+    const std::string reportFile = (dir / "report.json").string();
+    auto run = RunTower("sim --seconds 130 --seed 3 --autoplay --profile " + profile + " --report " + reportFile);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto report = nlohmann::json::parse(run.out);
+    for (const char* member : {"simulated_seconds", "frames", "wall_seconds", "speedup", "money", "earned", "sales",
+                               "tips_collected", "floors", "floor_ids", "product_levels", "managers",
+                               "upgrades_bought", "events", "timeline", "log_errors"})
+        EXPECT_TRUE(report.contains(member)) << member;
+    EXPECT_EQ(report["simulated_seconds"], 130.0);
+    EXPECT_EQ(report["frames"], 7800);
+    EXPECT_EQ(report["floors"], 1);  // the autoplayer takes the free first floor
+    EXPECT_GT(report["sales"].get<int>(), 0);
+    EXPECT_GT(report["earned"].get<double>(), 0.0);
+    EXPECT_EQ(report["log_errors"], 0);
+    EXPECT_EQ(report["events"]["LevelStarted_0"], 1);
+    ASSERT_EQ(report["timeline"].size(), 2u);  // at 60 and 120 s
+    EXPECT_EQ(report["timeline"][1]["t"], 120.0);
+    EXPECT_EQ(report["floor_ids"].size(), 1u);
+    EXPECT_EQ(report["product_levels"][0].size(), 2u);
+
+    std::ifstream written(reportFile);
+    std::stringstream text;
+    text << written.rdbuf();
+    EXPECT_EQ(nlohmann::json::parse(text.str()), report);
+
+    // Idle from the same profile: the saved floor and money are there, nobody buys.
+    auto again = RunTower("sim --seconds 10 --profile " + profile);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const auto second = nlohmann::json::parse(again.out);
+    EXPECT_EQ(second["floors"], 1);
+    EXPECT_EQ(second["floor_ids"], report["floor_ids"]);
+    EXPECT_EQ(second["product_levels"], report["product_levels"]);
+    EXPECT_GE(second["money"].get<double>(), report["money"].get<double>());
+    EXPECT_FALSE(second["events"].contains("LevelStarted_0"));
+}
+
+TEST_F(SimCliTest, BadFlagsAndUnusableProfilesFailWithAMessage) {
+    EXPECT_EQ(RunTower("sim --seconds nope").exitCode, 2);
+    EXPECT_EQ(RunTower("sim --frobnicate").exitCode, 2);
+
+    const std::string notAStore = (dir / "notes.txt").string();
+    std::ofstream(notAStore) << "shopping list";
+    auto bad = RunTower("sim --seconds 1 --profile " + notAStore);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("notes.txt"), std::string::npos) << bad.err;
+    std::ifstream kept(notAStore);
+    std::string content;
+    std::getline(kept, content);
+    EXPECT_EQ(content, "shopping list");
+}
+
+}  // namespace
