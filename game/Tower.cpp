@@ -61,23 +61,9 @@ std::vector<FloorConfigPtr> Tower::GetNextFloorOffers(int offerCount) const {
     const GameProgressionConfig& progression = Lazy::progressionConfig();
     if (_floors.empty()) return {progression.DefaultFirstFloor()};
 
-    const auto& available = Lazy::floorDictionary().AvailableFloors();
-    std::vector<FloorConfigPtr> pool(available.begin(), available.end());
-    // Takes out the configurations of the `count` highest floors, one occurrence each, top first.
-    auto removeTopFloors = [&](int count) {
-        for (int i = FloorCount() - 1, removed = 0; i >= 0 && removed < count; --i, ++removed) {
-            const FloorConfig* config = GetFloor(i) ? GetFloor(i)->Config() : nullptr;
-            const auto it = std::find_if(pool.begin(), pool.end(),
-                                         [&](const FloorConfigPtr& c) { return c.get() == config; });
-            if (it != pool.end()) pool.erase(it);
-        }
-    };
-    const int available_n = static_cast<int>(available.size());
-    removeTopFloors(std::min(available_n, FloorCount()));
-    if (static_cast<int>(pool.size()) < offerCount) {
-        pool.insert(pool.end(), available.begin(), available.end());
-        removeTopFloors(available_n / 2);
-    }
+    std::vector<const FloorConfig*> built;
+    for (int i = FloorCount() - 1; i >= 0; --i) built.push_back(GetFloor(i) ? GetFloor(i)->Config() : nullptr);
+    std::vector<FloorConfigPtr> pool = OfferPool(Lazy::floorDictionary().AvailableFloors(), built, offerCount);
 
     std::vector<FloorConfigPtr> offers;
     for (int i = 0; i < offerCount && !pool.empty(); ++i) {
@@ -86,6 +72,25 @@ std::vector<FloorConfigPtr> Tower::GetNextFloorOffers(int offerCount) const {
         pool.erase(pool.begin() + pick);
     }
     return offers;
+}
+
+std::vector<FloorConfigPtr> Tower::OfferPool(const std::vector<FloorConfigPtr>& available,
+                                             const std::vector<const FloorConfig*>& builtTopFirst, int offerCount) {
+    std::vector<FloorConfigPtr> pool(available.begin(), available.end());
+    // Takes out the configurations of the `count` highest floors, one occurrence each.
+    auto removeTopFloors = [&](std::size_t count) {
+        for (std::size_t i = 0; i < builtTopFirst.size() && i < count; ++i) {
+            const auto it = std::find_if(pool.begin(), pool.end(),
+                                         [&](const FloorConfigPtr& c) { return c.get() == builtTopFirst[i]; });
+            if (it != pool.end()) pool.erase(it);
+        }
+    };
+    removeTopFloors(std::min(available.size(), builtTopFirst.size()));
+    if (static_cast<int>(pool.size()) < offerCount) {
+        pool.insert(pool.end(), available.begin(), available.end());
+        removeTopFloors(available.size() / 2);
+    }
+    return pool;
 }
 
 Floor* Tower::AddNewFloor(const std::string& floorId) {

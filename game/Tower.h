@@ -38,6 +38,11 @@ public:
     float CurrentHeight() const { return _currentHeight; }
     double NextFloorPrice() const;
     std::vector<FloorConfigPtr> GetNextFloorOffers(int offerCount) const;
+    // The configurations the offers are drawn from: the available ones less those of the highest
+    // floors (`builtTopFirst` lists each built floor's configuration, top floor first), refilled
+    // once when fewer than `offerCount` remain. A configuration may appear twice after a refill.
+    static std::vector<FloorConfigPtr> OfferPool(const std::vector<FloorConfigPtr>& available,
+                                                 const std::vector<const FloorConfig*>& builtTopFirst, int offerCount);
     Floor* AddNewFloor(const std::string& floorId);
 
     // The construction slot's purchase: false (and nothing changed) when the wallet is short.
