@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/Mesh.h"
 #include "engine/Resources.h"
+#include "engine/render/MeshRenderer.h"
+#include "idle/ProductItem.h"
 #include "engine/platform/PublisherAnalytics.h"
 #include "tests/support/FloorScene.h"
 
@@ -185,6 +188,43 @@ TEST_F(ProductRepoTest, CachesOnePrivateCopyPerIdAndHandsOutTheAssetOnRequest) {
     EXPECT_EQ(idle::ProductRepo::Get(""), nullptr);
     EXPECT_THROW(idle::ProductRepo::Get("no_such_product"), engine::ResourceError);
     EXPECT_THROW(idle::ProductRepo::Get("../outside"), engine::ResourceError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProductItem, GeneratedItemsMeasureTheirVisiblePartsUnlessTheDefinitionGivesBounds) {
+    testsupport::detail::ResetRegistries(1);
+    {
+        engine::Engine engine;
+        engine::Templates::Register(engine::MakePrefab("Items/Tray", [](engine::GameObject& root) {
+            engine::GameObject* part = engine::GameObject::Create("Part", root.transform());
+            part->AddComponent<engine::MeshRenderer>()->SetMesh(engine::MakeCubeMesh(glm::vec3(1.0f)));
+            part->transform()->SetLocalPosition({0.0f, 0.5f, 0.0f});
+            part->transform()->SetLocalScale({2.0f, 1.0f, 1.0f});
+        }));
+        auto pd = testsupport::detail::MakeProduct("tea", "Items/Tray");
+        engine::GameObject* shelf = engine::GameObject::Create("Shelf");
+        shelf->transform()->SetPosition({5, 0, 0});
+        idle::ProductItem* item = pd->Generate(shelf->transform());
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->definition, pd);
+        EXPECT_EQ(item->transform()->parent(), shelf->transform());
+        const idle::Bounds b = item->bounds();
+        EXPECT_EQ(b.center, glm::vec3(0.0f, 0.5f, 0.0f));
+        EXPECT_EQ(b.size, glm::vec3(2.0f, 1.0f, 1.0f));
+        const idle::Bounds small{glm::vec3(0.0f), glm::vec3(0.1f)};
+        item->OverrideBounds(small);
+        EXPECT_EQ(item->bounds(), small);
+        item->ResetBounds();
+        EXPECT_EQ(item->bounds(), b);
+
+        pd->useCustomBounds = true;
+        pd->customBounds = small;
+        EXPECT_EQ(pd->Generate(nullptr)->bounds(), small);
+    }
+    testsupport::detail::ResetRegistries(1);
 }
 
 }  // namespace
