@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/Commands.h"
-#include "content/GameScene.h"
+#include "content/DesignerData.h"
 #include "content/Simulation.h"
 #include "engine/Preferences.h"
 
@@ -63,13 +63,6 @@ int RunSimulationCommand(const SimulationRequest& request, std::string* reportTe
         profile = temporary->path();
     }
 
-    const auto problems = content::ValidateAssets(content::AssetsFolder());
-    if (!problems.empty()) {
-        std::string text = "the game's assets are broken:";
-        for (const auto& p : problems) text += "\n  " + p;
-        return Fail(text);
-    }
-
     std::unique_ptr<engine::PreferencesStore> store;
     try {
         store = engine::PreferencesStore::Open(profile);
@@ -84,6 +77,8 @@ int RunSimulationCommand(const SimulationRequest& request, std::string* reportTe
     nlohmann::ordered_json report;
     try {
         report = content::RunSimulation(options, *store);
+    } catch (const content::DesignerDataError& e) {
+        return Fail(std::string("the game's designer data is broken:\n") + e.what());
     } catch (const std::exception& e) {
         return Fail(e.what());
     }

@@ -2,9 +2,6 @@
 // The game as a phone starts it: the designer data checked and loaded, every template registered,
 // and the "Game" scene, whose builder places the camera and creates the game manager (which loads
 // or creates the saved game and builds the tower).
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace engine {
 class Engine;
@@ -14,16 +11,12 @@ namespace content {
 
 inline constexpr const char* kGameSceneName = "Game";
 
-// Checks the designer data (throws DesignerDataError listing every problem), registers the
-// templates and the "Game" scene with `engine`.
+// Registers the templates and the "Game" scene with `engine`. The scene's game manager checks
+// the designer data when it is made (DesignerDataError lists every problem).
 void RegisterGameContent(engine::Engine& engine);
 
 // Every process-wide registry of the game back to its clean start: effects, products, item pool,
 // wallet, the game manager's access point, analytics tallies, haptics, scene singletons.
 void ResetGameRegistries();
-
-// The designer data's problems as "file: JSON path: problem" lines (empty when sound).
-std::vector<std::string> ValidateAssets(const std::filesystem::path& assetsRoot);
-std::filesystem::path AssetsFolder();
 
 }  // namespace content
