@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "content/GameScene.h"
 #include "economy/EffectsSystem.h"
 #include "economy/FloorConfig.h"
 #include "economy/FloorDictionary.h"
@@ -241,15 +242,7 @@ inline void RegisterTemplates(const FloorSceneOptions& o) {
 
 // Every process-wide registry the floor touches, back to a clean start.
 inline void ResetRegistries(std::uint32_t seed) {
-    Kavo::EffectsSystem::EffectsSystem::Reset();
-    idle::ProductRepo::Reset();
-    idle::items::ItemPool::Reset();
-    CurrentGame::Reset();
-    Lazy::Reset();
-    kavo::VastrelEvent::Reset();
-    kavo::AnalyticsTally::Reset();
-    engine::PublisherAnalytics::Reset();
-    engine::Haptics::Reset();
+    content::ResetGameRegistries();
     engine::Templates::Clear();
     engine::Random::InitState(seed);
 }
