@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,49 @@ TEST(FloorService, ACustomerOnAFloorWithEveryStationDormantLeavesWithoutPaying) 
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(scene.Desk().OccupiedCustomerNodeCount(), 0);
     EXPECT_EQ(scene.log.CountLevel(engine::LogLevel::Error), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The test layout with a second desk at (5, 2): request (5, 1), greet (5, 3), order (6, 3),
+// deliver (4, 2)... kept off the first desk's cells.
+std::string TwoDeskLayout() {
+    LevelData layout = ReadLevelData(testsupport::TestLayoutText(), "test layout");
+    GridObjectData desk = layout.gridObjects[1];
+    desk.col = 5;
+    desk.row = 2;
+    desk.index = 1;
+    desk.actionNodes.resize(1);  // its request slot only, at (5, 1)
+    for (auto [type, x, y] : std::vector<std::tuple<ActionType, int, int>>{
+             {ActionType::EmployeeGreet, 0, 1}, {ActionType::EmployeeRequest, 1, 1}, {ActionType::EmployeeDeliver, -1, 0}}) {
+        ActionNodeData node(x, y);
+        node.actionType = type;
+        desk.actionNodes.push_back(node);
+    }
+    layout.gridObjects.push_back(desk);
+    return WriteLevelData(layout);
+}
+
+TEST(FloorService, TheSpawnerSendsACustomerToTheDeskWithTheFewestTakenSlotsFirstInitialisedOnTies) {
+    for (bool firstDeskBusy : {false, true}) {
+        FloorSceneOptions o;
+        o.layout = TwoDeskLayout();
+        o.customerInterval = 1000;
+        FloorScene scene(o);
+        const auto& desks = scene.Actors().requestorList;
+        ASSERT_EQ(desks.size(), 2u);
+        auto* first = dynamic_cast<idle::GridObjectCustomerService*>(desks[0].Get());
+        auto* second = dynamic_cast<idle::GridObjectCustomerService*>(desks[1].Get());
+        EXPECT_EQ(first->index, 0);
+        if (firstDeskBusy) first->customerRequestActionNode->OccupyNode(scene.field->employeeActorList[0].Get(), true, false);
+        EXPECT_EQ(first->OccupiedCustomerNodeCount(), firstDeskBusy ? 1 : 0);
+        EXPECT_EQ(second->OccupiedCustomerNodeCount(), 0);
+        ASSERT_TRUE(scene.RunUntil([&] { return !scene.Customers().empty(); }, 4));
+        scene.Step();
+        EXPECT_EQ(scene.Customers().front()->gridObject.Get(), firstDeskBusy ? second : first);
+    }
 }
 
 }  // namespace
