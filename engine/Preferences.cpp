@@ -1,4 +1,5 @@
 #include "engine/Preferences.h"
+#include "engine/Sqlite.h"
 
 #include "engine/Log.h"
 
@@ -16,59 +17,22 @@ namespace {
 
 constexpr const char* kMemory = ":memory:";
 
-class Statement {
-public:
-    Statement() = default;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(stmt_); }
-    sqlite3_stmt** Out() { return &stmt_; }
-    sqlite3_stmt* get() const { return stmt_; }
+using sqlite::Database;
+using sqlite::Statement;
+using sqlite::Use;
 
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Resets a statement and drops its bindings when a use of it ends, however it ends.
-class Use {
-public:
-    explicit Use(const Statement& s) : stmt_(s.get()) {}
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-    ~Use() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    sqlite3_stmt* operator*() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_;
-};
-
-struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-
-// The first 16 bytes of every SQLite database file.
-constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-
-// Looks at an existing file before SQLite may write anything to it. Returns true when the file
-// does not exist (it will be created).
+// Looks at an existing file before SQLite may write anything to it, so that a file of another kind
+// is refused untouched. Returns whether there is a file.
 bool CheckExistingFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return true;
-    if (!fs::is_regular_file(status)) throw PreferencesError(path, "not a regular file");
-    const auto size = fs::file_size(path, ec);
-    if (ec) throw PreferencesError(path, "cannot read the file: " + ec.message());
-    if (size == 0) return false;  // an empty file is an empty database to SQLite
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, sizeof kHeader> header{};
-    if (!in.read(header.data(), header.size()) || std::memcmp(header.data(), kHeader, sizeof kHeader) != 0) {
-        throw PreferencesError(path, "not a preferences database (the file is not a SQLite database)");
+    const sqlite::FileCheck check = sqlite::CheckFile(path);
+    switch (check.kind) {
+        case sqlite::FileCheck::Kind::Missing: return false;
+        case sqlite::FileCheck::Kind::Database: return true;
+        case sqlite::FileCheck::Kind::NotRegular: throw PreferencesError(path, "not a regular file");
+        case sqlite::FileCheck::Kind::Unreadable: throw PreferencesError(path, "cannot read the file: " + check.detail);
+        case sqlite::FileCheck::Kind::NotADatabase: throw PreferencesError(path, "not a preferences database (the file is not a SQLite database)");
     }
-    return false;
+    return true;
 }
 
 }  // namespace
@@ -78,7 +42,7 @@ PreferencesError::PreferencesError(std::string file, const std::string& message)
 
 struct PreferencesStore::Impl {
     std::string path;
-    std::unique_ptr<sqlite3, Closer> db;
+    Database db;
     Statement get, has, set, remove, removeAll, all, begin, commit, rollback;
     int depth = 0;        // open transaction scopes
     bool doomed = false;  // an inner scope ended without committing
@@ -146,7 +110,7 @@ struct PreferencesStore::Impl {
 std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path) {
     if (path.empty()) throw PreferencesError("", "the preferences file name is empty");
     const bool memory = path == kMemory;
-    const bool create = memory || CheckExistingFile(path);
+    const bool create = memory || !CheckExistingFile(path);
 
     auto impl = std::make_unique<Impl>();
     impl->path = path;

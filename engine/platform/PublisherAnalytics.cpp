@@ -3,6 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
+#include "engine/Sqlite.h"
 
 #include <sqlite3.h>
 
@@ -24,39 +25,9 @@ constexpr std::size_t kMaxPending = 1024;
 
 enum class ValueKind { String = 0, Int = 1, Double = 2 };
 
-class Statement {
-public:
-    Statement() = default;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(stmt_); }
-    sqlite3_stmt** Out() { return &stmt_; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-// Resets a statement and drops its bindings when a use of it ends, however it ends.
-class Use {
-public:
-    explicit Use(const Statement& s) : stmt_(s.get()) {}
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-    ~Use() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-    sqlite3_stmt* operator*() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_;
-};
-
-struct Closer {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Database = std::unique_ptr<sqlite3, Closer>;
+using sqlite::Database;
+using sqlite::Statement;
+using sqlite::Use;
 
 class StorageError : public std::runtime_error {
 public:
@@ -64,23 +35,16 @@ public:
         : std::runtime_error("publisher analytics storage " + path + ": " + what) {}
 };
 
-constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-
-// Looks at an existing file before SQLite may write to it, so that a file of another kind is
-// refused untouched. Returns false when there is no file.
+// Looks at an existing file before SQLite may write anything to it, so that a file of another kind
+// is refused untouched. Returns whether there is a file.
 bool CheckExistingFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return false;
-    if (!fs::is_regular_file(status)) throw StorageError(path, "not a regular file");
-    const auto size = fs::file_size(path, ec);
-    if (ec) throw StorageError(path, "cannot read the file: " + ec.message());
-    if (size == 0) return true;  // an empty file is an empty database to SQLite
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, sizeof kHeader> header{};
-    if (!in.read(header.data(), header.size()) || std::memcmp(header.data(), kHeader, sizeof kHeader) != 0) {
-        throw StorageError(path, "the file is not a SQLite database");
+    const sqlite::FileCheck check = sqlite::CheckFile(path);
+    switch (check.kind) {
+        case sqlite::FileCheck::Kind::Missing: return false;
+        case sqlite::FileCheck::Kind::Database: return true;
+        case sqlite::FileCheck::Kind::NotRegular: throw StorageError(path, "not a regular file");
+        case sqlite::FileCheck::Kind::Unreadable: throw StorageError(path, "cannot read the file: " + check.detail);
+        case sqlite::FileCheck::Kind::NotADatabase: throw StorageError(path, "the file is not a SQLite database");
     }
     return true;
 }
