@@ -47,27 +47,45 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
 }
 
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = Euler(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation_ = Euler(degrees);
+    InvalidateWorld();
+}
 
 Transform* Transform::parent() const {
     GameObject* p = gameObject()->parent();
     return p ? p->transform() : nullptr;
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
-    if (const Transform* p = parent()) return p->localToWorldMatrix() * local;
-    return local;
+void Transform::InvalidateWorld() {
+    if (cached_ == 0) return;
+    cached_ = 0;
+    const GameObject* go = gameObject();
+    if (!go) return;
+    for (const auto& child : go->children_)
+        if (child->transform_) child->transform_->InvalidateWorld();
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const {
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (cached_ & kWorldMatrix) return worldMatrix_;
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.0f), localScale_);
+    if (const Transform* p = parent()) worldMatrix_ = p->localToWorldMatrix() * local;
+    else worldMatrix_ = local;
+    cached_ |= kWorldMatrix;
+    return worldMatrix_;
+}
+
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    if (cached_ & kWorldInverse) return worldInverse_;
     // Inverse of T*R*S composed down the chain; a zero scale maps to zero instead of infinity.
     const glm::vec3 inv(SafeInverse(localScale_.x), SafeInverse(localScale_.y), SafeInverse(localScale_.z));
-    glm::mat4 local = glm::scale(glm::mat4(1.0f), inv) * glm::mat4_cast(glm::conjugate(localRotation_)) *
-                      glm::translate(glm::mat4(1.0f), -localPosition_);
-    if (const Transform* p = parent()) return local * p->worldToLocalMatrix();
-    return local;
+    const glm::mat4 local = glm::scale(glm::mat4(1.0f), inv) * glm::mat4_cast(glm::conjugate(localRotation_)) *
+                            glm::translate(glm::mat4(1.0f), -localPosition_);
+    if (const Transform* p = parent()) worldInverse_ = local * p->worldToLocalMatrix();
+    else worldInverse_ = local;
+    cached_ |= kWorldInverse;
+    return worldInverse_;
 }
 
 glm::vec3 Transform::position() const {
@@ -78,16 +96,21 @@ glm::vec3 Transform::position() const {
 void Transform::SetPosition(const glm::vec3& pos) {
     if (const Transform* p = parent()) localPosition_ = p->InverseTransformPoint(pos);
     else localPosition_ = pos;
+    InvalidateWorld();
 }
 
 glm::quat Transform::rotation() const {
-    if (const Transform* p = parent()) return p->rotation() * localRotation_;
-    return localRotation_;
+    if (cached_ & kWorldRotation) return worldRotation_;
+    if (const Transform* p = parent()) worldRotation_ = p->rotation() * localRotation_;
+    else worldRotation_ = localRotation_;
+    cached_ |= kWorldRotation;
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& q) {
     if (const Transform* p = parent()) localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
     else localRotation_ = glm::normalize(q);
+    InvalidateWorld();
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
@@ -113,14 +136,14 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     const glm::quat q = Euler(eulerDegrees);
-    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
     else SetRotation(q * rotation());
 }
 
 void Transform::Rotate(const glm::vec3& axis, float degrees, Space space) {
     if (glm::dot(axis, axis) == 0.0f) return;
     const glm::quat q = glm::angleAxis(degrees * kRad, glm::normalize(axis));
-    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
     else SetRotation(q * rotation());
 }
 
@@ -137,11 +160,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const glm::quat worldRot = rotation();
     const glm::vec3 worldScale = lossyScale();
     go->SetParentInternal(target, go->scene());
+    InvalidateWorld();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const glm::vec3 ps = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
-        localScale_ = worldScale * glm::vec3(SafeInverse(ps.x), SafeInverse(ps.y), SafeInverse(ps.z));
+        SetLocalScale(worldScale * glm::vec3(SafeInverse(ps.x), SafeInverse(ps.y), SafeInverse(ps.z)));
     }
     go->PropagateActive(target ? target->activeInHierarchy() : true);
 }

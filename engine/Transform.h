@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/Component.h"
@@ -16,11 +17,20 @@ enum class Space { World, Self };
 class Transform final : public Component {
 public:
     glm::vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        InvalidateWorld();
+    }
     glm::quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(const glm::quat& q) {
+        localRotation_ = glm::normalize(q);
+        InvalidateWorld();
+    }
     glm::vec3 localScale() const { return localScale_; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        InvalidateWorld();
+    }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -36,8 +46,10 @@ public:
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
 
-    glm::mat4 localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const;
+    // World placement is computed on demand and kept until this transform or one above it
+    // changes (local values or parent).
+    const glm::mat4& localToWorldMatrix() const;
+    const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -70,9 +82,19 @@ public:
     static glm::vec3 ToEuler(const glm::quat& q);
 
 private:
+    // Bits of `cached_`. A bit clear here is clear on every transform below, so a change only
+    // walks down while it still finds something to clear.
+    enum : std::uint8_t { kWorldMatrix = 1, kWorldInverse = 2, kWorldRotation = 4 };
+    void InvalidateWorld();
+
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+
+    mutable std::uint8_t cached_ = 0;
+    mutable glm::mat4 worldMatrix_{1.0f};
+    mutable glm::mat4 worldInverse_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace engine

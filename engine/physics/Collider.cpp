@@ -14,36 +14,16 @@
 
 namespace engine {
 namespace {
-// The object's world placement as a 3x3 linear part and a translation, composed down the
-// hierarchy directly (queries compute it for every collider, so it avoids full 4x4 products).
+// The object's world placement as a 3x3 linear part and a translation, read from the transform's
+// cached world matrix (queries look at every collider on every fixed step).
 struct Affine {
     glm::mat3 linear{1.0f};
     glm::vec3 translation{0.0f};
     glm::vec3 Apply(const glm::vec3& p) const { return linear * p + translation; }
 };
 Affine WorldAffine(const Transform& t) {
-    constexpr int kMaxDepth = 64;
-    const Transform* chain[kMaxDepth];
-    int n = 0;
-    for (const Transform* x = &t; x; x = x->parent()) {
-        if (n == kMaxDepth) {  // deeper than any real scene: take the general path
-            const glm::mat4 m = t.localToWorldMatrix();
-            return Affine{glm::mat3(m), glm::vec3(m[3])};
-        }
-        chain[n++] = x;
-    }
-    Affine w;
-    for (int i = n - 1; i >= 0; --i) {
-        const Transform* x = chain[i];
-        glm::mat3 local = glm::mat3_cast(x->localRotation());
-        const glm::vec3 s = x->localScale();
-        local[0] *= s.x;
-        local[1] *= s.y;
-        local[2] *= s.z;
-        w.translation = w.linear * x->localPosition() + w.translation;
-        w.linear = w.linear * local;
-    }
-    return w;
+    const glm::mat4& m = t.localToWorldMatrix();
+    return Affine{glm::mat3(m), glm::vec3(m[3])};
 }
 
 // Splits the placement into unit axes and their scale; a zero axis keeps its unit direction so
