@@ -107,8 +107,6 @@ AdjacentNodes Astar::GetAdjacentNodes(const Node& n) {
 void Astar::OpenList::Reset(std::size_t slots, int bucketCount) {
     if (next_.size() != slots) {
         next_.assign(slots, -1);
-        f_.assign(slots, 0.0f);
-        order_.assign(slots, 0u);
         byOrder_.assign(slots, -1);
     }
     if (bucketCount_ != bucketCount) {
@@ -130,16 +128,15 @@ void Astar::OpenList::Reset(std::size_t slots, int bucketCount) {
     heap_.clear();
 }
 
-void Astar::OpenList::Push(std::int32_t slot, float f) {
-    const std::size_t s = static_cast<std::size_t>(slot);
+// The bucket path is the whole cost of most searches, so it is kept small and inline; order of
+// entry within a bucket is its list order, and nothing else needs recording until a spill.
+inline void Astar::OpenList::Push(std::int32_t slot, float f) {
     ++size_;
     if (!heapMode_) {
         if (f >= -1.0f && f < static_cast<float>(bucketCount_ - 1) && f == std::trunc(f)) {
             const int key = static_cast<int>(f) + 1;  // F is never below -1 here: -1 is bucket 0
             const std::size_t k = static_cast<std::size_t>(key);
-            next_[s] = -1;
-            f_[s] = f;
-            order_[s] = nextOrder_++;
+            next_[static_cast<std::size_t>(slot)] = -1;
             if (bucketMark_[k] != search_) {
                 bucketMark_[k] = search_;
                 head_[k] = slot;
@@ -149,19 +146,23 @@ void Astar::OpenList::Push(std::int32_t slot, float f) {
                 next_[static_cast<std::size_t>(tail_[k])] = slot;
             }
             tail_[k] = slot;
-            minKey_ = std::min(minKey_, key);
-            maxKey_ = std::max(maxKey_, key);
+            if (key < minKey_) minKey_ = key;
+            if (key > maxKey_) maxKey_ = key;
             return;
         }
         SpillToHeap();
     }
+    PushHeap(slot, f);
+}
+
+void Astar::OpenList::PushHeap(std::int32_t slot, float f) {
     const std::uint32_t order = nextOrder_++;
     byOrder_[order] = slot;
     heap_.push_back(OpenKey(f, order));
     std::push_heap(heap_.begin(), heap_.end(), std::greater<std::uint64_t>());
 }
 
-std::int32_t Astar::OpenList::Pop() {
+inline std::int32_t Astar::OpenList::Pop() {
     assert(size_ > 0);
     --size_;
     if (heapMode_) {
@@ -180,16 +181,20 @@ std::int32_t Astar::OpenList::Pop() {
     }
 }
 
+// Entries still waiting get orders of entry afresh: bucket by bucket, each in its list order. Among
+// equal F (one bucket) that keeps their order, and entries of different F need no order between
+// them; every later entry gets a higher order than all of these.
 void Astar::OpenList::SpillToHeap() {
     heapMode_ = true;
     heap_.clear();
+    nextOrder_ = 0;
     for (int key = minKey_; key <= maxKey_; ++key) {
         const std::size_t k = static_cast<std::size_t>(key);
         if (bucketMark_[k] != search_) continue;
         for (std::int32_t slot = head_[k]; slot >= 0; slot = next_[static_cast<std::size_t>(slot)]) {
-            const std::size_t s = static_cast<std::size_t>(slot);
-            heap_.push_back(OpenKey(f_[s], order_[s]));
-            byOrder_[order_[s]] = slot;
+            const std::uint32_t order = nextOrder_++;
+            byOrder_[order] = slot;
+            heap_.push_back(OpenKey(static_cast<float>(key - 1), order));
         }
     }
     std::make_heap(heap_.begin(), heap_.end(), std::greater<std::uint64_t>());

@@ -187,10 +187,9 @@ private:
 
     private:
         void SpillToHeap();
+        void PushHeap(std::int32_t slot, float f);
 
         std::vector<std::int32_t> next_;    // per slot: the next slot of its bucket, -1 at the end
-        std::vector<float> f_;              // per slot: its F
-        std::vector<std::uint32_t> order_;  // per slot: its order of entry
         std::vector<std::int32_t> head_;    // per bucket; valid where bucketMark_ == search_
         std::vector<std::int32_t> tail_;
         std::vector<std::uint32_t> bucketMark_;
@@ -199,7 +198,7 @@ private:
         int minKey_ = 0;  // no bucket below holds an entry
         int maxKey_ = -1;
         std::size_t size_ = 0;
-        std::uint32_t nextOrder_ = 0;
+        std::uint32_t nextOrder_ = 0;  // heap mode only
         bool heapMode_ = false;
         std::vector<std::uint64_t> heap_;   // (F, order) packed so one integer comparison orders them
         std::vector<std::int32_t> byOrder_;  // order of entry -> slot, in heap mode

@@ -202,6 +202,44 @@ TEST(GridPathFinding, MatchesTheLiteralSearchOnRandomGrids) {
     EXPECT_GT(longerThanShortest, 20);
 }
 
+// Weights other than 1 take the open list off its fast path: large whole weights push F past the
+// buckets, fractional ones make it a fraction. Either way, mid-search, the order must stay the
+// literal one.
+TEST(GridPathFinding, MatchesTheLiteralSearchWithHeavyAndFractionalWeights) {
+    std::mt19937 rng(77u);
+    std::uniform_int_distribution<int> sizeDist(2, 24);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const float weights[] = {0.5f, 1.5f, 2.25f, 3.0f, 40.0f};
+    int found = 0;
+    for (int g = 0; g < 150; ++g) {
+        const int cols = sizeDist(rng), rows = sizeDist(rng);
+        std::set<Cell> blocked;
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r)
+                if (unit(rng) < 0.2) blocked.insert({c, r});
+        TwinGrids twins(cols, rows, blocked);
+        const double weightedShare = unit(rng) * 0.5;
+        for (int c = 0; c < cols; ++c) {
+            for (int r = 0; r < rows; ++r) {
+                if (unit(rng) >= weightedShare) continue;
+                const float w = weights[static_cast<std::size_t>(unit(rng) * 4.999)];
+                twins.grid.At(c, r).Weight = w;
+                twins.literal.Grid[c][r].Weight = w;
+            }
+        }
+        std::uniform_int_distribution<int> colDist(0, cols - 1), rowDist(0, rows - 1);
+        for (int s = 0; s < 4; ++s) {
+            const glm::vec2 start(float(colDist(rng)), float(rowDist(rng))), end(float(colDist(rng)), float(rowDist(rng)));
+            SCOPED_TRACE("grid " + std::to_string(g) + " search " + std::to_string(s));
+            const std::optional<Cells> fast = FastCells(twins.fast, start, end);
+            ASSERT_EQ(Describe(fast), Describe(LiteralCells(twins.literal, start, end)));
+            ASSERT_EQ(twins.NodeStateDifference(), "");
+            if (fast) ++found;
+        }
+    }
+    EXPECT_GT(found, 300);
+}
+
 TEST(GridPathFinding, FoundPathsAreValuesThatLaterSearchesDoNotChange) {
     idle::PathGrid grid(5, 5);
     idle::Astar astar(grid);
