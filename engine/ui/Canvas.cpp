@@ -52,7 +52,9 @@ void Canvas::SetScaleFactor(float factor) {
 RectTransform* Canvas::rectTransform() { return RectTransform::Require(gameObject()); }
 
 void Canvas::ApplyScreenLayout() {
-    if (!gameObject() || !isRootCanvas() || renderMode_ != RenderMode::ScreenSpaceOverlay) return;
+    // Cheapest test first: this runs every frame on every canvas, and world-space ones (the
+    // actors' bubbles) never need the walk up the hierarchy.
+    if (renderMode_ != RenderMode::ScreenSpaceOverlay || !gameObject() || !isRootCanvas()) return;
     const int w = Screen::width(), h = Screen::height();
     if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled())
         scaleFactor_ = scaler->ComputeScaleFactor({static_cast<float>(w), static_cast<float>(h)});
