@@ -14,6 +14,9 @@ class Tower;
 namespace engine {
 class Transform;
 }
+namespace idle {
+class IUpgradeIndicatorSource;  // idle/ScreenHooks.h: the markers above supply stations
+}
 
 // The camera drag of the tower view.
 class ITowerCamera {
@@ -52,4 +55,5 @@ struct ScreenHooks {
     IUpgradesPopup* upgradesPopup = nullptr;
     IFloorPurchasePanel* purchasePanel = nullptr;
     IMoneyFeedback* moneyFeedback = nullptr;
+    idle::IUpgradeIndicatorSource* upgradeIndicators = nullptr;
 };

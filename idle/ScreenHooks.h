@@ -1,8 +1,8 @@
 #pragma once
 // What the floor simulation shows on screens that belong to the screens layer: the floor's label
-// and the upgrade markers above supply stations. The screens implement these on their components;
-// the floor finds them in the scene and does without them when there are none (headless runs,
-// tests).
+// and the upgrade markers above supply stations. The screens implement these: the label is the
+// floor template's `floorUI`, the marker source plugs into the game manager's hooks
+// (ScreenHooks::upgradeIndicators). Without them (headless runs, tests) the floor does without.
 #include <glm/vec3.hpp>
 
 #include <memory>
@@ -35,7 +35,7 @@ public:
     virtual engine::Component* Component() = 0;
 };
 
-// The HUD side: makes markers anchored at world positions. A component of the HUD implements it.
+// The HUD side: makes markers anchored at world positions.
 class IUpgradeIndicatorSource {
 public:
     virtual ~IUpgradeIndicatorSource() = default;

@@ -5,6 +5,8 @@
 #include "engine/Transform.h"
 #include "engine/render/Animator.h"
 #include "game/CurrentGame.h"
+#include "game/GameManager.h"
+#include "game/Lazy.h"
 #include "idle/Actor.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
@@ -89,7 +91,8 @@ void GridObjectSupply::CheckUpgrades() {
     if (affordable) {
         if (!CurrentIndicator()) {
             // The HUD makes the markers; without one (headless) there is nothing to show.
-            if (auto* source = engine::FindObjectOfType<IUpgradeIndicatorSource>()) {
+            GameManager* gm = Lazy::gameManager;
+            if (IUpgradeIndicatorSource* source = gm ? gm->hooks.upgradeIndicators : nullptr) {
                 const glm::vec3 at = UITarget()->position();
                 if (IUpgradeIndicator* marker = source->CreateUpgradeIndicator(at)) {
                     marker->SetActive(false);

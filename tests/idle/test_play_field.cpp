@@ -449,6 +449,7 @@ TEST(SupplyStation, ShowsOneMarkerWhileTheNextLevelIsAffordableAndNoneAtTheLastM
     o.initialize = false;
     FloorScene scene(o);
     auto* hud = engine::GameObject::Create("HUD")->AddComponent<HudProbe>();
+    scene.gameManager->hooks.upgradeIndicators = hud;
     scene.Init();
     auto& station = scene.Station(0);
     const double cost = scene.field->GetContainer(0)->GetUpgradeCost();  // 10 at level 1
