@@ -13,6 +13,9 @@ namespace engine {
 namespace {
 constexpr float kRad = 3.14159265358979323846f / 180.0f;
 
+// Stamps of world matrices, unique across transforms and engines.
+std::uint64_t g_worldStamps = 0;
+
 float SafeInverse(float v) { return v == 0.0f ? 0.0f : 1.0f / v; }
 
 float Wrap360(float degrees) {
@@ -72,6 +75,7 @@ const glm::mat4& Transform::localToWorldMatrix() const {
                             glm::scale(glm::mat4(1.0f), localScale_);
     if (const Transform* p = parent()) worldMatrix_ = p->localToWorldMatrix() * local;
     else worldMatrix_ = local;
+    worldStamp_ = ++g_worldStamps;
     cached_ |= kWorldMatrix;
     return worldMatrix_;
 }

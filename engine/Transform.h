@@ -50,6 +50,12 @@ public:
     // changes (local values or parent).
     const glm::mat4& localToWorldMatrix() const;
     const glm::mat4& worldToLocalMatrix() const;
+    // A number that changes whenever the world matrix is computed anew after a change: two equal
+    // stamps mean the same world placement (for caches of things placed by this transform).
+    std::uint64_t worldMatrixStamp() const {
+        localToWorldMatrix();
+        return worldStamp_;
+    }
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -92,6 +98,7 @@ private:
     glm::vec3 localScale_{1.0f};
 
     mutable std::uint8_t cached_ = 0;
+    mutable std::uint64_t worldStamp_ = 0;
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -3,6 +3,8 @@
 // part while its object is active and the collider is enabled; it sits on its object's layer.
 // Shapes follow their transform (position, rotation and scale) at the moment of each query or
 // fixed step; nothing needs to be synced by hand.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/Bounds.h"
@@ -27,7 +29,10 @@ public:
 
     // A trigger volume reports enter and exit instead of being solid.
     bool isTrigger() const { return isTrigger_; }
-    void SetIsTrigger(bool trigger) { isTrigger_ = trigger; }
+    void SetIsTrigger(bool trigger) {
+        isTrigger_ = trigger;
+        ++shapeVersion_;
+    }
 
     int layer() const;
     // The rigid body this collider moves with: one on its object or on an ancestor.
@@ -45,6 +50,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+protected:
+    // Raised by every setter of what the world shape is made of (besides the transform), so the
+    // physics world knows when a shape it measured is out of date.
+    std::uint32_t shapeVersion_ = 0;
+
 private:
     friend class PhysicsWorld;
     bool enabled_ = true;
@@ -55,9 +65,15 @@ private:
 class BoxCollider final : public Collider {
 public:
     glm::vec3 center() const { return center_; }
-    void SetCenter(const glm::vec3& c) { center_ = c; }
+    void SetCenter(const glm::vec3& c) {
+        center_ = c;
+        ++shapeVersion_;
+    }
     glm::vec3 size() const { return size_; }
-    void SetSize(const glm::vec3& s) { size_ = s; }
+    void SetSize(const glm::vec3& s) {
+        size_ = s;
+        ++shapeVersion_;
+    }
     void ComputeWorldShape(physics::WorldShape& out) const override;
 
 private:
@@ -68,9 +84,15 @@ private:
 class SphereCollider final : public Collider {
 public:
     glm::vec3 center() const { return center_; }
-    void SetCenter(const glm::vec3& c) { center_ = c; }
+    void SetCenter(const glm::vec3& c) {
+        center_ = c;
+        ++shapeVersion_;
+    }
     float radius() const { return radius_; }
-    void SetRadius(float r) { radius_ = r; }
+    void SetRadius(float r) {
+        radius_ = r;
+        ++shapeVersion_;
+    }
     // The radius grows with the largest axis of the object's scale.
     void ComputeWorldShape(physics::WorldShape& out) const override;
 
@@ -80,7 +102,8 @@ private:
 };
 
 // A collider made of a mesh's triangles (a single face, a wall, a ground patch). Faces are hit
-// from either side. Without a mesh it takes part in nothing.
+// from either side. Without a mesh it takes part in nothing. The mesh may be edited in place, so
+// its shape is measured again on every step.
 class MeshCollider final : public Collider {
 public:
     const MeshPtr& sharedMesh() const { return mesh_; }

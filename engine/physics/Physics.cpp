@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/Transform.h"
@@ -68,6 +69,9 @@ void PhysicsWorld::Add(Collider* c) {
     if (c->worldIndex_ >= 0) return;
     c->worldIndex_ = static_cast<int>(colliders_.size());
     colliders_.push_back(c);
+    shapes_.emplace_back();
+    info_.emplace_back();
+    orderValid_ = false;
 }
 
 void PhysicsWorld::Remove(Collider* c) {
@@ -76,6 +80,11 @@ void PhysicsWorld::Remove(Collider* c) {
     colliders_[i] = colliders_.back();
     colliders_[i]->worldIndex_ = static_cast<int>(i);
     colliders_.pop_back();
+    std::swap(shapes_[i], shapes_.back());
+    shapes_.pop_back();
+    info_[i] = info_.back();
+    info_.pop_back();
+    orderValid_ = false;
     c->worldIndex_ = -1;
 
     // Its contacts end now; both sides hear it (a side whose object is going away does not).
@@ -190,68 +199,135 @@ void PhysicsWorld::FixedStep(double fixedDelta) {
     UpdateTriggers();
 }
 
+namespace {
+// Where a box starts along the sweep axis, as a sort key: a box that is not a number touches
+// nothing and goes last, so that it cannot break the order of the others.
+float StartKey(float lo) { return std::isnan(lo) ? std::numeric_limits<float>::infinity() : lo; }
+}  // namespace
+
 void PhysicsWorld::UpdateTriggers() {
     const bool anyTrigger = std::any_of(colliders_.begin(), colliders_.end(), [](const Collider* c) { return c->isTrigger(); });
     if (!anyTrigger && contacts_.empty()) return;
 
-    // Shapes of every collider as they stand after the bodies moved, and what the pair test asks
-    // of each collider, looked up once.
+    // Measure again what changed since the last pass: shapes of moved colliders as they stand
+    // after the bodies moved, and what the pair test asks of each collider.
     const std::size_t n = colliders_.size();
-    shapes_.resize(n);
-    info_.resize(n);
-    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    moved_.assign(n, 0);
+    bool anyMoved = false;
     for (std::size_t i = 0; i < n; ++i) {
         Collider* c = colliders_[i];
-        c->ComputeWorldShape(shapes_[i]);
+        ColliderInfo& info = info_[i];
+        const std::uint64_t stamp = c->transform()->worldMatrixStamp();
+        const bool trigger = c->isTrigger();
         // Without bodies in the world no collider has one; skip the hierarchy walk.
-        info_[i] = ColliderInfo{c->isTrigger(), c->gameObject(), bodies_.empty() ? nullptr : c->attachedRigidbody()};
-        lo = glm::min(lo, shapes_[i].aabb.center);
-        hi = glm::max(hi, shapes_[i].aabb.center);
+        const Rigidbody* body = bodies_.empty() ? nullptr : c->attachedRigidbody();
+        if (info.valid && info.stamp == stamp && info.version == c->shapeVersion_ && info.trigger == trigger &&
+            info.body == body && shapes_[i].kind != physics::ShapeKind::Mesh)
+            continue;
+        c->ComputeWorldShape(shapes_[i]);
+        info.stamp = stamp;
+        info.version = c->shapeVersion_;
+        info.valid = true;
+        info.trigger = trigger;
+        info.object = c->gameObject();
+        info.body = body;
+        info.lo = shapes_[i].aabb.min()[axis_];
+        info.hi = shapes_[i].aabb.max()[axis_];
+        moved_[i] = 1;
+        anyMoved = true;
     }
+    // Nothing moved and nothing came or went: every pair is as it was.
+    if (!anyMoved && orderValid_) return;
 
-    // Sort and sweep along the axis on which the colliders spread most (up, in a tower).
-    const glm::vec3 spread = hi - lo;
-    const int axis = spread.y >= spread.x && spread.y >= spread.z ? 1 : (spread.x >= spread.z ? 0 : 2);
-    order_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) order_[i] = {shapes_[i].aabb.min()[axis], i};
-    std::sort(order_.begin(), order_.end());
-    std::vector<Contact> now;
-    active_.clear();
-    for (const auto& [start, i] : order_) {
-        std::erase_if(active_, [&](std::size_t j) { return shapes_[j].aabb.max()[axis] < start; });
-        const ColliderInfo& a = info_[i];
-        for (std::size_t j : active_) {
+    if (!orderValid_) {
+        // Sweep along the axis on which the colliders spread most (up, in a tower).
+        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (std::size_t i = 0; i < n; ++i) {
+            lo = glm::min(lo, shapes_[i].aabb.center);
+            hi = glm::max(hi, shapes_[i].aabb.center);
+        }
+        const glm::vec3 spread = hi - lo;
+        const int axis = spread.y >= spread.x && spread.y >= spread.z ? 1 : (spread.x >= spread.z ? 0 : 2);
+        if (axis != axis_) {
+            axis_ = axis;
+            for (std::size_t i = 0; i < n; ++i) {
+                info_[i].lo = shapes_[i].aabb.min()[axis_];
+                info_[i].hi = shapes_[i].aabb.max()[axis_];
+            }
+        }
+        order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+        std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+            return StartKey(info_[a].lo) < StartKey(info_[b].lo);
+        });
+        starts_.resize(n);
+        orderValid_ = true;
+    }
+    // Starts of the moved ones changed: put them back in order (few move at a time).
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t slot = order_[k];
+        const float key = StartKey(info_[slot].lo);
+        std::size_t j = k;
+        for (; j > 0 && starts_[j - 1] > key; --j) {
+            order_[j] = order_[j - 1];
+            starts_[j] = starts_[j - 1];
+        }
+        order_[j] = slot;
+        starts_[j] = key;
+    }
+    float longest = 0;
+    for (std::size_t i = 0; i < n; ++i) longest = std::max(longest, info_[i].hi - info_[i].lo);
+
+    // Contacts between colliders that both stayed put hold as they were; every moved collider is
+    // tested against those whose boxes can reach it along the sweep axis (a pair of two moved
+    // ones once, from the lower slot).
+    now_.clear();
+    for (const Contact& k : contacts_) {
+        const int ia = k.ca->worldIndex_, ib = k.cb->worldIndex_;
+        if (ia < 0 || ib < 0 || moved_[static_cast<std::size_t>(ia)] || moved_[static_cast<std::size_t>(ib)]) continue;
+        now_.push_back(k);
+    }
+    for (std::size_t m = 0; m < n; ++m) {
+        if (!moved_[m]) continue;
+        const ColliderInfo& a = info_[m];
+        const physics::WorldShape& sa = shapes_[m];
+        // A box reaching this one starts at most `longest` before it (with room for rounding).
+        const float from = a.lo - longest - (std::abs(a.lo) + longest) * 1e-5f;
+        const auto first = std::lower_bound(starts_.begin(), starts_.end(), from);
+        const auto last = std::upper_bound(first, starts_.end(), a.hi);
+        for (auto it = first; it != last; ++it) {
+            const std::size_t j = order_[static_cast<std::size_t>(it - starts_.begin())];
+            if (j == m || (moved_[j] && j < m)) continue;
             const ColliderInfo& b = info_[j];
             if (!a.trigger && !b.trigger) continue;
-            if (!shapes_[i].aabb.Intersects(shapes_[j].aabb)) continue;
+            if (!sa.aabb.Intersects(shapes_[j].aabb)) continue;
             if (a.object == b.object || (a.body && a.body == b.body)) continue;
-            if (!physics::Overlap(shapes_[i], shapes_[j])) continue;
-            Contact k{colliders_[i]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[i], colliders_[j], false};
+            if (!physics::Overlap(sa, shapes_[j])) continue;
+            Contact k{colliders_[m]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[m], colliders_[j], false};
             if (k.a > k.b) {
                 std::swap(k.a, k.b);
                 std::swap(k.ca, k.cb);
             }
-            now.push_back(k);
+            now_.push_back(k);
         }
-        active_.push_back(i);
     }
-    std::sort(now.begin(), now.end());
+    std::sort(now_.begin(), now_.end());
 
     // Compare with the contacts of the last step.
     std::vector<Event> exits, enters;
     std::size_t oi = 0, ni = 0;
-    while (oi < contacts_.size() || ni < now.size()) {
-        if (ni == now.size() || (oi < contacts_.size() && contacts_[oi] < now[ni])) {
+    while (oi < contacts_.size() || ni < now_.size()) {
+        if (ni == now_.size() || (oi < contacts_.size() && contacts_[oi] < now_[ni])) {
             const Contact& k = contacts_[oi++];
             if (k.announced) exits.push_back(Event{Ref<Collider>(k.ca), Ref<Collider>(k.cb), k.a, k.b, false});
-        } else if (oi == contacts_.size() || now[ni] < contacts_[oi]) {
-            const Contact& k = now[ni++];
+        } else if (oi == contacts_.size() || now_[ni] < contacts_[oi]) {
+            const Contact& k = now_[ni++];
             enters.push_back(Event{Ref<Collider>(k.ca), Ref<Collider>(k.cb), k.a, k.b, true});
         } else {
-            now[ni++].announced = contacts_[oi++].announced;
+            now_[ni++].announced = contacts_[oi++].announced;
         }
     }
-    contacts_ = std::move(now);
+    contacts_.swap(now_);
     Deliver(exits);
     Deliver(enters);
 }

@@ -81,16 +81,30 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<Contact> contacts_;  // sorted by collider ids
-    // Scratch of the trigger pass, kept between steps.
+
+    // What the trigger pass measured of each collider (same slots as colliders_), kept between
+    // steps: a collider whose transform, shape, trigger flag and body are as they were keeps its
+    // shape and its contacts with others that stayed put, and is neither measured nor tested
+    // again.
     struct ColliderInfo {
+        std::uint64_t stamp = 0;     // the transform's world stamp when measured
+        std::uint32_t version = 0;   // the collider's shape version when measured
+        bool valid = false;
         bool trigger = false;
         const GameObject* object = nullptr;
         const Rigidbody* body = nullptr;
+        float lo = 0, hi = 0;        // the box along the sweep axis
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
-    std::vector<std::pair<float, std::size_t>> order_;  // start along the sweep axis, collider
-    std::vector<std::size_t> active_;
+    std::vector<char> moved_;
+    // Slots ordered by where their boxes start along the sweep axis, with those starts; rebuilt
+    // when colliders come or go, kept in order by insertion otherwise.
+    std::vector<std::size_t> order_;
+    std::vector<float> starts_;
+    int axis_ = 1;
+    bool orderValid_ = false;
+    std::vector<Contact> now_;
 };
 
 class Physics {

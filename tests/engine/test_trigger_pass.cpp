@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/Shapes.h"
+
+using namespace engine;
+
+namespace {
+
+// Who heard that it touches which collider: enter adds, exit takes away.
+using Heard = std::pair<const GameObject*, const Collider*>;
+std::multiset<Heard>* g_heard = nullptr;
+class PairLog : public Behaviour {
+public:
+    void OnTriggerEnter(Collider* other) override {
+        if (g_heard) g_heard->insert({gameObject(), other});
+    }
+    void OnTriggerExit(Collider* other) override {
+        if (!g_heard) return;  // the engine's teardown
+        auto it = g_heard->find({gameObject(), other});
+        ASSERT_NE(it, g_heard->end()) << "exit without an enter";
+        g_heard->erase(it);
+    }
+};
+
+// Every pair of the world tested against every other: what should be touching after a step.
+std::multiset<Heard> Expected(const std::vector<Collider*>& colliders) {
+    std::multiset<Heard> out;
+    std::vector<physics::WorldShape> shapes(colliders.size());
+    for (std::size_t i = 0; i < colliders.size(); ++i) colliders[i]->ComputeWorldShape(shapes[i]);
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        const Collider* a = colliders[i];
+        if (!a->enabled()) continue;
+        for (std::size_t j = i + 1; j < colliders.size(); ++j) {
+            const Collider* b = colliders[j];
+            if (!b->enabled()) continue;
+            if (!a->isTrigger() && !b->isTrigger()) continue;
+            if (a->gameObject() == b->gameObject()) continue;
+            const Rigidbody* ra = a->attachedRigidbody();
+            if (ra && ra == b->attachedRigidbody()) continue;
+            if (!physics::Overlap(shapes[i], shapes[j])) continue;
+            out.insert({a->gameObject(), b});
+            out.insert({b->gameObject(), a});
+        }
+    }
+    return out;
+}
+
+// A small world of boxes and spheres in a few stacked groups, some under moving parents, that
+// move, turn, grow, switch trigger flags, go off and on, and get bodies: after every fixed step
+// the enters and exits heard so far must describe exactly the pairs that touch.
+TEST(TriggerPassTest, EntersAndExitsMatchEveryPairTestedAgainstEveryOther) {
+    std::multiset<Heard> heard;
+    g_heard = &heard;
+    Engine engine;
+    std::mt19937 rng(11);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<GameObject*> groups;
+    for (int g = 0; g < 4; ++g) {
+        groups.push_back(GameObject::Create("group"));
+        groups.back()->transform()->SetPosition({0, 3.0f * static_cast<float>(g), 0});
+    }
+    std::vector<GameObject*> objects;
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 60; ++i) {
+        GameObject* parent = groups[static_cast<std::size_t>(i) % groups.size()];
+        GameObject* go = GameObject::Create("c", parent->transform());
+        go->transform()->SetLocalPosition({uniform(0, 6), uniform(0, 2), uniform(0, 6)});
+        go->AddComponent<PairLog>();
+        Collider* c = nullptr;
+        if (i % 3 == 0) {
+            auto* s = go->AddComponent<SphereCollider>();
+            s->SetRadius(uniform(0.2f, 0.8f));
+            c = s;
+        } else {
+            auto* b = go->AddComponent<BoxCollider>();
+            b->SetSize({uniform(0.3f, 1.5f), uniform(0.3f, 2.0f), uniform(0.3f, 1.5f)});
+            c = b;
+        }
+        c->SetIsTrigger(i % 2 == 0);
+        objects.push_back(go);
+        colliders.push_back(c);
+    }
+    // Two colliders on one object never pair with each other.
+    auto* second = objects[1]->AddComponent<SphereCollider>();
+    second->SetIsTrigger(true);
+    colliders.push_back(second);
+
+    std::size_t peak = 0;
+    for (int step = 0; step < 600; ++step) {
+        const int changes = static_cast<int>(rng() % 6);
+        for (int k = 0; k < changes; ++k) {
+            const std::size_t i = rng() % objects.size();
+            GameObject* go = objects[i];
+            Transform* t = go->transform();
+            switch (rng() % 9) {
+                case 0:
+                case 1:
+                case 2: t->SetLocalPosition(t->localPosition() + glm::vec3(uniform(-0.4f, 0.4f), 0, uniform(-0.4f, 0.4f))); break;
+                case 3: t->Rotate({0, 1, 0}, uniform(0, 90)); break;
+                case 4: colliders[i]->SetIsTrigger(!colliders[i]->isTrigger()); break;
+                case 5: colliders[i]->SetEnabled(!colliders[i]->enabled()); break;
+                case 6: colliders[rng() % colliders.size()]->SetEnabled(rng() % 2 == 0); break;
+                case 7:
+                    if (auto* b = dynamic_cast<BoxCollider*>(colliders[i])) b->SetSize(b->size() * uniform(0.7f, 1.4f));
+                    else static_cast<SphereCollider*>(colliders[i])->SetCenter({0, uniform(-0.5f, 0.5f), 0});
+                    break;
+                default: {
+                    // A body on a group makes its colliders one body: they stop pairing.
+                    GameObject* group = groups[rng() % groups.size()];
+                    if (auto* body = group->GetComponent<Rigidbody>()) DestroyImmediate(body);
+                    else group->AddComponent<Rigidbody>()->isKinematic = true;
+                    break;
+                }
+            }
+        }
+        // Whole groups move too, carrying their colliders with them.
+        if (step % 7 == 0) {
+            Transform* g = groups[rng() % groups.size()]->transform();
+            g->SetPosition(g->position() + glm::vec3(uniform(-0.5f, 0.5f), uniform(-0.5f, 0.5f), 0));
+        }
+        engine.Step(0.02);
+        ASSERT_EQ(heard, Expected(colliders)) << "after step " << step;
+        peak = std::max(peak, heard.size());
+    }
+    // The world was busy enough to show something.
+    EXPECT_GT(peak, 20u);
+    g_heard = nullptr;
+}
+
+}  // namespace
