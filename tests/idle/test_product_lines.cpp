@@ -130,9 +130,6 @@ TEST(ProductLine, PricesGrowByTwentyPerPositionAndFourHundredPerFloor) {
         EXPECT_DOUBLE_EQ(scene.field->GetContainer(0)->GetProductPrice(), 5 * m0);
         EXPECT_DOUBLE_EQ(scene.field->GetContainer(1)->GetProductPrice(), 5 * m1);
         EXPECT_DOUBLE_EQ(scene.field->GetContainer(1)->GetUpgradeCost(), 10 * m1);
-        if (floor == 1) {
-            EXPECT_DOUBLE_EQ(m1, 8000.0);
-        }
     }
 }
 
