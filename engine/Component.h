@@ -5,7 +5,9 @@
 // built), OnEnable, Start (once, before the first Update), FixedUpdate / Update / LateUpdate
 // every frame while active and enabled, OnDisable, OnDestroy; OnApplicationPause(bool),
 // OnApplicationFocus(bool) and OnApplicationQuit go to every active behaviour.
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Object.h"
@@ -80,14 +82,43 @@ public:
     void StopAllCoroutines();
     std::size_t RunningRoutineCount() const;
 
+    // Which of FixedUpdate, Update and LateUpdate a class of behaviour overrides, told at compile
+    // time from its type (an override that cannot be seen, such as a private one, counts as one).
+    // The frame loop calls each phase only on behaviours that have something in it.
+    enum Phase : std::uint8_t { kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4, kAllPhases = 7 };
+    template <class T> static constexpr std::uint8_t PhasesOf();
+
 private:
     friend class Engine;
     friend class GameObject;
     bool enabled_ = true;
     bool started_ = false;
+    std::uint8_t phases_ = kAllPhases;
     int updateIndex_ = -1;  // slot in the engine's update list while registered
+    int phaseIndex_[3] = {-1, -1, -1};  // slots in the engine's per-phase lists
     std::vector<RoutineHandle> routines_;
 };
+
+template <class T>
+constexpr std::uint8_t Behaviour::PhasesOf() {
+    std::uint8_t phases = 0;
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) phases |= kFixedPhase;
+    } else {
+        phases |= kFixedPhase;
+    }
+    if constexpr (requires { &T::Update; }) {
+        if (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) phases |= kUpdatePhase;
+    } else {
+        phases |= kUpdatePhase;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) phases |= kLatePhase;
+    } else {
+        phases |= kLatePhase;
+    }
+    return phases;
+}
 
 }  // namespace engine
 

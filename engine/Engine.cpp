@@ -71,9 +71,10 @@ void Engine::Step(double dt) {
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
-        const std::size_t n = updateList_.size();
+        const std::vector<Behaviour*>& fixed = phaseLists_[0];
+        const std::size_t n = fixed.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = updateList_[i];
+            Behaviour* b = fixed[i];
             if (b && b->started_) b->FixedUpdate();
         }
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(t.fixedDeltaTime);
@@ -84,18 +85,20 @@ void Engine::Step(double dt) {
 
     RunPendingStarts();
     {
-        const std::size_t n = updateList_.size();
+        const std::vector<Behaviour*>& update = phaseLists_[1];
+        const std::size_t n = update.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = updateList_[i];
+            Behaviour* b = update[i];
             if (b && b->started_) b->Update();
         }
     }
     routines_.RunFramePhase();
     tweens_->Update(scaled, dt);
     {
-        const std::size_t n = updateList_.size();
+        const std::vector<Behaviour*>& late = phaseLists_[2];
+        const std::size_t n = late.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = updateList_[i];
+            Behaviour* b = late[i];
             if (b && b->started_) b->LateUpdate();
         }
     }
@@ -132,6 +135,17 @@ void Engine::CompactUpdateList() {
         }
     }
     updateList_.resize(w);
+    for (int phase = 0; phase < 3; ++phase) {
+        std::vector<Behaviour*>& list = phaseLists_[phase];
+        w = 0;
+        for (std::size_t r = 0; r < list.size(); ++r) {
+            if (Behaviour* b = list[r]) {
+                b->phaseIndex_[phase] = static_cast<int>(w);
+                list[w++] = b;
+            }
+        }
+        list.resize(w);
+    }
     updateHoles_ = false;
 }
 
@@ -159,6 +173,11 @@ void Engine::ActivateComponent(Component* c) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         b->updateIndex_ = static_cast<int>(updateList_.size());
         updateList_.push_back(b);
+        for (int phase = 0; phase < 3; ++phase) {
+            if (!(b->phases_ & (1u << phase))) continue;
+            b->phaseIndex_[phase] = static_cast<int>(phaseLists_[phase].size());
+            phaseLists_[phase].push_back(b);
+        }
         ++updateCount_;
         if (!b->started_) QueueStart(b);
     }
@@ -171,6 +190,11 @@ void Engine::DeactivateComponent(Component* c) {
         if (auto* b = dynamic_cast<Behaviour*>(c); b && b->updateIndex_ >= 0) {
             updateList_[static_cast<std::size_t>(b->updateIndex_)] = nullptr;
             b->updateIndex_ = -1;
+            for (int phase = 0; phase < 3; ++phase) {
+                int& slot = b->phaseIndex_[phase];
+                if (slot >= 0) phaseLists_[phase][static_cast<std::size_t>(slot)] = nullptr;
+                slot = -1;
+            }
             --updateCount_;
             updateHoles_ = true;
         }

@@ -175,6 +175,9 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> systems_;
 
     std::vector<Behaviour*> updateList_;
+    // The behaviours of updateList_ that have something to do in each phase (fixed, update,
+    // late), in the same order; a removed one leaves a hole until the end of the frame.
+    std::vector<Behaviour*> phaseLists_[3];
     std::size_t updateCount_ = 0;
     bool updateHoles_ = false;
     std::vector<Ref<Behaviour>> pendingStart_, pendingStartWork_;

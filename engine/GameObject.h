@@ -39,6 +39,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = owned.get();
+        if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour*>(raw)->phases_ = Behaviour::PhasesOf<T>();
         Attach(std::move(owned));
         return raw;
     }
