@@ -1,0 +1,261 @@
+// The slot protocol of one sale seen from the desk, the station and the customer: which employee
+// slot is open in which desk state, the request bubble, the station's animations and hand-over,
+// the payment with its feedback, the tip draw, the customer's exit, and the queue after a sale.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/FloorScene.h"
+
+using testsupport::FloorScene;
+using testsupport::FloorSceneOptions;
+using testsupport::kFrame;
+using DeskState = idle::GridObjectCustomerService::GridObjectCustomerState;
+
+namespace {
+
+FloorSceneOptions OneCustomer() {
+    FloorSceneOptions o;
+    o.customerInterval = 1000;
+    return o;
+}
+
+idle::CustomerActor* FirstCustomer(FloorScene& scene) {
+    if (!scene.RunUntil([&] { return !scene.Customers().empty(); }, 4)) return nullptr;
+    return scene.Customers().front();
+}
+
+TEST(ServiceLoop, TheDeskOpensItsEmployeeSlotsInTurnAndTheBubbleFollowsTheOrder) {
+    FloorScene scene(OneCustomer());
+    auto& desk = scene.Desk();
+    desk.index = 2;  // the bubble rises two offset steps
+    idle::ActionNode& greet = *desk.employeeGreetActionNode;
+    idle::ActionNode& order = *desk.employeeRequestActionNode;
+    idle::ActionNode& deliver = *desk.employeeDeliverActionNode;
+
+    idle::CustomerActor* first = FirstCustomer(scene);
+    ASSERT_NE(first, nullptr);
+    engine::Ref<idle::CustomerActor> customer(first);
+    idle::ProductRequestCanvas& bubble = *customer->productCanvas;
+    const glm::vec3 bubbleHome = bubble.transform()->localPosition();
+
+    struct Seen {
+        DeskState state;
+        bool greetOpen, orderOpen, deliverOpen;
+    };
+    std::vector<Seen> seen{{desk.state(), greet.isAvailable, order.isAvailable, deliver.isAvailable}};
+    bool orderChecked = false, delivered = false, countChecked = false;
+    double servedAt = -1;
+    bool hiddenChecked = false;
+    deliver.ActionPieceCompleted.Add([&](const idle::ActionEventParams&) { delivered = true; });
+
+    while (customer && scene.Now() < 30) {
+        scene.Step();
+        if (desk.state() != seen.back().state)
+            seen.push_back({desk.state(), greet.isAvailable, order.isAvailable, deliver.isAvailable});
+        if (!customer) break;
+        if (!orderChecked && order.isAvailable) {
+            orderChecked = true;
+            EXPECT_TRUE(customer->isCustomerGreeted);
+            EXPECT_EQ(desk.state(), DeskState::CustomerRequest);
+            for (idle::ActionNode* slot : {&order, &deliver}) {
+                EXPECT_TRUE(slot->isAvailable);
+                EXPECT_EQ(slot->productDefinition, customer->RequestedProduct());
+                EXPECT_EQ(slot->occupationCapacity, 1);
+                EXPECT_EQ(slot->totalActionCount, 1);
+            }
+            EXPECT_TRUE(bubble.gameObject()->activeSelf());
+            EXPECT_EQ(bubble.itemIcon->sprite(), customer->RequestedProduct()->icon);
+            EXPECT_EQ(bubble.countText->text(), "1");
+            const glm::vec3 shift = bubble.transform()->localPosition() - bubbleHome;
+            EXPECT_NEAR(shift.y, 0.5f, 1e-5f);
+        }
+        if (delivered && !countChecked) {
+            countChecked = true;
+            EXPECT_EQ(customer->requestCount, 0);
+            EXPECT_EQ(bubble.countText->text(), "0");
+        }
+        if (customer->isCustomerServed && servedAt < 0) servedAt = scene.Now();
+        // Its next check (0.1 s at most), then the 0.2 s pop-down.
+        if (servedAt >= 0 && !hiddenChecked && scene.Now() >= servedAt + 0.1 + 0.2 + 2 * kFrame) {
+            hiddenChecked = true;
+            EXPECT_FALSE(bubble.gameObject()->activeSelf());
+        }
+    }
+    EXPECT_TRUE(orderChecked) << "the order was never opened";
+    EXPECT_TRUE(countChecked);
+    EXPECT_TRUE(hiddenChecked);
+
+    // One pass round the four states; the greet slot is open only while the desk waits for the
+    // greeting, and no order can be taken before it.
+    ASSERT_EQ(seen.size(), 5u);
+    const std::vector<DeskState> order_{DeskState::CustomerActorRequest, DeskState::CustomerWaitingArrival,
+                                        DeskState::CustomerWaitForGreet, DeskState::CustomerRequest,
+                                        DeskState::CustomerActorRequest};
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].state, order_[i]) << "step " << i;
+    EXPECT_FALSE(seen[1].greetOpen);
+    EXPECT_TRUE(seen[2].greetOpen);
+    EXPECT_FALSE(seen[3].greetOpen);
+    EXPECT_TRUE(greet.occupyingActors.empty());
+    for (std::size_t i : {0u, 1u, 2u}) {
+        EXPECT_FALSE(seen[i].orderOpen) << "step " << i;
+        EXPECT_FALSE(seen[i].deliverOpen) << "step " << i;
+    }
+    EXPECT_FALSE(seen[4].greetOpen || seen[4].orderOpen || seen[4].deliverOpen);
+}
+
+TEST(ServiceLoop, TheStationAnimatesArrivalAndCompletionAndHandsTheItemOverFromItsOwnPlace) {
+    FloorScene scene(OneCustomer());
+    auto& station = scene.Station(0);
+    auto& employee = scene.Employee(0);
+    engine::Animator* animator = station.gridObjectAnimator.Get();
+    ASSERT_NE(animator, nullptr);
+    idle::ActionNode& slot = *station.employeeSupplyActionNode;
+    int arrivals = 0, completions = 0;
+    slot.ActorArrived.Add([&](idle::Actor* who) {
+        ++arrivals;
+        EXPECT_EQ(who, &employee);
+        EXPECT_EQ(animator->TriggerCount("ActionStartTrigger"), 1u);
+        EXPECT_EQ(animator->TriggerCount("ActionCompleteTrigger"), 0u);
+    });
+    slot.ActionCompleted.Add([&](const idle::ActionEventParams&) {
+        ++completions;
+        EXPECT_EQ(animator->TriggerCount("ActionCompleteTrigger"), 1u);
+        idle::items::StackVisualizer& hands = *employee.inventoryVisualizer;
+        ASSERT_EQ(hands.ItemCount(), 1);
+        const auto& entry = hands.Entries().back();
+        EXPECT_EQ(entry->config, scene.tea);
+        EXPECT_FALSE(entry->placed) << "the item should fly in";
+        const glm::vec3 at = entry->obj->transform()->position();
+        EXPECT_NEAR(glm::distance(at, station.transform()->position()), 0.0f, 1e-4f);
+    });
+    ASSERT_TRUE(scene.RunUntil([&] { return completions > 0; }, 15));
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_TRUE(employee.AnimatorFlag("isHolding"));
+}
+
+// The HUD's money text, as a probe.
+struct MoneyTexts : IMoneyFeedback {
+    std::vector<std::pair<double, glm::vec3>> shown;
+    void ShowEarned(double amount, float x, float y, float z) override { shown.emplace_back(amount, glm::vec3(x, y, z)); }
+};
+
+TEST(ServiceLoop, APaidCustomerTipsByChanceThenShrinksAwayAndItsGoodsGoBackToThePool) {
+    struct Case {
+        double priceFactor;
+        double tipProbability;
+        int payments;
+        int tips;
+    };
+    const std::vector<Case> cases{{1, 0, 1, 0}, {1, 1, 1, 1}, {0, 1, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("price x" + std::to_string(c.priceFactor) + ", tip " + std::to_string(c.tipProbability));
+        FloorSceneOptions o = OneCustomer();
+        o.tipProbability = c.tipProbability;
+        MoneyTexts texts;  // outlives the scene that calls it
+        FloorScene scene(o);
+        scene.gameManager->hooks.moneyFeedback = &texts;
+        if (c.priceFactor != 1)
+            scene.field->GetContainer(0)->productPrice.AddModifier(
+                testsupport::detail::Mult("prod_price", c.priceFactor), true);
+        const double price = scene.field->GetProductPrice(scene.tea.get());
+
+        std::vector<double> payments;
+        CurrentGame::CurrencyChanged.Add([&](double previous, double current) { payments.push_back(current - previous); });
+        idle::CustomerActor* first = FirstCustomer(scene);
+        ASSERT_NE(first, nullptr);
+        engine::Ref<idle::CustomerActor> customer(first);
+        ASSERT_TRUE(scene.RunUntil([&] { return customer->Paid(); }, 20));
+        const glm::vec3 at = customer->transform()->position();
+        EXPECT_EQ(customer->inventoryVisualizer->ItemCount(), 1);
+        const std::size_t teaItems = idle::items::ItemPool::ItemCount(scene.tea.get());
+
+        // Paid exactly once, with the money text at the customer, unless there was nothing to pay.
+        ASSERT_EQ(payments.size(), static_cast<std::size_t>(c.payments));
+        ASSERT_EQ(texts.shown.size(), static_cast<std::size_t>(c.payments));
+        if (c.payments) {
+            EXPECT_DOUBLE_EQ(payments[0], price);
+            EXPECT_DOUBLE_EQ(texts.shown[0].first, price);
+            EXPECT_NEAR(glm::distance(texts.shown[0].second, at), 0.0f, 1e-4f);
+        }
+        EXPECT_EQ(engine::Haptics::Count(engine::HapticKind::Light), static_cast<std::size_t>(c.payments));
+        EXPECT_EQ(static_cast<int>(engine::FindObjectsOfType<idle::SimpleCollectible>().size()), c.tips);
+
+        // The poof stays where the customer stood, without a turn.
+        int poofs = 0;
+        for (engine::ParticleSystem* p : engine::FindObjectsOfType<engine::ParticleSystem>()) {
+            if (p->transform()->parent()) continue;  // the employees' sleep particles
+            ++poofs;
+            EXPECT_NEAR(glm::distance(p->transform()->position(), at), 0.0f, 1e-4f);
+            EXPECT_EQ(p->transform()->rotation(), glm::quat(1, 0, 0, 0));
+        }
+        EXPECT_EQ(poofs, 1);
+
+        // It shrinks for 0.2 s (the in-back ease first swells a little), then goes; the item it
+        // held returns to the pool instead of going down with it.
+        scene.Run(0.15);
+        ASSERT_TRUE(customer);
+        EXPECT_LT(customer->transform()->localScale().x, 0.9f);
+        scene.Run(0.1);
+        EXPECT_FALSE(customer);
+        EXPECT_EQ(idle::items::ItemPool::ItemCount(scene.tea.get()), teaItems);
+    }
+}
+
+// A full desk, then sales: right after each reset every customer slot that no waiting customer
+// holds is free, and a customer only ever moves to a slot strictly closer than the one it holds
+// (two queue slots lie at distance 3; a free one of them is never taken by the other's holder).
+TEST(ServiceLoop, AfterASaleTheUnheldSlotsAreFreeAndCustomersOnlyMoveCloser) {
+    FloorSceneOptions o;
+    o.customerInterval = 0.5;
+    o.employeeCount = 1;
+    FloorScene scene(o);
+    auto& desk = scene.Desk();
+    std::vector<idle::ActionNode*> customerSlots{desk.customerRequestActionNode.Get()};
+    for (const auto& q : desk.customerQueueActionNodes) customerSlots.push_back(q.Get());
+
+    std::map<const idle::CustomerActor*, idle::ActionNode*> lastHeld;
+    int moves = 0, equalMovesOffered = 0, resetsChecked = 0;
+    DeskState previous = desk.state();
+    while (scene.Now() < 90) {
+        scene.Step();
+        const auto customers = scene.Customers();
+        for (idle::CustomerActor* c : customers) {
+            idle::ActionNode* node = c->HeldNode();
+            if (!node) continue;
+            auto [it, fresh] = lastHeld.try_emplace(c, node);
+            if (!fresh && it->second != node) {
+                ++moves;
+                EXPECT_LT(node->OffsetManhattanDist(), it->second->OffsetManhattanDist());
+                it->second = node;
+            }
+            // A free slot as far as the one held is on offer: it must be left alone.
+            idle::ActionNode* offered = desk.NextAvailableCustomerNode();
+            if (!c->isCustomerServed && offered && offered != node &&
+                offered->OffsetManhattanDist() == node->OffsetManhattanDist())
+                ++equalMovesOffered;
+        }
+        if (previous == DeskState::CustomerRequest && desk.state() == DeskState::CustomerActorRequest) {
+            ++resetsChecked;
+            for (idle::ActionNode* slot : customerSlots) {
+                const idle::CustomerActor* holder = nullptr;
+                for (idle::CustomerActor* c : customers)
+                    if (c->HeldNode() == slot && !c->isCustomerServed) holder = c;
+                if (holder) {
+                    ASSERT_EQ(slot->occupyingActors.size(), 1u);
+                    EXPECT_EQ(slot->occupyingActors.front().Get(), holder);
+                } else {
+                    EXPECT_TRUE(slot->IsFree()) << "slot at distance " << slot->OffsetManhattanDist();
+                }
+            }
+        }
+        previous = desk.state();
+    }
+    EXPECT_GT(resetsChecked, 5);
+    EXPECT_GT(moves, 5);
+    EXPECT_GT(equalMovesOffered, 0) << "the floor never offered an equally far slot";
+}
+
+}  // namespace
