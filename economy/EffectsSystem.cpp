@@ -3,6 +3,7 @@
 #include "economy/LevelStat.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 namespace Kavo::EffectsSystem {
@@ -44,6 +45,7 @@ void EffectsSystem::Context::CollectOwnerStats() {
     _ownerStats.clear();
     _levelStats.clear();
     const StatTable& table = owner->StatMembers();
+    _ownerStats.reserve(table.Fields().size());
     for (const StatField& field : table.Fields()) {
         StatBase* stat = field.get(*owner);
         if (!stat) {
@@ -152,8 +154,25 @@ void EffectsSystem::Context::DiscardEffect(const EffectPtr& e, bool applyToChild
     }
 }
 
+std::size_t EffectsSystem::Context::CountAllEffects() const {
+    std::size_t count = 0;
+    for (const Context* c = this; c; c = c->parent.get()) count += c->_activeEffects.size();
+    return count;
+}
+
 void EffectsSystem::Context::InitializeEffects(bool applyToChildren) {
-    for (const EffectPtr& e : GetAllEffects()) ApplyEffect(e, applyToChildren);
+    // The chain is taken before anything is applied (an effect a handler adds above during the
+    // pass reaches this context through that addition, not a second time here). Every holder of a
+    // tower being built runs this, so the usual short chain is taken without a heap list.
+    constexpr std::size_t kInline = 16;
+    const std::size_t count = CountAllEffects();
+    if (count > kInline) {
+        for (const EffectPtr& e : GetAllEffects()) ApplyEffect(e, applyToChildren);
+        return;
+    }
+    std::array<EffectPtr, kInline> chain;
+    const std::size_t n = GetAllEffectsNonAlloc(std::span<EffectPtr>(chain.data(), count));
+    for (std::size_t i = 0; i < n; ++i) ApplyEffect(chain[i], applyToChildren);
 }
 
 void EffectsSystem::Context::ClearEffects(bool applyChildren, bool unlinkStatEvents) {

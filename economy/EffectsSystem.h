@@ -83,6 +83,7 @@ public:
         void DiscardEffect(const EffectPtr& e, bool applyToChildren);
         void CollectOwnerStats();
         std::size_t CollectEffects(std::span<EffectPtr> result, std::size_t written) const;
+        std::size_t CountAllEffects() const;
         std::vector<std::shared_ptr<Context>> LiveSubContexts() const;
 
         // A child keeps its parent alive; the tree below is held by the registry, so the two

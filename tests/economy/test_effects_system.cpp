@@ -306,6 +306,53 @@ TEST_F(EffectsSystemTest, EffectChainsInRootFirstOrder) {
     EXPECT_EQ(roomy[3], f1);
 }
 
+TEST_F(EffectsSystemTest, LateRegistrationAppliesChainsOfAnyLengthOnceRootFirst) {
+    // Short chains and long ones take different paths at registration; both must apply every
+    // effect of the chain once, in chain order.
+    for (const int count : {1, 3, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        EffectsSystem::Reset();
+        TowerHolder tower;
+        EffectsSystem::RegisterContext(tower, nullptr, true);
+        FieldHolder field;
+        EffectsSystem::RegisterContext(field, &tower, true);
+        std::vector<double> expected;
+        for (int i = 0; i < count; ++i) {
+            // Odd amounts at the root, even ones at the field: the root's come first.
+            const double amount = i % 2 ? 1000 + i : i;
+            EffectsSystem::AddEffect(MakeEffect({Fixed("prod_time", amount)}), i % 2 ? nullptr : &field);
+        }
+        for (int i = 1; i < count; i += 2) expected.push_back(1000 + i);
+        for (int i = 0; i < count; i += 2) expected.push_back(i);
+
+        ProductHolder line("burger");
+        int changes = 0;
+        line.productionTime.StatChanged.Add([&](double, double) { ++changes; });
+        EffectsSystem::RegisterContext(line, &field, true);
+        std::vector<double> applied;
+        for (const Modifier& m : line.productionTime.modifiers) applied.push_back(m.amount);
+        EXPECT_EQ(applied, expected);
+        EXPECT_EQ(changes, count);
+    }
+}
+
+TEST_F(EffectsSystemTest, EffectAddedAboveByAHandlerDuringRegistrationAppliesOnce) {
+    TowerHolder tower;
+    EffectsSystem::RegisterContext(tower, nullptr, true);
+    FieldHolder field;
+    EffectsSystem::RegisterContext(field, &tower, true);
+    EffectsSystem::AddEffect(MakeEffect({Fixed("prod_time", 1)}), nullptr);
+
+    // The first inherited modifier makes a handler add another effect at the root: it reaches the
+    // registering line through that addition, and not a second time from the registration.
+    ProductHolder line("burger");
+    auto late = MakeEffect({Mult("prod_time", 10)});
+    line.productionTime.StatChanged.Add([&](double, double) { EffectsSystem::AddEffect(late, nullptr); });
+    EffectsSystem::RegisterContext(line, &field, true);
+    EXPECT_EQ(line.productionTime.modifiers.size(), 2u);
+    EXPECT_EQ(line.productionTime.Value(), (2 + 1) * 10);
+}
+
 TEST_F(EffectsSystemTest, UnregisteredHoldersReceiveNothingAndKeepTheirModifiers) {
     TowerHolder tower;
     EffectsSystem::RegisterContext(tower, nullptr, true);
