@@ -170,10 +170,10 @@ struct Floor {
 
 // Value reads of one stat, with recalculations and allocations per read.
 template <class Stat>
-void ReadLoop(benchmark::State& state, const Stat& stat, const char* allocCounter) {
+void ReadLoop(benchmark::State& state, Stat& stat, const char* allocCounter) {
     int recalculations = 0;
     // The game subscribes to its stats; a read of an unchanged stat must not raise anything.
-    const auto token = const_cast<Stat&>(stat).StatChanged.Add([&](double, double) { ++recalculations; });
+    const auto token = stat.StatChanged.Add([&](double, double) { ++recalculations; });
     benchmark::DoNotOptimize(stat.Value());  // the one computation of the value
     recalculations = 0;
     const std::uint64_t before = g_allocations;
@@ -184,7 +184,7 @@ void ReadLoop(benchmark::State& state, const Stat& stat, const char* allocCounte
     const double reads = static_cast<double>(state.iterations());
     state.counters[allocCounter] = static_cast<double>(g_allocations - before) / reads;
     state.counters["recalcs_per_read"] = recalculations / reads;
-    const_cast<Stat&>(stat).StatChanged.Remove(token);
+    stat.StatChanged.Remove(token);
 }
 
 void BM_ValueFixedStat(benchmark::State& state) {
