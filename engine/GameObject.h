@@ -2,6 +2,7 @@
 // A named node of the scene: tag, layer, active switch, one Transform, ordered components and
 // ordered children. A GameObject owns its components and its children; its scene owns it when it
 // is a root.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -25,7 +26,13 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(const std::string& tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer_ == layer) return;
+        layer_ = layer;
+        ++layerChanges_;
+    }
+    // Counts layer changes of all objects, so that indexes by layer know when to look again.
+    static std::uint64_t LayerChanges() { return layerChanges_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -80,6 +87,7 @@ private:
 
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;

@@ -72,6 +72,7 @@ void PhysicsWorld::Add(Collider* c) {
     shapes_.emplace_back();
     info_.emplace_back();
     orderValid_ = false;
+    layersValid_ = false;
 }
 
 void PhysicsWorld::Remove(Collider* c) {
@@ -85,6 +86,7 @@ void PhysicsWorld::Remove(Collider* c) {
     info_[i] = info_.back();
     info_.pop_back();
     orderValid_ = false;
+    layersValid_ = false;
     c->worldIndex_ = -1;
 
     // Its contacts end now; both sides hear it (a side whose object is going away does not).
@@ -120,26 +122,57 @@ bool PhysicsWorld::SeesTriggers(QueryTriggerInteraction q) const {
     return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
 }
 
+void PhysicsWorld::RefreshLayers() const {
+    const std::uint64_t changes = GameObject::LayerChanges();
+    if (layersValid_ && layersAt_ == changes) return;
+    layers_.resize(colliders_.size());
+    for (auto& list : byLayer_) list.clear();
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        const int layer = colliders_[i]->layer();
+        layers_[i] = layer;
+        if (LayerMask::Everything().Contains(layer)) byLayer_[layer].push_back(static_cast<std::uint32_t>(i));
+    }
+    layersAt_ = changes;
+    layersValid_ = true;
+}
+
+template <class F>
+void PhysicsWorld::ForEachInMask(LayerMask mask, F&& f) const {
+    RefreshLayers();
+    if (mask.value != 0 && (mask.value & (mask.value - 1)) == 0) {
+        // One layer: only its colliders.
+        int layer = 0;
+        while (!((mask.value >> layer) & 1u)) ++layer;
+        for (const std::uint32_t i : byLayer_[layer])
+            if (!f(static_cast<std::size_t>(i))) return;
+        return;
+    }
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        if (mask.Contains(layers_[i]) && !f(i)) return;
+}
+
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask,
                            QueryTriggerInteraction q) const {
     const bool triggers = SeesTriggers(q);
     physics::WorldShape shape;
     bool any = false;
     float best = maxDistance;
-    for (Collider* c : colliders_) {
-        if (!mask.Contains(c->layer()) || (c->isTrigger() && !triggers)) continue;
+    ForEachInMask(mask, [&](std::size_t i) {
+        Collider* c = colliders_[i];
+        if (c->isTrigger() && !triggers) return true;
         c->ComputeWorldShape(shape);
         physics::ShapeHit h;
-        if (!physics::RayShape(ray, shape, best, h)) continue;
+        if (!physics::RayShape(ray, shape, best, h)) return true;
         // Equal distances keep the first found, so results do not flicker between frames.
-        if (any && h.distance >= best) continue;
+        if (any && h.distance >= best) return true;
         any = true;
         best = h.distance;
         hit.collider = c;
         hit.distance = h.distance;
         hit.normal = h.normal;
         hit.point = ray.GetPoint(h.distance);
-    }
+        return true;
+    });
     return any;
 }
 
@@ -148,13 +181,15 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     const bool triggers = SeesTriggers(q);
     physics::WorldShape shape;
     std::vector<RaycastHit> hits;
-    for (Collider* c : colliders_) {
-        if (!mask.Contains(c->layer()) || (c->isTrigger() && !triggers)) continue;
+    ForEachInMask(mask, [&](std::size_t i) {
+        Collider* c = colliders_[i];
+        if (c->isTrigger() && !triggers) return true;
         c->ComputeWorldShape(shape);
         physics::ShapeHit h;
-        if (!physics::RayShape(ray, shape, maxDistance, h)) continue;
+        if (!physics::RayShape(ray, shape, maxDistance, h)) return true;
         hits.push_back(RaycastHit{c, ray.GetPoint(h.distance), h.normal, h.distance});
-    }
+        return true;
+    });
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
     return hits;
 }
@@ -166,13 +201,14 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::span
     const Bounds query(center, glm::vec3(radius * 2));
     physics::WorldShape shape;
     std::size_t n = 0;
-    for (Collider* c : colliders_) {
-        if (!mask.Contains(c->layer()) || (c->isTrigger() && !triggers)) continue;
+    ForEachInMask(mask, [&](std::size_t i) {
+        Collider* c = colliders_[i];
+        if (c->isTrigger() && !triggers) return true;
         c->ComputeWorldShape(shape);
-        if (!shape.aabb.Intersects(query) || !physics::SphereOverlapsShape(center, radius, shape)) continue;
+        if (!shape.aabb.Intersects(query) || !physics::SphereOverlapsShape(center, radius, shape)) return true;
         results[n++] = c;
-        if (n == results.size()) break;
-    }
+        return n < results.size();
+    });
     return static_cast<int>(n);
 }
 

@@ -75,6 +75,9 @@ private:
     struct Contact;
     struct Event;
     bool SeesTriggers(QueryTriggerInteraction q) const;
+    // Calls f(slot) for every collider on a layer of the mask, in slot order.
+    template <class F> void ForEachInMask(LayerMask mask, F&& f) const;
+    void RefreshLayers() const;
     void UpdateTriggers();
     void Deliver(const std::vector<Event>& events);
 
@@ -105,6 +108,13 @@ private:
     int axis_ = 1;
     bool orderValid_ = false;
     std::vector<Contact> now_;
+
+    // Queries go by layer: the layer of each slot and the slots of each layer in slot order,
+    // rebuilt when colliders came or went or an object changed layer.
+    mutable std::vector<int> layers_;
+    mutable std::vector<std::uint32_t> byLayer_[LayerMask::kLayerCount];
+    mutable std::uint64_t layersAt_ = 0;
+    mutable bool layersValid_ = false;
 };
 
 class Physics {

@@ -138,4 +138,66 @@ TEST(TriggerPassTest, EntersAndExitsMatchEveryPairTestedAgainstEveryOther) {
     g_heard = nullptr;
 }
 
+// Queries look colliders up by layer: objects that change layer, colliders switched off and on
+// and new ones are seen at once, on every kind of mask.
+TEST(PhysicsQueryTest, LayerMasksFollowLayerChangesAndCollidersComingAndGoing) {
+    Engine engine;
+    std::mt19937 rng(5);
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* go = GameObject::Create("c");
+        go->transform()->SetPosition({static_cast<float>(i % 8), 0, static_cast<float>(i / 8)});
+        go->SetLayer(static_cast<int>(rng() % 4));
+        auto* box = go->AddComponent<BoxCollider>();
+        box->SetIsTrigger(i % 3 == 0);
+        colliders.push_back(box);
+    }
+    const LayerMask masks[] = {LayerMask::OfLayer(0), LayerMask::OfLayer(3), LayerMask(0b0110u), LayerMask::Everything(),
+                               LayerMask::Nothing()};
+    for (int round = 0; round < 300; ++round) {
+        Collider* c = colliders[rng() % colliders.size()];
+        switch (rng() % 4) {
+            case 0: c->gameObject()->SetLayer(static_cast<int>(rng() % 5)); break;
+            case 1: c->SetEnabled(!c->enabled()); break;
+            case 2: c->gameObject()->transform()->SetPosition({static_cast<float>(rng() % 8), 0, static_cast<float>(rng() % 5)}); break;
+            default: {
+                GameObject* go = GameObject::Create("new");
+                go->SetLayer(static_cast<int>(rng() % 4));
+                go->transform()->SetPosition({static_cast<float>(rng() % 8), 0, static_cast<float>(rng() % 5)});
+                colliders.push_back(go->AddComponent<SphereCollider>());
+                break;
+            }
+        }
+        const glm::vec3 at(static_cast<float>(rng() % 8), 0, static_cast<float>(rng() % 5));
+        for (const LayerMask mask : masks) {
+            std::set<const Collider*> expected;
+            const Collider* nearest = nullptr;
+            float best = 1e9f;
+            std::size_t hits = 0;
+            const Ray ray(at + glm::vec3(0, 5, 0), {0, -1, 0});
+            for (const Collider* k : colliders) {
+                if (!k->enabled() || !mask.Contains(k->gameObject()->layer())) continue;
+                if (glm::distance(k->ClosestPoint(at), at) <= 0.3f) expected.insert(k);
+                RaycastHit h;
+                if (!k->Raycast(ray, h, 100)) continue;
+                ++hits;
+                if (h.distance < best) {
+                    best = h.distance;
+                    nearest = k;
+                }
+            }
+            std::vector<Collider*> buffer(64);
+            const int n = Physics::OverlapSphereNonAlloc(at, 0.3f, buffer, mask, QueryTriggerInteraction::Collide);
+            EXPECT_EQ(std::set<const Collider*>(buffer.begin(), buffer.begin() + n), expected) << "round " << round;
+            RaycastHit hit;
+            const bool any = Physics::Raycast(ray, hit, 100, mask, QueryTriggerInteraction::Collide);
+            EXPECT_EQ(any, nearest != nullptr) << "round " << round;
+            if (any && nearest) {
+                EXPECT_FLOAT_EQ(hit.distance, best) << "round " << round;
+            }
+            EXPECT_EQ(Physics::RaycastAll(ray, 100, mask, QueryTriggerInteraction::Collide).size(), hits) << "round " << round;
+        }
+    }
+}
+
 }  // namespace
