@@ -6,6 +6,7 @@
 #include "economy/ShopUpgrade.h"
 #include "engine/Haptics.h"
 #include "engine/Log.h"
+#include "engine/physics/Collider.h"
 #include "game/Floor.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
@@ -55,7 +56,9 @@ bool BuyUpgrade(idle::PlayField& field, const ProceduralUpgrade& upgrade) {
 }
 
 bool TapTip(idle::SimpleCollectible& tip) {
-    if (!tip.Collect()) return false;
+    // A tap finds a tip by its collider, which stays off while the tip flies in and settles.
+    const engine::Collider* collider = tip.Collider();
+    if (!collider || !collider->enabled() || !tip.Collect()) return false;
     engine::Haptics::Light();
     return true;
 }
