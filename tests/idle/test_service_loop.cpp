@@ -136,6 +136,32 @@ TEST(ServiceLoop, TheStationAnimatesArrivalAndCompletionAndHandsTheItemOverFromI
     EXPECT_TRUE(employee.AnimatorFlag("isHolding"));
 }
 
+// Effects on the floor reach its actors' stats by name: the employees' "greetTime" and
+// "actorSpeed" at once, and a customer made later from its creation. The greeting stays a
+// zero-length action whatever "greetTime" says.
+TEST(ServiceLoop, FloorEffectsReachTheActorsStatsAndTheGreetingStaysInstant) {
+    FloorScene scene(OneCustomer());
+    auto& employee = scene.Employee(0);
+    using testsupport::detail::Add;
+    using testsupport::detail::Mult;
+    Kavo::EffectsSystem::EffectsSystem::AddEffect(
+        testsupport::detail::MakeEffect("slow greeting, quick feet", "", {Add("greetTime", 2), Mult("actorSpeed", 2)}),
+        scene.field);
+    EXPECT_DOUBLE_EQ(employee.greetTime.Value(), 2.0);
+    EXPECT_DOUBLE_EQ(employee.actorSpeed.Value(), 4.0);
+
+    idle::ActionNode& greet = *scene.Desk().employeeGreetActionNode;
+    double arrived = -1, greeted = -1;
+    greet.ActorArrived.Add([&](idle::Actor*) { arrived = scene.Now(); });
+    greet.ActionCompleted.Add([&](const idle::ActionEventParams&) { greeted = scene.Now(); });
+    idle::CustomerActor* customer = FirstCustomer(scene);
+    ASSERT_NE(customer, nullptr);
+    EXPECT_DOUBLE_EQ(customer->actorSpeed.Value(), 4.0);
+    ASSERT_TRUE(scene.RunUntil([&] { return greeted >= 0; }, 10));
+    ASSERT_GE(arrived, 0);
+    EXPECT_NEAR(greeted - arrived, kFrame, 1e-9);
+}
+
 // The HUD's money text, as a probe.
 struct MoneyTexts : IMoneyFeedback {
     std::vector<std::pair<double, glm::vec3>> shown;
