@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
+#include "economy/Effect.h"
+#include "economy/FloorConfig.h"
 #include "economy/GameProgressionConfig.h"
 #include "economy/ShopUpgrade.h"
+#include "economy/StatIds.h"
 #include "engine/physics/Collider.h"
 #include "game/CurrentGame.h"
 #include "game/Floor.h"
@@ -13,6 +18,7 @@
 #include "game/Lazy.h"
 #include "game/PlayerActions.h"
 #include "game/Tower.h"
+#include "idle/Actor.h"
 #include "idle/GridObjectTip.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
@@ -20,59 +26,184 @@
 
 namespace {
 
-// Seconds an employee spends on one sale besides production: greeting, walking to the station
-// and back to the desk.
-constexpr double kServiceOverhead = 7.0;
-// What a manager, an upgrade and a new floor are worth beyond what the estimate below can see,
-// as a share of the floor's income (managers collect tips and speed everyone up; upgrades change
-// stats the estimate does not model; a new floor opens levels, upgrades and a manager of its own).
-constexpr double kManagerShare = 0.6;
-constexpr double kUpgradeShare = 0.2;
-constexpr double kNewFloorOptionValue = 3.0;
+using Kavo::EffectsSystem::Effect;
+using Kavo::EffectsSystem::EffectPtr;
+using Kavo::EffectsSystem::Modifier;
+namespace StatIds = Kavo::EffectsSystem::StatIds;
+
+// A floor has one service desk, which serves one customer at a time: greeted, order taken, the
+// item fetched from the station, handed over, paid. So a floor sells one item per desk cycle,
+// however many employees it has, and the cycle is the production time plus a fixed part and the
+// walking. Measured on the shipped layout: 0.5 s per open product and 7 units of walking with one
+// open product, one unit more with both (the second station is a longer round trip).
+constexpr double kDeskSecondsPerOpenLine = 0.5;
+constexpr double kWalkUnits = 7.0;
+constexpr double kWalkUnitsPerExtraLine = 1.0;
+constexpr double kDefaultActorSpeed = 2.0;
+// How many levels ahead a milestone is worth saving for.
+constexpr int kMilestoneReach = 25;
+
+// One product line as the estimate sees it.
+struct LineModel {
+    std::string productId;
+    bool open = false;     // level 1 or more: its station is working and customers order it
+    double price = 0;      // what one sale pays now
+    double time = 0;       // production seconds
+    double priceScale = 1; // the floor and position multiplier (for fixed price amounts)
+};
+
+// What a floor earns per second, from the numbers that drive its customers and staff.
+struct FloorModel {
+    std::vector<LineModel> lines;
+    double interval = 4;     // seconds between customers
+    double speed = kDefaultActorSpeed;
+    double tipProbability = 0;
+    double tipMultiplier = 1;
+
+    double Income() const {
+        int open = 0;
+        double priceSum = 0, timeSum = 0, best = 0;
+        for (const LineModel& l : lines) {
+            if (!l.open) continue;
+            ++open;
+            priceSum += l.price;
+            timeSum += l.time;
+            best = std::max(best, l.price);
+        }
+        if (open == 0) return 0;
+        const double walk = kWalkUnits + kWalkUnitsPerExtraLine * (open - 1);
+        const double cycle = kDeskSecondsPerOpenLine * open + walk / std::max(0.1, speed) + timeSum / open;
+        // Customers choose among the open products alike; a tip pays the best price times a
+        // multiplier drawn between 1 and the maximum (the autoplayer taps every tip).
+        const double rate = 1.0 / std::max({interval, cycle, 0.1});
+        const double tip = std::clamp(tipProbability, 0.0, 1.0) * (1.0 + std::max(1.0, tipMultiplier)) / 2.0 * best;
+        return rate * (priceSum / open + tip);
+    }
+
+    // The effect added to the floor (or, with `line` set, to that product line only).
+    void Apply(const Effect& effect, LineModel* line = nullptr) {
+        for (const Modifier& m : effect.Modifiers()) {
+            if (m.statId == StatIds::ProductPrice || m.statId == StatIds::ProductionTime) {
+                const bool price = m.statId == StatIds::ProductPrice;
+                for (LineModel& l : lines) {
+                    if (line && &l != line) continue;
+                    if (!effect.condition.empty() && effect.condition != l.productId) continue;
+                    if (!price) {
+                        l.time = m.Apply(l.time);
+                    } else if (m.type == Modifier::Type::Fixed) {
+                        l.price += m.amount * l.priceScale;  // an addend of the base value
+                    } else {
+                        l.price = m.Apply(l.price);
+                    }
+                }
+            } else if (line) {
+                continue;  // a product line holds no floor stats
+            } else if (m.statId == StatIds::CustomerInterval) {
+                interval = m.Apply(interval);
+            } else if (m.statId == StatIds::ActorSpeed) {
+                speed = m.Apply(speed);
+            } else if (m.statId == StatIds::TipProbability) {
+                tipProbability = m.Apply(tipProbability);
+            } else if (m.statId == StatIds::TipRewardedMult) {
+                tipMultiplier = m.Apply(tipMultiplier);
+            }
+            // Other stats (employee count, greeting time, upgrade cost) do not change what the
+            // one desk sells: an extra employee only waits for the desk.
+        }
+    }
+};
+
+double ActorSpeedOf(const idle::PlayField& field, bool base) {
+    for (const auto& ref : field.employeeActorList)
+        if (const idle::Actor* actor = ref.Get())
+            return base ? actor->actorSpeed.BaseValue() : actor->actorSpeed.Value();
+    return kDefaultActorSpeed;
+}
+
+FloorModel ModelOf(const idle::PlayField& field) {
+    FloorModel f;
+    const GameProgressionConfig& progression = field.ProgressionConfig();
+    for (const auto& line : field.ProductContainers()) {
+        LineModel l;
+        l.productId = line->productDefinition ? line->productDefinition->ProductId() : std::string();
+        l.open = line->Level() > 0;
+        l.price = line->GetProductPrice();
+        l.time = line->GetProductionTime();
+        l.priceScale = progression.ProductMultiplier(line->FloorIndex(), line->Index());
+        f.lines.push_back(std::move(l));
+    }
+    f.interval = field.customerInterval.Value();
+    f.speed = ActorSpeedOf(field, false);
+    f.tipProbability = field.tipProbability.Value();
+    f.tipMultiplier = field.tipRewardMult.Value();
+    return f;
+}
+
+// The line raised to `level`: the price table's value there (with the line's present modifiers),
+// and the milestones reached on the way.
+void RaiseLine(std::vector<FloorModel>& tower, std::size_t floorSlot, std::size_t lineSlot,
+               const idle::ProductContainer& line, int level) {
+    FloorModel& model = tower[floorSlot];
+    LineModel& l = model.lines[lineSlot];
+    l.open = level > 0;
+    l.price = line.productPrice.GetValueForLevel(level) * l.priceScale;
+    for (const idle::MilestoneEntry* milestone : line.MilestonesAtRange(line.Level(), level))
+        for (const EffectPtr& e : milestone->Effects()) {
+            if (!e) continue;
+            if (!e->forceGlobal) {
+                model.Apply(*e, &l);
+                continue;
+            }
+            for (FloorModel& f : tower) f.Apply(*e);
+        }
+}
+
+// What the levels from the line's present one up to `level` cost together.
+double CostUpTo(const idle::ProductContainer& line, int level, double priceScale) {
+    double sum = 0;
+    for (int l = line.Level(); l < level; ++l) sum += line.upgradeCost.GetValueForLevel(l);
+    return sum * priceScale;
+}
 
 struct Candidate {
     double cost = 0;
     double gain = 0;  // income per second it adds
+    double price = 0; // what buying it now takes from the wallet (its first level, for a bundle)
     std::function<bool()> buy;
     std::int64_t AutoplayCounts::*counter = nullptr;
 };
 
-// Customers per second the floor can serve: arrivals capped by what the employees can do.
-double SaleRate(const idle::PlayField& field, double productionTime) {
-    const double interval = std::max(0.5, field.customerInterval.Value());
-    const double employees = std::max<double>(1.0, static_cast<double>(field.employeeActorList.size()));
-    return std::min(1.0 / interval, employees / (productionTime + kServiceOverhead));
+double TowerIncome(const std::vector<FloorModel>& floors) {
+    double total = 0;
+    for (const FloorModel& f : floors) total += f.Income();
+    return total;
 }
 
-struct FloorIncome {
-    double income = 0;
-    int activeLines = 0;
-};
-
-// The sale price of `line` at `level`, from its price table and what it earns now (the table
-// value carries neither the floor's multiplier nor the modifiers, which scale alike).
-double PriceAt(const idle::ProductContainer& line, int level) {
-    const double now = line.productPrice.GetValueForLevel(line.Level());
-    const double then = line.productPrice.GetValueForLevel(level);
-    return now > 0 ? line.GetProductPrice() * then / now : then;
-}
-
-// The floor's income per second, optionally with one line at another level. Customers choose
-// among the open lines alike, so the floor earns the average price of its open lines.
-FloorIncome EstimateFloor(const idle::PlayField& field, const idle::ProductContainer* changed = nullptr,
-                          int changedLevel = 0) {
-    FloorIncome f;
-    double priceSum = 0, timeSum = 0;
-    for (const auto& line : field.ProductContainers()) {
-        const int level = line.get() == changed ? changedLevel : line->Level();
-        if (level <= 0) continue;
-        ++f.activeLines;
-        priceSum += line.get() == changed ? PriceAt(*line, level) : line->GetProductPrice();
-        timeSum += line->GetProductionTime();
+// What a new floor earns from its first minute: its shop's products at their starting levels on
+// a floor with the base numbers.
+double NewFloorIncome(const Tower& tower, const Floor& slot, const idle::PlayField* anyField) {
+    const GameProgressionConfig& progression = Lazy::progressionConfig();
+    if (slot.Offers().empty() || !slot.Offers().front()) return 0;
+    const FloorConfig& shop = *slot.Offers().front();
+    const int floorIndex = tower.FloorCount();
+    FloorModel f;
+    const auto& durations = progression.DefaultProductDurations();
+    for (std::size_t i = 0; i < shop.Products().size(); ++i) {
+        const auto& entry = shop.Products()[i];
+        LineModel l;
+        l.open = entry.initialLevel > 0;
+        l.priceScale = progression.ProductMultiplier(floorIndex, static_cast<int>(i));
+        l.price = progression.DefaultProductProfit().GetValueForLevel(entry.initialLevel) * l.priceScale;
+        l.time = i < durations.size() ? durations[i].Value() : 0;
+        f.lines.push_back(std::move(l));
     }
-    if (f.activeLines == 0) return f;
-    f.income = SaleRate(field, timeSum / f.activeLines) * priceSum / f.activeLines;
-    return f;
+    if (anyField) {
+        f.interval = anyField->customerInterval.BaseValue();
+        f.speed = ActorSpeedOf(*anyField, true);
+    }
+    f.tipProbability = progression.DefaultTipProbability().BaseValue();
+    f.tipMultiplier = progression.DefaultTipMaxMultiplier().BaseValue();
+    return f.Income();
 }
 
 }  // namespace
@@ -81,7 +212,7 @@ double Autoplayer::EstimatedIncome(const Tower& tower) {
     double total = 0;
     for (int i = 0; i < tower.FloorCount(); ++i)
         if (const Floor* floor = tower.GetFloor(i))
-            if (const idle::PlayField* pf = floor->Playfield()) total += EstimateFloor(*pf).income;
+            if (const idle::PlayField* pf = floor->Playfield()) total += ModelOf(*pf).Income();
     return total;
 }
 
@@ -109,56 +240,90 @@ void Autoplayer::TapTips(Tower& tower) {
 }
 
 bool Autoplayer::BuyBest(Tower& tower) {
-    std::vector<Candidate> candidates;
     const GameProgressionConfig& progression = Lazy::progressionConfig();
-
+    std::vector<idle::PlayField*> fields;
+    std::vector<FloorModel> models;
     for (int i = 0; i < tower.FloorCount(); ++i) {
         idle::PlayField* pf = tower.GetFloor(i) ? tower.GetFloor(i)->Playfield() : nullptr;
         if (!pf) continue;
-        const FloorIncome now = EstimateFloor(*pf);
+        fields.push_back(pf);
+        models.push_back(ModelOf(*pf));
+    }
+    const double income = TowerIncome(models);
+
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        idle::PlayField* pf = fields[i];
+        const FloorModel& now = models[i];
+        const double floorIncome = now.Income();
         const auto& lines = pf->ProductContainers();
         for (std::size_t k = 0; k < lines.size(); ++k) {
             idle::ProductContainer* line = lines[k].get();
             if (line->IsMaxed()) continue;
-            const double gain = EstimateFloor(*pf, line, line->Level() + 1).income - now.income;
-            int zone = static_cast<int>(k);
-            candidates.push_back({line->GetUpgradeCost(), gain,
-                                  [line, zone] { return PlayerActions::BuyProductLevel(*line, zone); },
-                                  &AutoplayCounts::levelsBought});
-        }
-        if (!pf->HasManager() && now.activeLines > 0)
-            candidates.push_back({progression.ManagerPrice(pf->FloorIndex()), now.income * kManagerShare,
-                                  [pf] { return PlayerActions::HireManager(*pf); }, &AutoplayCounts::managersHired});
-        if (now.activeLines > 0)
-            for (const auto& upgrade : pf->AvailableUpgrades()) {
-                const ProceduralUpgrade* u = upgrade.get();
-                candidates.push_back({u->Price(), now.income * kUpgradeShare,
-                                      [pf, u] { return PlayerActions::BuyUpgrade(*pf, *u); },
-                                      &AutoplayCounts::upgradesBought});
+            const int zone = static_cast<int>(k);
+            auto buy = [line, zone] { return PlayerActions::BuyProductLevel(*line, zone); };
+            std::vector<FloorModel> after = models;
+            RaiseLine(after, i, k, *line, line->Level() + 1);
+            const double levelCost = line->GetUpgradeCost();
+            candidates.push_back(
+                {levelCost, TowerIncome(after) - income, levelCost, buy, &AutoplayCounts::levelsBought});
+            // The levels up to the next milestone, weighed as one purchase: a level just before a
+            // milestone earns little on its own, the milestone a lot. Its first level is bought.
+            const idle::MilestoneEntry* next = line->NextMilestone(line->Level() + 1);
+            if (next && next->Level() - line->Level() <= kMilestoneReach) {
+                std::vector<FloorModel> reached = models;
+                RaiseLine(reached, i, k, *line, next->Level());
+                candidates.push_back({CostUpTo(*line, next->Level(), reached[i].lines[k].priceScale),
+                                      TowerIncome(reached) - income, levelCost, buy, &AutoplayCounts::levelsBought});
             }
+        }
+        if (floorIncome <= 0) continue;  // nothing sells yet: nothing to speed up
+        if (!pf->HasManager() && progression.DefaultManagerEffects()) {
+            FloorModel hired = now;
+            hired.Apply(*progression.DefaultManagerEffects());
+            const double price = progression.ManagerPrice(pf->FloorIndex());
+            candidates.push_back({price, hired.Income() - floorIncome, price,
+                                  [pf] { return PlayerActions::HireManager(*pf); }, &AutoplayCounts::managersHired});
+        }
+        for (const auto& upgrade : pf->AvailableUpgrades()) {
+            const ProceduralUpgrade* u = upgrade.get();
+            FloorModel bought = now;
+            for (const EffectPtr& e : u->Effects())
+                if (e) bought.Apply(*e);
+            candidates.push_back({u->Price(), bought.Income() - floorIncome, u->Price(),
+                                  [pf, u] { return PlayerActions::BuyUpgrade(*pf, *u); },
+                                  &AutoplayCounts::upgradesBought});
+        }
     }
 
     Floor* slot = tower.EmptyFloor();
     if (slot && slot->gameObject()->activeInHierarchy() && !slot->Offers().empty()) {
-        const double income = EstimatedIncome(tower);
         // The first floor is free and the only way to start earning.
-        const double gain = tower.FloorCount() == 0 ? 1e300 : std::max(income, 1e-9) * kNewFloorOptionValue / tower.FloorCount();
+        const idle::PlayField* anyField = fields.empty() ? nullptr : fields[0];
+        const double gain = tower.FloorCount() == 0 ? std::numeric_limits<double>::infinity()
+                                                    : NewFloorIncome(tower, *slot, anyField);
         Tower* t = &tower;
-        candidates.push_back({tower.NextFloorPrice(), gain, [t] { return PlayerActions::BuyNextFloor(*t, 0); },
+        const double price = tower.NextFloorPrice();
+        candidates.push_back({price, gain, price, [t] { return PlayerActions::BuyNextFloor(*t, 0); },
                               &AutoplayCounts::floorsBought});
     }
 
+    // Income gained per unit of cost, counting how long the cost takes to earn: of two purchases
+    // A and B, buying A first reaches both sooner exactly when cost/gain + cost/income is smaller
+    // for A. So a cheap purchase that pays back while saving for a dear one comes first, and the
+    // player saves up only for what is worth the wait.
+    const double earning = std::max(income, 1e-9);
     const Candidate* best = nullptr;
-    double bestValue = -1;
+    double bestTime = std::numeric_limits<double>::infinity();
     for (const auto& c : candidates) {
         if (!(c.gain > 0)) continue;
-        const double value = c.cost > 0 ? c.gain / c.cost : 1e300;
-        if (value > bestValue) {
-            bestValue = value;
+        const double time = c.cost <= 0 ? 0 : c.cost / c.gain + c.cost / earning;
+        if (time < bestTime) {
+            bestTime = time;
             best = &c;
         }
     }
-    if (!best || best->cost > CurrentGame::money()) return false;
+    if (!best || best->price > CurrentGame::money()) return false;
     if (!best->buy()) return false;
     ++(_counts.*(best->counter));
     return true;

@@ -1,8 +1,13 @@
 #pragma once
 // A player for headless runs. Once a simulated second it taps every tip waiting to be collected,
 // then spends on whatever raises the tower's income the most per unit of cost (next floor,
-// product levels, managers, upgrades), through the same operations the screens use. It saves up
-// for the best purchase rather than spending on something worse that it can afford now.
+// product levels, managers, upgrades), through the same operations the screens use.
+//
+// Income is estimated from the numbers that drive each floor (prices, production times, walking
+// speed, customer interval, tips), the way its one service desk turns them into sales. A purchase
+// is weighed by its gain per cost together with the time its cost takes to earn, so the player
+// saves up for a dear purchase only when nothing cheaper would pay for itself in the meantime.
+// Levels up to the next milestone are also weighed as one purchase.
 #include <cstdint>
 #include <string>
 
@@ -20,13 +25,15 @@ class Autoplayer {
 public:
     // Acts on the current game manager's tower; does nothing while there is none.
     void Act();
+    // Taps every tip that has landed (the first thing Act does).
+    void TapTips(Tower& tower);
     const AutoplayCounts& Counts() const { return _counts; }
 
-    // Income per second the tower is estimated to make now (what the purchases are weighed by).
+    // Income per second the tower is estimated to make now (what the purchases are weighed by),
+    // tips included: the player collects every one.
     static double EstimatedIncome(const Tower& tower);
 
 private:
-    void TapTips(Tower& tower);
     bool BuyBest(Tower& tower);
 
     AutoplayCounts _counts;
