@@ -285,3 +285,36 @@ TEST(ServiceLoop, AfterASaleTheUnheldSlotsAreFreeAndCustomersOnlyMoveCloser) {
 }
 
 }  // namespace
+
+// The desk listens to each slot only in the state that waits for it, so its handlers do not pile
+// up over many sales: the request slot's arrival only while the arrival is awaited, the greet and
+// deliver completions at most once besides the customers still waiting on them.
+TEST(ServiceLoop, TheDeskStopsListeningToASlotWhenItLeavesTheStateThatWaitsForIt) {
+    FloorSceneOptions o;
+    o.customerInterval = 0.5;
+    o.employeeCount = 2;
+    FloorScene scene(o);
+    auto& desk = scene.Desk();
+    idle::ActionNode& request = *desk.customerRequestActionNode;
+    idle::ActionNode& greet = *desk.employeeGreetActionNode;
+    idle::ActionNode& deliver = *desk.employeeDeliverActionNode;
+    int sales = 0, worst = 0;
+    CurrentGame::CurrencyChanged.Add([&](double, double) { ++sales; });
+    while (scene.Now() < 60) {
+        scene.Step();
+        const DeskState state = desk.state();
+        std::size_t waiting = 0;  // customers that may still listen to the desk's slots
+        for (idle::CustomerActor* c : scene.Customers())
+            if (!c->Paid()) ++waiting;
+        EXPECT_EQ(request.ActorArrived.Count(), state == DeskState::CustomerWaitingArrival ? 1u : 0u);
+        const std::size_t greetBound = (state == DeskState::CustomerWaitForGreet ? 1u : 0u) + waiting;
+        const std::size_t deliverBound = (state == DeskState::CustomerRequest ? 1u : 0u) + waiting;
+        EXPECT_LE(greet.ActionCompleted.Count(), greetBound);
+        EXPECT_LE(deliver.ActionCompleted.Count(), deliverBound);
+        EXPECT_LE(deliver.ActionPieceCompleted.Count(), waiting);
+        worst = std::max(worst, static_cast<int>(greet.ActionCompleted.Count() + deliver.ActionCompleted.Count()));
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(sales, 8);
+    EXPECT_GT(worst, 0);
+}
