@@ -31,7 +31,7 @@ public:
     bool isTrigger() const { return isTrigger_; }
     void SetIsTrigger(bool trigger) {
         isTrigger_ = trigger;
-        ++shapeVersion_;
+        Touch();
     }
 
     int layer() const;
@@ -50,16 +50,25 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+    // Counts changes of collider settings (shape, trigger flag) of all colliders, so that the
+    // physics world knows when it can skip looking at the colliders themselves.
+    static std::uint64_t SettingsChanges() { return settingsChanges_; }
+
 protected:
     // Raised by every setter of what the world shape is made of (besides the transform), so the
     // physics world knows when a shape it measured is out of date.
     std::uint32_t shapeVersion_ = 0;
+    void Touch() {
+        ++shapeVersion_;
+        ++settingsChanges_;
+    }
 
 private:
     friend class PhysicsWorld;
     bool enabled_ = true;
     bool isTrigger_ = false;
     int worldIndex_ = -1;  // slot in the physics world's collider list while registered
+    static inline std::uint64_t settingsChanges_ = 0;
 };
 
 class BoxCollider final : public Collider {
@@ -67,12 +76,12 @@ public:
     glm::vec3 center() const { return center_; }
     void SetCenter(const glm::vec3& c) {
         center_ = c;
-        ++shapeVersion_;
+        Touch();
     }
     glm::vec3 size() const { return size_; }
     void SetSize(const glm::vec3& s) {
         size_ = s;
-        ++shapeVersion_;
+        Touch();
     }
     void ComputeWorldShape(physics::WorldShape& out) const override;
 
@@ -86,12 +95,12 @@ public:
     glm::vec3 center() const { return center_; }
     void SetCenter(const glm::vec3& c) {
         center_ = c;
-        ++shapeVersion_;
+        Touch();
     }
     float radius() const { return radius_; }
     void SetRadius(float r) {
         radius_ = r;
-        ++shapeVersion_;
+        Touch();
     }
     // The radius grows with the largest axis of the object's scale.
     void ComputeWorldShape(physics::WorldShape& out) const override;

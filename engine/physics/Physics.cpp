@@ -71,6 +71,8 @@ void PhysicsWorld::Add(Collider* c) {
     colliders_.push_back(c);
     shapes_.emplace_back();
     info_.emplace_back();
+    info_.back().transform = c->transform();
+    boxes_.emplace_back();
     orderValid_ = false;
     layersValid_ = false;
 }
@@ -85,6 +87,8 @@ void PhysicsWorld::Remove(Collider* c) {
     shapes_.pop_back();
     info_[i] = info_.back();
     info_.pop_back();
+    boxes_[i] = boxes_.back();
+    boxes_.pop_back();
     orderValid_ = false;
     layersValid_ = false;
     c->worldIndex_ = -1;
@@ -242,33 +246,40 @@ float StartKey(float lo) { return std::isnan(lo) ? std::numeric_limits<float>::i
 }  // namespace
 
 void PhysicsWorld::UpdateTriggers() {
-    const bool anyTrigger = std::any_of(colliders_.begin(), colliders_.end(), [](const Collider* c) { return c->isTrigger(); });
-    if (!anyTrigger && contacts_.empty()) return;
-
     // Measure again what changed since the last pass: shapes of moved colliders as they stand
-    // after the bodies moved, and what the pair test asks of each collider.
+    // after the bodies moved, and what the pair test asks of each collider. When no collider
+    // setting changed anywhere and no body is about, a collider whose transform kept its world
+    // stamp is as it was, and only its transform is looked at.
     const std::size_t n = colliders_.size();
     moved_.assign(n, 0);
     bool anyMoved = false;
+    const std::uint64_t settings = Collider::SettingsChanges();
+    const bool settingsKept = settings == settingsAt_;
+    settingsAt_ = settings;
     for (std::size_t i = 0; i < n; ++i) {
-        Collider* c = colliders_[i];
         ColliderInfo& info = info_[i];
-        const std::uint64_t stamp = c->transform()->worldMatrixStamp();
+        // The transforms lie all over the heap: ask for the next ones early.
+        if (i + 8 < n) __builtin_prefetch(info_[i + 8].transform);
+        const std::uint64_t stamp = info.transform->worldMatrixStamp();
+        if (settingsKept && bodies_.empty() && info.valid && info.stamp == stamp && !info.body && !info.mesh) continue;
+        Collider* c = colliders_[i];
         const bool trigger = c->isTrigger();
         // Without bodies in the world no collider has one; skip the hierarchy walk.
         const Rigidbody* body = bodies_.empty() ? nullptr : c->attachedRigidbody();
         if (info.valid && info.stamp == stamp && info.version == c->shapeVersion_ && info.trigger == trigger &&
-            info.body == body && shapes_[i].kind != physics::ShapeKind::Mesh)
+            info.body == body && !info.mesh)
             continue;
         c->ComputeWorldShape(shapes_[i]);
         info.stamp = stamp;
         info.version = c->shapeVersion_;
         info.valid = true;
         info.trigger = trigger;
+        info.mesh = shapes_[i].kind == physics::ShapeKind::Mesh;
         info.object = c->gameObject();
         info.body = body;
         info.lo = shapes_[i].aabb.min()[axis_];
         info.hi = shapes_[i].aabb.max()[axis_];
+        boxes_[i] = SlotBox{shapes_[i].aabb.min(), shapes_[i].aabb.max(), trigger};
         moved_[i] = 1;
         anyMoved = true;
     }
@@ -297,22 +308,40 @@ void PhysicsWorld::UpdateTriggers() {
             return StartKey(info_[a].lo) < StartKey(info_[b].lo);
         });
         starts_.resize(n);
-        orderValid_ = true;
-    }
-    // Starts of the moved ones changed: put them back in order (few move at a time).
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t slot = order_[k];
-        const float key = StartKey(info_[slot].lo);
-        std::size_t j = k;
-        for (; j > 0 && starts_[j - 1] > key; --j) {
-            order_[j] = order_[j - 1];
-            starts_[j] = starts_[j - 1];
+        rank_.resize(n);
+        longest_ = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t slot = order_[k];
+            starts_[k] = StartKey(info_[slot].lo);
+            rank_[slot] = k;
+            longest_ = std::max(longest_, info_[slot].hi - info_[slot].lo);
         }
-        order_[j] = slot;
-        starts_[j] = key;
+        orderValid_ = true;
+    } else {
+        // Starts of the moved ones changed: move each back into place (few move at a time, and
+        // not far). The longest box only grows until the next rebuild, which keeps the search
+        // below a superset.
+        for (std::size_t m = 0; m < n; ++m) {
+            if (!moved_[m]) continue;
+            const float key = StartKey(info_[m].lo);
+            longest_ = std::max(longest_, info_[m].hi - info_[m].lo);
+            std::size_t r = rank_[m];
+            for (; r > 0 && starts_[r - 1] > key; --r) {
+                order_[r] = order_[r - 1];
+                starts_[r] = starts_[r - 1];
+                rank_[order_[r]] = r;
+            }
+            for (; r + 1 < n && starts_[r + 1] < key; ++r) {
+                order_[r] = order_[r + 1];
+                starts_[r] = starts_[r + 1];
+                rank_[order_[r]] = r;
+            }
+            order_[r] = m;
+            starts_[r] = key;
+            rank_[m] = r;
+        }
     }
-    float longest = 0;
-    for (std::size_t i = 0; i < n; ++i) longest = std::max(longest, info_[i].hi - info_[i].lo);
+    const float longest = longest_;
 
     // Contacts between colliders that both stayed put hold as they were; every moved collider is
     // tested against those whose boxes can reach it along the sweep axis (a pair of two moved
@@ -331,12 +360,17 @@ void PhysicsWorld::UpdateTriggers() {
         const float from = a.lo - longest - (std::abs(a.lo) + longest) * 1e-5f;
         const auto first = std::lower_bound(starts_.begin(), starts_.end(), from);
         const auto last = std::upper_bound(first, starts_.end(), a.hi);
+        const SlotBox& ba = boxes_[m];
         for (auto it = first; it != last; ++it) {
             const std::size_t j = order_[static_cast<std::size_t>(it - starts_.begin())];
             if (j == m || (moved_[j] && j < m)) continue;
+            // The same test as Bounds::Intersects, on the boxes kept side by side.
+            const SlotBox& bb = boxes_[j];
+            if (!ba.trigger && !bb.trigger) continue;
+            if (!(ba.lo.x <= bb.hi.x && ba.hi.x >= bb.lo.x && ba.lo.y <= bb.hi.y && ba.hi.y >= bb.lo.y &&
+                  ba.lo.z <= bb.hi.z && ba.hi.z >= bb.lo.z))
+                continue;
             const ColliderInfo& b = info_[j];
-            if (!a.trigger && !b.trigger) continue;
-            if (!sa.aabb.Intersects(shapes_[j].aabb)) continue;
             if (a.object == b.object || (a.body && a.body == b.body)) continue;
             if (!physics::Overlap(sa, shapes_[j])) continue;
             Contact k{colliders_[m]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[m], colliders_[j], false};

@@ -94,20 +94,32 @@ private:
         std::uint32_t version = 0;   // the collider's shape version when measured
         bool valid = false;
         bool trigger = false;
+        bool mesh = false;           // measured on every step
+        const Transform* transform = nullptr;
         const GameObject* object = nullptr;
         const Rigidbody* body = nullptr;
         float lo = 0, hi = 0;        // the box along the sweep axis
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
+    // The world boxes of the shapes (their Bounds min and max) and trigger flags, packed, for
+    // the pair search.
+    struct SlotBox {
+        glm::vec3 lo{0.0f}, hi{0.0f};
+        bool trigger = false;
+    };
+    std::vector<SlotBox> boxes_;
     std::vector<char> moved_;
     // Slots ordered by where their boxes start along the sweep axis, with those starts; rebuilt
     // when colliders come or go, kept in order by insertion otherwise.
     std::vector<std::size_t> order_;
     std::vector<float> starts_;
+    std::vector<std::size_t> rank_;  // slot -> its place in order_
+    float longest_ = 0;              // at least the longest box along the axis
     int axis_ = 1;
     bool orderValid_ = false;
     std::vector<Contact> now_;
+    std::uint64_t settingsAt_ = 0;  // Collider::SettingsChanges() at the last pass
 
     // Queries go by layer: the layer of each slot and the slots of each layer in slot order,
     // rebuilt when colliders came or went or an object changed layer.
