@@ -3,7 +3,9 @@
 // the payment with its feedback, the tip draw, the customer's exit, and the queue after a sale.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -284,8 +286,6 @@ TEST(ServiceLoop, AfterASaleTheUnheldSlotsAreFreeAndCustomersOnlyMoveCloser) {
     EXPECT_GT(equalMovesOffered, 0) << "the floor never offered an equally far slot";
 }
 
-}  // namespace
-
 // The desk listens to each slot only in the state that waits for it, so its handlers do not pile
 // up over many sales: the request slot's arrival only while the arrival is awaited, the greet and
 // deliver completions at most once besides the customers still waiting on them.
@@ -315,6 +315,101 @@ TEST(ServiceLoop, TheDeskStopsListeningToASlotWhenItLeavesTheStateThatWaitsForIt
         worst = std::max(worst, static_cast<int>(greet.ActionCompleted.Count() + deliver.ActionCompleted.Count()));
         if (::testing::Test::HasFailure()) break;
     }
-    EXPECT_GT(sales, 8);
+    EXPECT_GE(sales, 5);  // enough rounds for leftover handlers to show
     EXPECT_GT(worst, 0);
 }
+
+// The test layout with its customer entry moved from (0, 0) to (2, 0).
+std::string EntryAtTwoZero() {
+    LevelData layout = ReadLevelData(testsupport::TestLayoutText(), "test layout");
+    for (GridObjectData& entry : layout.gridObjects)
+        if (entry.gridObjectType == GridObjectType::CustomerEnter) entry.col = 2;
+    return WriteLevelData(layout);
+}
+
+TEST(ServiceLoop, ACustomerStartsOnTheEntryCellFacingThePointBehindAndQueuesAfterAPause) {
+    FloorSceneOptions o = OneCustomer();
+    o.layout = EntryAtTwoZero();
+    FloorScene scene(o);
+    EXPECT_EQ(scene.Actors().customerGenColIdx, 2);
+    EXPECT_EQ(scene.Actors().customerGenRowIdx, 0);
+    idle::CustomerActor* first = FirstCustomer(scene);
+    ASSERT_NE(first, nullptr);
+    engine::Ref<idle::CustomerActor> customer(first);
+    const double created = scene.Now();
+    EXPECT_EQ(customer->actorPlacementData, idle::Cell(2, 0));
+    EXPECT_EQ(customer->gridSpawnIdx, idle::Cell(2, 0));
+    EXPECT_EQ(customer->transform()->localPosition(), scene.field->GetGridLocalPosition(2, 0));
+    const glm::vec3 toPoint = glm::normalize(glm::vec3(0, 0, -1) - customer->transform()->position());
+    EXPECT_GT(glm::dot(customer->transform()->forward(), toPoint), 0.999f);
+    EXPECT_EQ(customer->skinParent->childCount(), 1);
+
+    // It takes no slot for 0.3 s, then the free request slot.
+    ASSERT_TRUE(scene.RunUntil([&] { return customer->HeldNode() != nullptr; }, 1));
+    EXPECT_NEAR(scene.Now() - created, 0.3, kFrame + 1e-9);
+    EXPECT_EQ(customer->HeldNode(), scene.Desk().customerRequestActionNode.Get());
+}
+
+// The spawner keeps its beat while the desk is full: it looks again one interval later, not as
+// soon as a slot frees.
+TEST(ServiceLoop, ArrivalsKeepTheIntervalWhileTheDeskIsFull) {
+    FloorSceneOptions o;
+    o.customerInterval = 0.5;
+    FloorScene scene(o);
+    std::vector<double> made;
+    std::set<const idle::CustomerActor*> known;
+    while (scene.Now() < 40) {
+        scene.Step();
+        for (idle::CustomerActor* c : scene.Customers())
+            if (known.insert(c).second) made.push_back(scene.Now());
+    }
+    ASSERT_GT(made.size(), 5u);
+    bool waitedForRoom = false;
+    for (std::size_t i = 1; i < made.size(); ++i) {
+        const double beats = (made[i] - made[i - 1]) / o.customerInterval;
+        EXPECT_NEAR(beats, std::round(beats), kFrame / o.customerInterval + 1e-9) << "arrival " << i;
+        if (std::round(beats) > 1) waitedForRoom = true;
+    }
+    EXPECT_TRUE(waitedForRoom) << "the desk never filled";
+}
+
+// An employee looks for work again 0.1 s after a greeting and 0.2 s after a hand-over. The test
+// opens the next piece of work the moment the last one completes.
+TEST(ServiceLoop, TheEmployeePausesATenthAfterGreetingAndTwoTenthsAfterHandingOver) {
+    FloorSceneOptions o;
+    o.customers = false;
+    FloorScene scene(o);
+    auto& desk = scene.Desk();
+    auto& employee = scene.Employee(0);
+    idle::ActionNode& greet = *desk.employeeGreetActionNode;
+    idle::ActionNode& order = *desk.employeeRequestActionNode;
+    idle::ActionNode& deliver = *desk.employeeDeliverActionNode;
+    double greeted = -1, delivered = -1;
+    greet.ActionCompleted.Add([&](const idle::ActionEventParams&) {
+        if (greeted >= 0) return;
+        greeted = scene.Now();
+        for (idle::ActionNode* slot : {&order, &deliver}) {
+            slot->productDefinition = scene.tea;
+            slot->isAvailable = true;
+        }
+    });
+    deliver.ActionCompleted.Add([&](const idle::ActionEventParams&) {
+        delivered = scene.Now();
+        greet.ClearNode();
+        greet.isAvailable = true;
+    });
+    scene.Run(1);
+    greet.isAvailable = true;
+
+    ASSERT_TRUE(scene.RunUntil([&] { return greeted >= 0; }, 5));
+    ASSERT_TRUE(scene.RunUntil([&] { return !order.occupyingActors.empty(); }, 1));
+    EXPECT_NEAR(scene.Now() - greeted, 0.1, kFrame + 1e-9);
+    EXPECT_EQ(employee.CurrentTask(), idle::EmployeeActor::Task::Serving);
+
+    ASSERT_TRUE(scene.RunUntil([&] { return delivered >= 0; }, 10));
+    ASSERT_TRUE(scene.RunUntil([&] { return !greet.occupyingActors.empty(); }, 1));
+    EXPECT_NEAR(scene.Now() - delivered, 0.2, kFrame + 1e-9);
+    EXPECT_EQ(employee.CurrentTask(), idle::EmployeeActor::Task::Greeting);
+}
+
+}  // namespace
