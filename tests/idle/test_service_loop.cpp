@@ -412,4 +412,41 @@ TEST(ServiceLoop, TheEmployeePausesATenthAfterGreetingAndTwoTenthsAfterHandingOv
     EXPECT_EQ(employee.CurrentTask(), idle::EmployeeActor::Task::Greeting);
 }
 
+// A second tea station at (5, 3), its slot at (5, 2).
+std::string TwoTeaStations() {
+    LevelData layout = ReadLevelData(testsupport::TestLayoutText(), "test layout");
+    for (const GridObjectData& entry : std::vector<GridObjectData>(layout.gridObjects)) {
+        if (!entry.prefabName || *entry.prefabName != "Test/Supply" || entry.index != 0) continue;
+        GridObjectData copy = entry;
+        copy.col = 5;
+        copy.row = 3;
+        layout.gridObjects.push_back(copy);
+    }
+    return WriteLevelData(layout);
+}
+
+TEST(ServiceLoop, ACustomerDrawsAmongTheDistinctProductsNotAmongTheSlots) {
+    FloorSceneOptions o = OneCustomer();
+    o.layout = TwoTeaStations();
+    o.initialLevels = {1, 1};
+    FloorScene scene(o);
+    const auto& slots = scene.Actors().Nodes(ActionType::EmployeeSupply);
+    ASSERT_EQ(slots.size(), 3u);
+    int teaSlots = 0;
+    for (const auto& slot : slots) teaSlots += slot->productDefinition == scene.tea;
+    ASSERT_EQ(teaSlots, 2);
+
+    idle::CustomerActor* customer = FirstCustomer(scene);
+    ASSERT_NE(customer, nullptr);
+    int tea = 0, cake = 0;
+    const int draws = 4000;
+    for (int i = 0; i < draws; ++i) {
+        const idle::ProductDefinitionBasePtr pick = customer->DecideOnRequest();
+        if (pick == scene.tea) ++tea;
+        else if (pick == scene.cake) ++cake;
+    }
+    EXPECT_EQ(tea + cake, draws);
+    EXPECT_NEAR(static_cast<double>(tea) / draws, 0.5, 0.04);  // two tea slots would make it 2/3
+}
+
 }  // namespace
