@@ -1,6 +1,7 @@
 #include "game/Autoplayer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -23,6 +24,7 @@
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
 #include "idle/SimpleCollectible.h"
+#include "idle/template/ActorManager.h"
 
 namespace {
 
@@ -31,14 +33,21 @@ using Kavo::EffectsSystem::EffectPtr;
 using Kavo::EffectsSystem::Modifier;
 namespace StatIds = Kavo::EffectsSystem::StatIds;
 
-// A floor has one service desk, which serves one customer at a time: greeted, order taken, the
-// item fetched from the station, handed over, paid. So a floor sells one item per desk cycle,
-// however many employees it has, and the cycle is the production time plus a fixed part and the
-// walking. Measured on the shipped layout: 0.5 s per open product and 7 units of walking with one
-// open product, one unit more with both (the second station is a longer round trip).
+// A service desk serves one customer at a time: greeted, order taken, the item fetched from the
+// station, handed over, paid. So each desk sells one item per desk cycle, and the cycle is the
+// production time plus a fixed part and the walking. Measured on the shipped layout: 0.5 s per
+// open product and 7 units of walking with one open product, one unit more with both (the second
+// station is a longer round trip). A floor runs as many cycles at once as it has desks with an
+// employee for each. An employee's own round is longer than a desk's: between sales it crosses
+// to whichever desk has a customer waiting (7 units, measured). A station serves one employee at
+// a time, from the moment it sets off from its desk (5 units away on average) until the item is
+// made and has flown into its hands.
 constexpr double kDeskSecondsPerOpenLine = 0.5;
 constexpr double kWalkUnits = 7.0;
 constexpr double kWalkUnitsPerExtraLine = 1.0;
+constexpr double kBetweenDesksWalkUnits = 7.0;
+constexpr double kStationWalkUnits = 5.0;
+constexpr double kItemFlightSeconds = 0.35;  // the stacking configuration's flight of one item
 constexpr double kDefaultActorSpeed = 2.0;
 // How many levels ahead a milestone is worth saving for.
 constexpr int kMilestoneReach = 25;
@@ -59,6 +68,8 @@ struct FloorModel {
     double speed = kDefaultActorSpeed;
     double tipProbability = 0;
     double tipMultiplier = 1;
+    int desks = 1;
+    double employees = 2;
 
     double Income() const {
         int open = 0;
@@ -71,11 +82,19 @@ struct FloorModel {
             best = std::max(best, l.price);
         }
         if (open == 0) return 0;
+        const double pace = std::max(0.1, speed);
         const double walk = kWalkUnits + kWalkUnitsPerExtraLine * (open - 1);
-        const double cycle = kDeskSecondsPerOpenLine * open + walk / std::max(0.1, speed) + timeSum / open;
-        // Customers choose among the open products alike; a tip pays the best price times a
-        // multiplier drawn between 1 and the maximum (the autoplayer taps every tip).
-        const double rate = 1.0 / std::max({interval, cycle, 0.1});
+        const double cycle = kDeskSecondsPerOpenLine * open + walk / pace + timeSum / open;
+        const double staff = std::max(1.0, std::floor(employees));
+        const double bound = std::min(std::max(1, desks) / cycle, staff / (cycle + kBetweenDesksWalkUnits / pace));
+        // Customers choose among the open products alike, so each station takes 1/open of the
+        // sales, and the busiest one bounds them all.
+        double station = 0;
+        for (const LineModel& l : lines)
+            if (l.open) station = std::max(station, kStationWalkUnits / pace + l.time + kItemFlightSeconds);
+        // A tip pays the best price times a multiplier drawn between 1 and the maximum (the
+        // autoplayer taps every tip).
+        const double rate = std::min({1.0 / std::max(interval, 0.1), bound, open / station});
         const double tip = std::clamp(tipProbability, 0.0, 1.0) * (1.0 + std::max(1.0, tipMultiplier)) / 2.0 * best;
         return rate * (priceSum / open + tip);
     }
@@ -106,9 +125,10 @@ struct FloorModel {
                 tipProbability = m.Apply(tipProbability);
             } else if (m.statId == StatIds::TipRewardedMult) {
                 tipMultiplier = m.Apply(tipMultiplier);
+            } else if (m.statId == StatIds::EmployeeCount) {
+                employees = m.Apply(employees);
             }
-            // Other stats (employee count, greeting time, upgrade cost) do not change what the
-            // one desk sells: an extra employee only waits for the desk.
+            // Other stats (greeting time, upgrade cost) do not change what the desks sell.
         }
     }
 };
@@ -118,6 +138,12 @@ double ActorSpeedOf(const idle::PlayField& field, bool base) {
         if (const idle::Actor* actor = ref.Get())
             return base ? actor->actorSpeed.BaseValue() : actor->actorSpeed.Value();
     return kDefaultActorSpeed;
+}
+
+// The desks that take customers (every floor has the same layout).
+int DesksOf(const idle::PlayField& field) {
+    const idle::ActorManager* actors = field.ActorManager();
+    return actors ? std::max<int>(1, static_cast<int>(actors->requestorList.size())) : 1;
 }
 
 FloorModel ModelOf(const idle::PlayField& field) {
@@ -136,6 +162,8 @@ FloorModel ModelOf(const idle::PlayField& field) {
     f.speed = ActorSpeedOf(field, false);
     f.tipProbability = field.tipProbability.Value();
     f.tipMultiplier = field.tipRewardMult.Value();
+    f.employees = static_cast<double>(field.employeeActorList.size());
+    f.desks = DesksOf(field);
     return f;
 }
 
@@ -200,6 +228,8 @@ double NewFloorIncome(const Tower& tower, const Floor& slot, const idle::PlayFie
     if (anyField) {
         f.interval = anyField->customerInterval.BaseValue();
         f.speed = ActorSpeedOf(*anyField, true);
+        f.employees = anyField->employeeCount.BaseValue();
+        f.desks = DesksOf(*anyField);
     }
     f.tipProbability = progression.DefaultTipProbability().BaseValue();
     f.tipMultiplier = progression.DefaultTipMaxMultiplier().BaseValue();

@@ -51,6 +51,9 @@ TEST(FloorLayout, EverySlotIsReachableFromTheEntryAndFromEveryEmployeeStart) {
     ASSERT_TRUE(haveEntry);
     ASSERT_GE(starts.size(), 4u) << "the entry and at least three employee starts";
     ASSERT_GE(slots.size(), 10u);
+    // Two actors sent to one cell would stand inside each other (and the desks would share a queue).
+    std::set<Cell> slotCells;
+    for (const auto& [slot, what] : slots) EXPECT_TRUE(slotCells.insert(slot).second) << what << " at " << Text(slot) << " shares its cell";
 
     idle::Astar astar(grid);
     for (const Cell& from : starts) {
@@ -70,15 +73,17 @@ TEST(FloorLayout, EverySlotIsReachableFromTheEntryAndFromEveryEmployeeStart) {
 
 TEST(FloorLayout, HasTheFurnitureAFloorNeeds) {
     const Layout layout = ShippedLayout();
-    std::multiset<int> deskSlotKinds;
-    std::set<int> supplyIndices, tipIndices;
+    std::vector<std::multiset<int>> deskSlotKinds;  // per desk
+    std::set<int> supplyIndices, tipIndices, deskIndices;
     int desks = 0, managerSpots = 0, tips = 0, employees = 0, walls = 0;
     for (const auto& e : *layout.entries) {
         const std::string prefab = e.at("prefabName").get<std::string>();
         if (e.at("gridObjectType").get<int>() == 1) ++employees;
         if (prefab == "CustomerServiceDesk") {
             ++desks;
-            for (const auto& n : e.at("actionNodes")) deskSlotKinds.insert(n.at("actionType").get<int>());
+            deskIndices.insert(e.at("index").get<int>());
+            deskSlotKinds.emplace_back();
+            for (const auto& n : e.at("actionNodes")) deskSlotKinds.back().insert(n.at("actionType").get<int>());
         } else if (prefab == "SupplyStation") {
             supplyIndices.insert(e.at("index").get<int>());
             ASSERT_EQ(e.at("actionNodes").size(), 1u);
@@ -92,12 +97,17 @@ TEST(FloorLayout, HasTheFurnitureAFloorNeeds) {
             ++walls;
         }
     }
-    EXPECT_EQ(desks, 1);
-    EXPECT_EQ(deskSlotKinds.count(1), 1u);  // request
-    EXPECT_GE(deskSlotKinds.count(12), 3u);  // a visible queue
-    EXPECT_EQ(deskSlotKinds.count(3), 1u);  // greet
-    EXPECT_EQ(deskSlotKinds.count(4), 1u);  // order
-    EXPECT_EQ(deskSlotKinds.count(2), 1u);  // deliver
+    // Two desks, so that a second employee and busier streets sell more; each desk has a slot of
+    // every kind of its own, and its own index for the request bubbles.
+    EXPECT_EQ(desks, 2);
+    EXPECT_EQ(deskIndices.size(), static_cast<std::size_t>(desks)) << "desk indices must be distinct";
+    for (const auto& kinds : deskSlotKinds) {
+        EXPECT_EQ(kinds.count(1), 1u);  // request
+        EXPECT_GE(kinds.count(12), 3u);  // a visible queue
+        EXPECT_EQ(kinds.count(3), 1u);  // greet
+        EXPECT_EQ(kinds.count(4), 1u);  // order
+        EXPECT_EQ(kinds.count(2), 1u);  // deliver
+    }
     EXPECT_EQ(supplyIndices, (std::set<int>{0, 1}));
     EXPECT_GE(tips, 3);
     EXPECT_EQ(tipIndices.size(), static_cast<std::size_t>(tips)) << "tip spot indices must be distinct";

@@ -2,6 +2,7 @@
 // estimate against what a floor of the shipped game really pays, tips tapped as it taps them.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,12 @@ TEST(AutoplayerEstimate, TracksWhatTheFloorPaysWithinAFifth) {
         {"the first product alone", 1, 0, false, {}},
         {"both products, a manager, milestones and the speed upgrades", 45, 10, true,
          {"product0_speed", "product1_speed", "comfy_shoes"}},
+        // Two employees cannot keep both desks busy (each crosses to the other desk between
+        // sales and waits for the stations); a third one can.
+        {"both products and a manager", 45, 10, true, {}},
+        {"both products, a manager and an extra employee", 45, 10, true, {"extra_employee"}},
     };
+    std::map<std::string, double> paidBy;
     for (const FloorState& state : states) {
         SCOPED_TRACE(state.name);
         auto store = engine::PreferencesStore::Open(":memory:");
@@ -79,7 +85,9 @@ TEST(AutoplayerEstimate, TracksWhatTheFloorPaysWithinAFifth) {
         const double paid = (session.manager().stats.earned - before) / kSeconds;
         ASSERT_GT(paid, 0);
         EXPECT_NEAR(estimate / paid, 1.0, 0.2) << "estimated " << estimate << " per second, paid " << paid;
+        paidBy[state.name] = paid;
     }
+    EXPECT_GT(paidBy["both products, a manager and an extra employee"], 1.15 * paidBy["both products and a manager"]);
 }
 
 }  // namespace
