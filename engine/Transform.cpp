@@ -51,8 +51,7 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
 
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
-    localRotation_ = Euler(degrees);
-    InvalidateWorld();
+    if (Assign(localRotation_, Euler(degrees))) InvalidateWorld();
 }
 
 Transform* Transform::parent() const {
@@ -98,9 +97,8 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(const glm::vec3& pos) {
-    if (const Transform* p = parent()) localPosition_ = p->InverseTransformPoint(pos);
-    else localPosition_ = pos;
-    InvalidateWorld();
+    const Transform* p = parent();
+    if (Assign(localPosition_, p ? p->InverseTransformPoint(pos) : pos)) InvalidateWorld();
 }
 
 glm::quat Transform::rotation() const {
@@ -112,9 +110,8 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& q) {
-    if (const Transform* p = parent()) localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
-    else localRotation_ = glm::normalize(q);
-    InvalidateWorld();
+    const Transform* p = parent();
+    if (Assign(localRotation_, glm::normalize(p ? glm::inverse(p->rotation()) * q : q))) InvalidateWorld();
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/Component.h"
@@ -18,18 +19,15 @@ class Transform final : public Component {
 public:
     glm::vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(const glm::vec3& p) {
-        localPosition_ = p;
-        InvalidateWorld();
+        if (Assign(localPosition_, p)) InvalidateWorld();
     }
     glm::quat localRotation() const { return localRotation_; }
     void SetLocalRotation(const glm::quat& q) {
-        localRotation_ = glm::normalize(q);
-        InvalidateWorld();
+        if (Assign(localRotation_, glm::normalize(q))) InvalidateWorld();
     }
     glm::vec3 localScale() const { return localScale_; }
     void SetLocalScale(const glm::vec3& s) {
-        localScale_ = s;
-        InvalidateWorld();
+        if (Assign(localScale_, s)) InvalidateWorld();
     }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -92,6 +90,13 @@ private:
     // walks down while it still finds something to clear.
     enum : std::uint8_t { kWorldMatrix = 1, kWorldInverse = 2, kWorldRotation = 4 };
     void InvalidateWorld();
+    // Stores `value` and tells whether that changed a bit of `field`: setting what is already
+    // there (piles and finished tweens do it every frame) keeps the world caches.
+    template <class V> static bool Assign(V& field, const V& value) {
+        if (std::memcmp(&field, &value, sizeof(V)) == 0) return false;
+        field = value;
+        return true;
+    }
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
