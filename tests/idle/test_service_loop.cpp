@@ -449,4 +449,59 @@ TEST(ServiceLoop, ACustomerDrawsAmongTheDistinctProductsNotAmongTheSlots) {
     EXPECT_NEAR(static_cast<double>(tea) / draws, 0.5, 0.04);  // two tea slots would make it 2/3
 }
 
+// Two products on sale: each order is made at a station of its own product, so every customer
+// leaves with exactly the item it asked for.
+TEST(ServiceLoop, EveryOrderIsMadeAtAStationOfItsProduct) {
+    FloorSceneOptions o;
+    o.initialLevels = {1, 1};
+    o.customerInterval = 1;
+    o.employeeCount = 2;
+    FloorScene scene(o);
+    std::map<const idle::ProductDefinitionBase*, int> sold;
+    std::set<const idle::CustomerActor*> checked;
+    for (int station : {0, 1}) {
+        idle::ActionNode& slot = *scene.Station(station).employeeSupplyActionNode;
+        slot.ActorArrived.Add([&scene, &slot](idle::Actor* who) {
+            // The order this employee holds is for the product of the slot it came to.
+            const idle::ActionNode* held = nullptr;
+            for (const auto& order : scene.Actors().Nodes(ActionType::EmployeeRequest))
+                for (const auto& holder : order->occupyingActors)
+                    if (holder.Get() == who) held = order.Get();
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(held->productDefinition, slot.productDefinition);
+        });
+    }
+    while (scene.Now() < 90) {
+        scene.Step();
+        for (idle::CustomerActor* c : scene.Customers()) {
+            if (!c->Paid() || !checked.insert(c).second) continue;
+            const idle::items::StackVisualizer& goods = *c->inventoryVisualizer;
+            ASSERT_EQ(goods.ItemCount(), 1);
+            EXPECT_EQ(goods.Entries().front()->config, c->RequestedProduct());
+            ++sold[c->RequestedProduct().get()];
+        }
+    }
+    EXPECT_GT(sold[scene.tea.get()], 0);
+    EXPECT_GT(sold[scene.cake.get()], 0);
+}
+
+TEST(ServiceLoop, WithNothingLeftToDoTheEmployeeWalksBackToItsStartCellAndSleepsThere) {
+    FloorScene scene(OneCustomer());
+    auto& employee = scene.Employee(0);
+    const idle::Cell home = employee.gridSpawnIdx;
+    idle::CustomerActor* first = FirstCustomer(scene);
+    ASSERT_NE(first, nullptr);
+    engine::Ref<idle::CustomerActor> customer(first);
+    ASSERT_TRUE(scene.RunUntil([&] { return employee.CurrentTask() == idle::EmployeeActor::Task::Serving; }, 10));
+    EXPECT_FALSE(employee.IsSleeping());
+    ASSERT_TRUE(scene.RunUntil([&] { return employee.actorPlacementData != home; }, 5));
+    ASSERT_TRUE(scene.RunUntil([&] { return !customer; }, 20));
+    ASSERT_TRUE(scene.RunUntil([&] { return employee.IsSleeping(); }, 10));
+    EXPECT_EQ(employee.actorPlacementData, home);
+    EXPECT_FALSE(employee.IsMoving());
+    EXPECT_FALSE(employee.AnimatorFlag("IsWalking"));
+    EXPECT_TRUE(employee.AnimatorFlag("IsSleeping"));
+    EXPECT_TRUE(employee.sleepingParticle->isPlaying());
+}
+
 }  // namespace
