@@ -476,4 +476,35 @@ TEST(SupplyStation, ShowsOneMarkerWhileTheNextLevelIsAffordableAndNoneAtTheLastM
     EXPECT_EQ(station.CurrentIndicator(), nullptr);
 }
 
+// A station that was dormant at set-up follows its product's level-ups: it checks its marker on
+// each, so the marker goes at the last milestone without any change of money.
+TEST(SupplyStation, AStationDormantAtSetUpChecksItsMarkerOnEveryLevelUp) {
+    FloorSceneOptions o;
+    o.customers = false;
+    o.initialize = false;
+    FloorScene scene(o);
+    auto* hud = engine::GameObject::Create("HUD")->AddComponent<HudProbe>();
+    scene.gameManager->hooks.upgradeIndicators = hud;
+    scene.Init();
+    auto& station = scene.Station(1);
+    idle::ProductContainer& cake = *scene.field->GetContainer(1);
+    ASSERT_FALSE(station.Active());
+    CurrentGame::SetMoney(1e12);
+    ASSERT_NE(station.CurrentIndicator(), nullptr);
+    engine::Ref<MarkerProbe> marker(dynamic_cast<MarkerProbe*>(station.CurrentIndicator()));
+
+    cake.IncrementLevel();
+    EXPECT_TRUE(station.Active());
+    EXPECT_EQ(station.CurrentIndicator(), marker.Get()) << "still affordable: the same marker stays";
+    while (cake.Level() < cake.MaxLevel() - 1) {
+        cake.IncrementLevel();
+        ASSERT_EQ(station.CurrentIndicator(), marker.Get()) << "level " << cake.Level();
+    }
+    EXPECT_FALSE(marker->faded);
+    cake.IncrementLevel();
+    EXPECT_EQ(station.CurrentIndicator(), nullptr);
+    ASSERT_TRUE(marker);
+    EXPECT_TRUE(marker->faded);
+}
+
 }  // namespace
