@@ -1,6 +1,7 @@
 #include "idle/items/StackVisualizer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include <glm/geometric.hpp>
@@ -72,8 +73,22 @@ void StackVisualizer::PlaceInPile(Item& item, int i, float h) const {
 }
 
 void StackVisualizer::SampleSpeed() {
-    const glm::vec3 position = transform()->position();
+    // An unchanged world stamp means the holder has not moved since the last sample: it is where
+    // it was then. Standing still with a ring of zeros, the sample is zero again and only the
+    // cursor moves on (this runs every frame for every actor).
+    engine::Transform* t = transform();
+    const std::uint64_t stamp = t->worldMatrixStamp();
+    const bool still = stamp == _posStamp;
+    const glm::vec3 position = still ? prevPos : t->position();
+    _posStamp = stamp;
     const double dt = engine::Time::deltaTime();
+    if (dt > 0 && still && std::isfinite(prevPos.x) && std::isfinite(prevPos.y) && std::isfinite(prevPos.z) &&
+        std::all_of(_lastSpd.begin(), _lastSpd.end(), [](float v) { return v == 0.0f; }) &&
+        stackingConfig().MaxSpeed >= 0) {
+        _spdCursor = (_spdCursor + 1) % static_cast<int>(_lastSpd.size());
+        Speed = 0.0f;
+        return;
+    }
     // A frame without time (paused game) has no speed to measure; dividing would poison the ring.
     if (dt > 0) {
         const float sample = std::min(static_cast<float>(glm::distance(prevPos, position) / dt),

@@ -5,6 +5,7 @@
 // frames. Incoming items fly to the "Cursor", a child of the stack parent kept at the top of the
 // pile. An optional indicator shows above a full stack while at least one key asks for it.
 #include <array>
+#include <cstdint>
 #include <set>
 
 #include <glm/vec3.hpp>
@@ -62,6 +63,7 @@ protected:
 
     engine::Ref<engine::Transform> _stackCursor;
     glm::vec3 prevPos{0.0f};
+    std::uint64_t _posStamp = 0;  // the transform's world stamp when prevPos was taken
     std::array<float, 5> _lastSpd{};
     int _spdCursor = 0;
     bool _allItemsPlaced = false;

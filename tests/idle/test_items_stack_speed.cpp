@@ -1,0 +1,47 @@
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <random>
+
+#include <glm/geometric.hpp>
+
+#include "idle/items/StackVisualizer.h"
+#include "tests/idle/test_items_fixture.h"
+
+using namespace items_test;
+using idle::items::StackVisualizer;
+
+namespace {
+
+class StackSpeedTest : public ItemsTest {};
+
+// The holder's speed is the mean of a ring of five per-frame samples. Long rests, short stops and
+// moves in any order (the parent moving too) give exactly the speeds of the ring kept by hand.
+TEST_F(StackSpeedTest, RestsAndMovesGiveTheSpeedsOfTheFiveFrameRingExactly) {
+    engine::GameObject* carrier = engine::GameObject::Create("carrier");
+    engine::GameObject* holder = engine::GameObject::Create("holder", carrier->transform());
+    holder->transform()->SetLocalPosition({0, 0.6f, 0.3f});
+    auto* stack = holder->AddComponent<StackVisualizer>();
+    stack->AddItem(Product("a", 0.2f), nullptr, false, false, false);
+
+    std::array<float, 5> ring{};
+    int cursor = 0;
+    glm::vec3 previous(0.0f);
+    std::mt19937 rng(3);
+    for (int frame = 0; frame < 400; ++frame) {
+        // Runs of rest and of movement, of either the holder or its carrier.
+        const int phase = (frame / 23) % 3;
+        if (phase == 1) carrier->transform()->Translate({0.01f * static_cast<float>(rng() % 40), 0, 0.05f});
+        if (phase == 2 && rng() % 2) holder->transform()->SetLocalPosition({0, 0.6f, 0.3f + 0.01f * static_cast<float>(rng() % 5)});
+        Frames(1);
+        const glm::vec3 now = holder->transform()->position();
+        ring[static_cast<std::size_t>(cursor)] =
+            std::min(static_cast<float>(glm::distance(previous, now) / kDt), config->MaxSpeed);
+        cursor = (cursor + 1) % 5;
+        previous = now;
+        const float expected = std::accumulate(ring.begin(), ring.end(), 0.0f) / 5.0f;
+        ASSERT_EQ(stack->Speed, expected) << "frame " << frame;
+    }
+}
+
+}  // namespace
