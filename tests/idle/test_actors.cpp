@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/FloorScene.h"
 
@@ -206,6 +210,41 @@ TEST(ActorBubbles, TheRequestBubbleShowsIconAndCountShiftedByTheDeskIndex) {
     EXPECT_NEAR(go->transform()->localScale().x, 2.0f, 1e-4f);
     bubble->SetCount(0);
     EXPECT_EQ(bubble->countText->text(), "0");
+}
+
+TEST(ActorSkin, EveryActorGetsASkinDrawnAtRandomAndAnIndexPicksThatSkin) {
+    FloorScene scene(EmptyFloor());
+    std::map<std::string, int> worn;
+    for (int i = 0; i < 40; ++i) {
+        idle::Actor* actor = Walker(scene);
+        ASSERT_EQ(actor->skinParent->childCount(), 1);
+        ++worn[actor->skinParent->GetChild(0)->gameObject()->GetName()];
+    }
+    EXPECT_EQ(worn.size(), 2u);
+    EXPECT_GT(worn["Test/Skin/A"], 5);
+    EXPECT_GT(worn["Test/Skin/B"], 5);
+
+    idle::Actor* actor = Walker(scene);
+    for (const auto& [index, name] : std::vector<std::pair<int, std::string>>{{1, "Test/Skin/B"}, {0, "Test/Skin/A"}}) {
+        actor->SetSkin(index);
+        ASSERT_EQ(actor->skinParent->childCount(), 1);
+        EXPECT_EQ(actor->skinParent->GetChild(0)->gameObject()->GetName(), name);
+    }
+}
+
+// The floor's own actors: bubbles hidden from the start, until there is work or an order.
+TEST(ActorBubbles, BothBubblesStartHidden) {
+    FloorSceneOptions o;
+    o.customerInterval = 1000;
+    FloorScene scene(o);
+    idle::Actor& employee = scene.Employee(0);
+    scene.Run(0.25);  // the pop-down
+    EXPECT_FALSE(employee.progressCanvas->gameObject()->activeSelf());
+    ASSERT_TRUE(scene.RunUntil([&] { return !scene.Customers().empty(); }, 4));
+    idle::CustomerActor* customer = scene.Customers().front();
+    scene.Run(0.25);
+    EXPECT_FALSE(customer->progressCanvas->gameObject()->activeSelf());
+    EXPECT_FALSE(customer->productCanvas->gameObject()->activeSelf());
 }
 
 }  // namespace
