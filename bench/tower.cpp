@@ -1,0 +1,80 @@
+// The whole game headless with a big tower: ten floors bought through the player's operations,
+// every floor with its manager and its products raised to level 40, stepped at 1/60 s once the
+// floors are busy. Reports frames per second of simulated play and the cost of one floor in one
+// frame (everything the frame does, divided by the floors).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "game/CurrentGame.h"
+#include "game/Floor.h"
+#include "game/PlayerActions.h"
+#include "idle/PlayField.h"
+#include "idle/ProductContainer.h"
+#include "tests/support/GameSession.h"
+
+namespace {
+
+constexpr int kFloors = 10;
+constexpr int kProductLevel = 40;
+constexpr int kFramesPerIteration = 600;  // ten simulated seconds
+
+struct BigTower {
+    std::unique_ptr<engine::PreferencesStore> store = engine::PreferencesStore::Open(":memory:");
+    testsupport::GameSession session{*store};
+    int floors = 0;
+    int managers = 0;
+    int levels = 0;
+
+    BigTower() {
+        session.Launch(1);
+        Tower& tower = session.tower();
+        // Money is no object: the tower is built the way a player would, one purchase at a time.
+        for (int guard = 0; tower.FloorCount() < kFloors && guard < 100; ++guard) {
+            CurrentGame::SetMoney(1e300);
+            PlayerActions::BuyNextFloor(tower, 0);
+            session.StepSeconds(2);  // the new floor opens
+        }
+        for (int i = 0; i < tower.FloorCount(); ++i) {
+            idle::PlayField* field = tower.GetFloor(i) ? tower.GetFloor(i)->Playfield() : nullptr;
+            if (!field) continue;
+            ++floors;
+            CurrentGame::SetMoney(1e300);
+            if (PlayerActions::HireManager(*field)) ++managers;
+            int zone = 0;
+            for (const auto& line : field->ProductContainers()) {
+                while (line->Level() < kProductLevel && PlayerActions::BuyProductLevel(*line, zone)) {
+                    ++levels;
+                    CurrentGame::SetMoney(1e300);
+                }
+                ++zone;
+            }
+        }
+        if (floors < kFloors) throw std::runtime_error("the tower did not reach ten floors");
+        session.StepSeconds(60);  // customers arrive, queues fill, managers start their rounds
+    }
+};
+
+void BM_TowerOfTenFloors(benchmark::State& state) {
+    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+    auto tower = std::make_unique<BigTower>();  // set-up, before the timed loop
+    for (auto _ : state) tower->session.Step(kFramesPerIteration);
+    const double frames = static_cast<double>(state.iterations()) * kFramesPerIteration;
+    state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["floor_frame"] =
+        benchmark::Counter(frames * tower->floors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["floors"] = tower->floors;
+    state.counters["managers"] = tower->managers;
+    state.counters["levels_bought"] = tower->levels;
+    tower.reset();
+    engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+}
+BENCHMARK(BM_TowerOfTenFloors)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
