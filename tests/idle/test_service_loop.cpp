@@ -504,4 +504,32 @@ TEST(ServiceLoop, WithNothingLeftToDoTheEmployeeWalksBackToItsStartCellAndSleeps
     EXPECT_TRUE(employee.sleepingParticle->isPlaying());
 }
 
+// What a station says when it goes dormant and when it wakes: the grid object's own line first,
+// then the station's; on activation its slot registers before it is revealed.
+TEST(ServiceLoop, ADormantStationLogsItsHidingAndItsActivationInOrder) {
+    FloorSceneOptions o;
+    o.customers = false;
+    FloorScene scene(o);
+    const auto& lines = scene.log.Lines();
+    auto at = [&](const std::string& text) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].text == text) return static_cast<long>(i);
+        return -1L;
+    };
+    const long hidden = at("Test/Supply hidden");
+    ASSERT_GE(hidden, 0);
+    ASSERT_LT(static_cast<std::size_t>(hidden + 1), lines.size());
+    EXPECT_EQ(lines[static_cast<std::size_t>(hidden) + 1].text, "HIDDEN");
+    EXPECT_GE(at("Test/Desk revealed"), 0);
+
+    scene.log.Clear();
+    scene.field->GetContainer(1)->IncrementLevel();
+    std::vector<std::string> said;
+    for (const engine::LogLine& line : lines)
+        if (line.text == "EmployeeSupply init" || line.text == "ACTIVATED" || line.text.ends_with(" revealed") ||
+            line.text.ends_with(" hidden") || line.text == "HIDDEN")
+            said.push_back(line.text);
+    EXPECT_EQ(said, (std::vector<std::string>{"EmployeeSupply init", "ACTIVATED", "Test/Supply revealed"}));
+}
+
 }  // namespace
