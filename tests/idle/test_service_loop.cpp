@@ -1,6 +1,8 @@
 // The slot protocol of one sale seen from the desk, the station and the customer: which employee
 // slot is open in which desk state, the request bubble, the station's animations and hand-over,
-// the payment with its feedback, the tip draw, the customer's exit, and the queue after a sale.
+// the payment with its feedback, the tip draw, the customer's exit and the queue after a sale;
+// the beats of the spawner, the customer and the employee; which product is drawn and where it
+// is made; what a dormant station logs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,10 +95,10 @@ TEST(ServiceLoop, TheDeskOpensItsEmployeeSlotsInTurnAndTheBubbleFollowsTheOrder)
     // One pass round the four states; the greet slot is open only while the desk waits for the
     // greeting, and no order can be taken before it.
     ASSERT_EQ(seen.size(), 5u);
-    const std::vector<DeskState> order_{DeskState::CustomerActorRequest, DeskState::CustomerWaitingArrival,
-                                        DeskState::CustomerWaitForGreet, DeskState::CustomerRequest,
-                                        DeskState::CustomerActorRequest};
-    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].state, order_[i]) << "step " << i;
+    const std::vector<DeskState> expected{DeskState::CustomerActorRequest, DeskState::CustomerWaitingArrival,
+                                          DeskState::CustomerWaitForGreet, DeskState::CustomerRequest,
+                                          DeskState::CustomerActorRequest};
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].state, expected[i]) << "step " << i;
     EXPECT_FALSE(seen[1].greetOpen);
     EXPECT_TRUE(seen[2].greetOpen);
     EXPECT_FALSE(seen[3].greetOpen);
