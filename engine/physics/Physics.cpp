@@ -73,7 +73,7 @@ void PhysicsWorld::Add(Collider* c) {
     info_.emplace_back();
     info_.back().transform = c->transform();
     boxes_.emplace_back();
-    orderValid_ = false;
+    gridValid_ = false;
     layersValid_ = false;
 }
 
@@ -89,7 +89,7 @@ void PhysicsWorld::Remove(Collider* c) {
     info_.pop_back();
     boxes_[i] = boxes_.back();
     boxes_.pop_back();
-    orderValid_ = false;
+    gridValid_ = false;
     layersValid_ = false;
     c->worldIndex_ = -1;
 
@@ -239,11 +239,115 @@ void PhysicsWorld::FixedStep(double fixedDelta) {
     UpdateTriggers();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Broad phase of the trigger pass: cubic cells over the colliders' boxes. A box's cells run from
+// the cell of its low corner to the cell of its high one, by a function that never decreases along
+// an axis (positions beyond the grid fall into its border cells), so two boxes that touch always
+// share a cell. A box over too many cells, or one that is not a number, is kept apart.
+
 namespace {
-// Where a box starts along the sweep axis, as a sort key: a box that is not a number touches
-// nothing and goes last, so that it cannot break the order of the others.
-float StartKey(float lo) { return std::isnan(lo) ? std::numeric_limits<float>::infinity() : lo; }
+constexpr int kMaxCellsPerBox = 64;
+constexpr std::size_t kMaxGridCells = 1u << 16;
 }  // namespace
+
+int PhysicsWorld::CellOf(float v, int axis) const {
+    const float t = (v - gridOrigin_[axis]) / cellSize_;
+    if (!(t >= 0.0f)) return 0;
+    if (t >= static_cast<float>(dims_[axis])) return dims_[axis] - 1;
+    return std::min(static_cast<int>(t), dims_[axis] - 1);
+}
+
+PhysicsWorld::CellRange PhysicsWorld::RangeOf(const SlotBox& b) const {
+    CellRange r;
+    long cells = 1;
+    for (int a = 0; a < 3; ++a) {
+        if (!(b.lo[a] <= b.hi[a])) {
+            r.wide = true;
+            return r;
+        }
+        r.lo[a] = CellOf(b.lo[a], a);
+        r.hi[a] = CellOf(b.hi[a], a);
+        cells *= r.hi[a] - r.lo[a] + 1;
+    }
+    r.wide = cells > kMaxCellsPerBox;
+    return r;
+}
+
+std::size_t PhysicsWorld::CellIndex(int x, int y, int z) const {
+    return (static_cast<std::size_t>(x) * static_cast<std::size_t>(dims_[1]) + static_cast<std::size_t>(y)) *
+               static_cast<std::size_t>(dims_[2]) +
+           static_cast<std::size_t>(z);
+}
+
+void PhysicsWorld::InsertInGrid(std::size_t slot) {
+    const CellRange& r = ranges_[slot];
+    const auto s = static_cast<std::uint32_t>(slot);
+    if (r.wide) {
+        wide_.push_back(s);
+        return;
+    }
+    for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+        for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (int z = r.lo[2]; z <= r.hi[2]; ++z) cells_[CellIndex(x, y, z)].push_back(s);
+}
+
+void PhysicsWorld::EraseFromGrid(std::size_t slot) {
+    const CellRange& r = ranges_[slot];
+    const auto s = static_cast<std::uint32_t>(slot);
+    auto take = [s](std::vector<std::uint32_t>& list) {
+        const auto it = std::find(list.begin(), list.end(), s);
+        if (it == list.end()) return;
+        *it = list.back();
+        list.pop_back();
+    };
+    if (r.wide) {
+        take(wide_);
+        return;
+    }
+    for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+        for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (int z = r.lo[2]; z <= r.hi[2]; ++z) take(cells_[CellIndex(x, y, z)]);
+}
+
+void PhysicsWorld::RebuildGrid() {
+    const std::size_t n = colliders_.size();
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (std::size_t i = 0; i < n; ++i) {
+        const SlotBox& b = boxes_[i];
+        for (int a = 0; a < 3; ++a) {
+            if (std::isfinite(b.lo[a])) lo[a] = std::min(lo[a], b.lo[a]);
+            if (std::isfinite(b.hi[a])) hi[a] = std::max(hi[a], b.hi[a]);
+        }
+    }
+    for (int a = 0; a < 3; ++a)
+        if (!(lo[a] <= hi[a])) lo[a] = hi[a] = 0.0f;
+    // Cells of two units (an actor's stride, a counter's width), larger when the world is huge.
+    gridOrigin_ = lo;
+    cellSize_ = 2.0f;
+    for (;;) {
+        std::size_t total = 1;
+        for (int a = 0; a < 3; ++a) {
+            const double extent = static_cast<double>(hi[a]) - static_cast<double>(lo[a]);
+            dims_[a] = static_cast<int>(std::min(extent / cellSize_, 1e6)) + 1;
+            total *= static_cast<std::size_t>(dims_[a]);
+        }
+        if (total <= kMaxGridCells) {
+            cells_.resize(total);
+            break;
+        }
+        cellSize_ *= 2.0f;
+    }
+    for (auto& cell : cells_) cell.clear();
+    wide_.clear();
+    ranges_.resize(n);
+    visit_.assign(n, 0u);
+    visitMark_ = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        ranges_[i] = RangeOf(boxes_[i]);
+        InsertInGrid(i);
+    }
+    gridValid_ = true;
+}
 
 void PhysicsWorld::UpdateTriggers() {
     // Measure again what changed since the last pass: shapes of moved colliders as they stand
@@ -277,75 +381,29 @@ void PhysicsWorld::UpdateTriggers() {
         info.mesh = shapes_[i].kind == physics::ShapeKind::Mesh;
         info.object = c->gameObject();
         info.body = body;
-        info.lo = shapes_[i].aabb.min()[axis_];
-        info.hi = shapes_[i].aabb.max()[axis_];
         boxes_[i] = SlotBox{shapes_[i].aabb.min(), shapes_[i].aabb.max(), trigger};
         moved_[i] = 1;
         anyMoved = true;
     }
     // Nothing moved and nothing came or went: every pair is as it was.
-    if (!anyMoved && orderValid_) return;
+    if (!anyMoved && gridValid_) return;
 
-    if (!orderValid_) {
-        // Sweep along the axis on which the colliders spread most (up, in a tower).
-        glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-        for (std::size_t i = 0; i < n; ++i) {
-            lo = glm::min(lo, shapes_[i].aabb.center);
-            hi = glm::max(hi, shapes_[i].aabb.center);
-        }
-        const glm::vec3 spread = hi - lo;
-        const int axis = spread.y >= spread.x && spread.y >= spread.z ? 1 : (spread.x >= spread.z ? 0 : 2);
-        if (axis != axis_) {
-            axis_ = axis;
-            for (std::size_t i = 0; i < n; ++i) {
-                info_[i].lo = shapes_[i].aabb.min()[axis_];
-                info_[i].hi = shapes_[i].aabb.max()[axis_];
-            }
-        }
-        order_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) order_[i] = i;
-        std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
-            return StartKey(info_[a].lo) < StartKey(info_[b].lo);
-        });
-        starts_.resize(n);
-        rank_.resize(n);
-        longest_ = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t slot = order_[k];
-            starts_[k] = StartKey(info_[slot].lo);
-            rank_[slot] = k;
-            longest_ = std::max(longest_, info_[slot].hi - info_[slot].lo);
-        }
-        orderValid_ = true;
+    if (!gridValid_) {
+        RebuildGrid();
     } else {
-        // Starts of the moved ones changed: move each back into place (few move at a time, and
-        // not far). The longest box only grows until the next rebuild, which keeps the search
-        // below a superset.
         for (std::size_t m = 0; m < n; ++m) {
             if (!moved_[m]) continue;
-            const float key = StartKey(info_[m].lo);
-            longest_ = std::max(longest_, info_[m].hi - info_[m].lo);
-            std::size_t r = rank_[m];
-            for (; r > 0 && starts_[r - 1] > key; --r) {
-                order_[r] = order_[r - 1];
-                starts_[r] = starts_[r - 1];
-                rank_[order_[r]] = r;
-            }
-            for (; r + 1 < n && starts_[r + 1] < key; ++r) {
-                order_[r] = order_[r + 1];
-                starts_[r] = starts_[r + 1];
-                rank_[order_[r]] = r;
-            }
-            order_[r] = m;
-            starts_[r] = key;
-            rank_[m] = r;
+            const CellRange r = RangeOf(boxes_[m]);
+            if (r == ranges_[m]) continue;
+            EraseFromGrid(m);
+            ranges_[m] = r;
+            InsertInGrid(m);
         }
     }
-    const float longest = longest_;
 
     // Contacts between colliders that both stayed put hold as they were; every moved collider is
-    // tested against those whose boxes can reach it along the sweep axis (a pair of two moved
-    // ones once, from the lower slot).
+    // tested against those that share a cell with it (a pair of two moved ones once, from the
+    // lower slot).
     now_.clear();
     for (const Contact& k : contacts_) {
         const int ia = k.ca->worldIndex_, ib = k.cb->worldIndex_;
@@ -356,30 +414,43 @@ void PhysicsWorld::UpdateTriggers() {
         if (!moved_[m]) continue;
         const ColliderInfo& a = info_[m];
         const physics::WorldShape& sa = shapes_[m];
-        // A box reaching this one starts at most `longest` before it (with room for rounding).
-        const float from = a.lo - longest - (std::abs(a.lo) + longest) * 1e-5f;
-        const auto first = std::lower_bound(starts_.begin(), starts_.end(), from);
-        const auto last = std::upper_bound(first, starts_.end(), a.hi);
         const SlotBox& ba = boxes_[m];
-        for (auto it = first; it != last; ++it) {
-            const std::size_t j = order_[static_cast<std::size_t>(it - starts_.begin())];
-            if (j == m || (moved_[j] && j < m)) continue;
+        auto test = [&](std::size_t j) {
+            if (j == m || (moved_[j] && j < m)) return;
             // The same test as Bounds::Intersects, on the boxes kept side by side.
             const SlotBox& bb = boxes_[j];
-            if (!ba.trigger && !bb.trigger) continue;
+            if (!ba.trigger && !bb.trigger) return;
             if (!(ba.lo.x <= bb.hi.x && ba.hi.x >= bb.lo.x && ba.lo.y <= bb.hi.y && ba.hi.y >= bb.lo.y &&
                   ba.lo.z <= bb.hi.z && ba.hi.z >= bb.lo.z))
-                continue;
+                return;
             const ColliderInfo& b = info_[j];
-            if (a.object == b.object || (a.body && a.body == b.body)) continue;
-            if (!physics::Overlap(sa, shapes_[j])) continue;
+            if (a.object == b.object || (a.body && a.body == b.body)) return;
+            if (!physics::Overlap(sa, shapes_[j])) return;
             Contact k{colliders_[m]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[m], colliders_[j], false};
             if (k.a > k.b) {
                 std::swap(k.a, k.b);
                 std::swap(k.ca, k.cb);
             }
             now_.push_back(k);
+        };
+        const CellRange& r = ranges_[m];
+        if (r.wide) {
+            for (std::size_t j = 0; j < n; ++j) test(j);
+            continue;
         }
+        if (++visitMark_ == 0) {  // wrapped: start the marks again
+            std::fill(visit_.begin(), visit_.end(), 0u);
+            visitMark_ = 1;
+        }
+        for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+            for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+                for (int z = r.lo[2]; z <= r.hi[2]; ++z)
+                    for (const std::uint32_t j : cells_[CellIndex(x, y, z)]) {
+                        if (visit_[j] == visitMark_) continue;
+                        visit_[j] = visitMark_;
+                        test(j);
+                    }
+        for (const std::uint32_t j : wide_) test(j);
     }
     std::sort(now_.begin(), now_.end());
 

@@ -98,7 +98,6 @@ private:
         const Transform* transform = nullptr;
         const GameObject* object = nullptr;
         const Rigidbody* body = nullptr;
-        float lo = 0, hi = 0;        // the box along the sweep axis
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
@@ -110,14 +109,29 @@ private:
     };
     std::vector<SlotBox> boxes_;
     std::vector<char> moved_;
-    // Slots ordered by where their boxes start along the sweep axis, with those starts; rebuilt
-    // when colliders come or go, kept in order by insertion otherwise.
-    std::vector<std::size_t> order_;
-    std::vector<float> starts_;
-    std::vector<std::size_t> rank_;  // slot -> its place in order_
-    float longest_ = 0;              // at least the longest box along the axis
-    int axis_ = 1;
-    bool orderValid_ = false;
+    // The broad phase: a grid of cubic cells, each listing the slots whose boxes reach into it,
+    // rebuilt when colliders come or go and updated for those that moved; slots whose boxes are
+    // too big for cells (or not numbers) are listed apart and tested against every other.
+    struct CellRange {
+        int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        bool wide = false;
+        bool operator==(const CellRange&) const = default;
+    };
+    int CellOf(float v, int axis) const;
+    CellRange RangeOf(const SlotBox& b) const;
+    std::size_t CellIndex(int x, int y, int z) const;
+    void InsertInGrid(std::size_t slot);
+    void EraseFromGrid(std::size_t slot);
+    void RebuildGrid();
+    std::vector<CellRange> ranges_;  // per slot
+    std::vector<std::vector<std::uint32_t>> cells_;
+    std::vector<std::uint32_t> wide_;
+    std::vector<std::uint32_t> visit_;  // per slot: the last search that looked at it
+    std::uint32_t visitMark_ = 0;
+    glm::vec3 gridOrigin_{0.0f};
+    float cellSize_ = 2.0f;
+    int dims_[3] = {1, 1, 1};
+    bool gridValid_ = false;
     std::vector<Contact> now_;
     std::uint64_t settingsAt_ = 0;  // Collider::SettingsChanges() at the last pass
 

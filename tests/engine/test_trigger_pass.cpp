@@ -91,6 +91,16 @@ TEST(TriggerPassTest, EntersAndExitsMatchEveryPairTestedAgainstEveryOther) {
         objects.push_back(go);
         colliders.push_back(c);
     }
+    // A volume too big for the pass's cells, touching a part of the world.
+    {
+        GameObject* go = GameObject::Create("hall");
+        go->transform()->SetPosition({-8, 4, 3});
+        go->AddComponent<PairLog>();
+        auto* hall = go->AddComponent<BoxCollider>();
+        hall->SetSize({20, 12, 20});
+        hall->SetIsTrigger(true);
+        colliders.push_back(hall);
+    }
     // Two colliders on one object never pair with each other.
     auto* second = objects[1]->AddComponent<SphereCollider>();
     second->SetIsTrigger(true);
@@ -107,7 +117,14 @@ TEST(TriggerPassTest, EntersAndExitsMatchEveryPairTestedAgainstEveryOther) {
                 case 0:
                 case 1:
                 case 2: t->SetLocalPosition(t->localPosition() + glm::vec3(uniform(-0.4f, 0.4f), 0, uniform(-0.4f, 0.4f))); break;
-                case 3: t->Rotate({0, 1, 0}, uniform(0, 90)); break;
+                case 3:
+                    // Now and then far out of the world as it was, and back.
+                    // Those sent out gather in one place, so they touch one another there.
+                    if (rng() % 4 == 0)
+                        t->SetPosition(t->position().x > 30 ? glm::vec3(uniform(0, 6), t->position().y, uniform(0, 6))
+                                                            : glm::vec3(70 + uniform(0, 1), uniform(-1, 1), uniform(0, 1)));
+                    else t->Rotate({0, 1, 0}, uniform(0, 90));
+                    break;
                 case 4: colliders[i]->SetIsTrigger(!colliders[i]->isTrigger()); break;
                 case 5: colliders[i]->SetEnabled(!colliders[i]->enabled()); break;
                 case 6: colliders[rng() % colliders.size()]->SetEnabled(rng() % 2 == 0); break;
@@ -135,6 +152,37 @@ TEST(TriggerPassTest, EntersAndExitsMatchEveryPairTestedAgainstEveryOther) {
     }
     // The world was busy enough to show something.
     EXPECT_GT(peak, 20u);
+    g_heard = nullptr;
+}
+
+// Boxes that move past the part of the world the pass last laid out still meet there, the one
+// reaching out of it included.
+TEST(TriggerPassTest, CollidersMovedOutOfTheLaidOutWorldStillMeet) {
+    std::multiset<Heard> heard;
+    g_heard = &heard;
+    {
+        Engine engine;
+        auto make = [](const char* name, glm::vec3 at, glm::vec3 size, bool trigger) {
+            GameObject* go = GameObject::Create(name);
+            go->transform()->SetPosition(at);
+            go->AddComponent<PairLog>();
+            auto* box = go->AddComponent<BoxCollider>();
+            box->SetSize(size);
+            box->SetIsTrigger(trigger);
+            return box;
+        };
+        make("west", {0, 0, 0}, glm::vec3(1), false);
+        make("east", {20, 0, 0}, glm::vec3(1), false);
+        BoxCollider* reach = make("reach", {10, 0, 0}, {6, 1, 1}, false);
+        BoxCollider* far = make("far", {10, 5, 0}, glm::vec3(1), true);
+        engine.Step(0.02);
+        EXPECT_TRUE(heard.empty());
+        reach->transform()->SetPosition({21, 0, 0});  // from 18 to 24
+        far->transform()->SetPosition({23.5f, 0, 0});
+        engine.Step(0.02);
+        EXPECT_EQ(heard, Expected({reach, far}));
+        EXPECT_EQ(heard.size(), 2u);
+    }
     g_heard = nullptr;
 }
 
