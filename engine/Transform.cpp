@@ -62,6 +62,10 @@ Transform* Transform::parent() const {
 void Transform::InvalidateWorld() {
     if (cached_ == 0) return;
     cached_ = 0;
+    if (watchList_ && !watchListed_) {
+        watchListed_ = true;
+        watchList_->push_back(watchKey_);
+    }
     const GameObject* go = gameObject();
     if (!go) return;
     for (const auto& child : go->children_)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "engine/Component.h"
 
@@ -54,6 +55,15 @@ public:
         localToWorldMatrix();
         return worldStamp_;
     }
+    // One watcher may hear of changes to the world placement: `key` is appended to `list` when
+    // the cached placement is cleared, once until the watcher calls TakeWorldNotice (the physics
+    // world uses this to look only at colliders that may have moved). Null stops it.
+    void SetWorldWatch(std::vector<std::uint32_t>* list, std::uint32_t key) const {
+        watchList_ = list;
+        watchKey_ = key;
+        watchListed_ = false;
+    }
+    void TakeWorldNotice() const { watchListed_ = false; }
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -103,7 +113,10 @@ private:
     glm::vec3 localScale_{1.0f};
 
     mutable std::uint8_t cached_ = 0;
+    mutable bool watchListed_ = false;
+    mutable std::uint32_t watchKey_ = 0;
     mutable std::uint64_t worldStamp_ = 0;
+    mutable std::vector<std::uint32_t>* watchList_ = nullptr;
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};

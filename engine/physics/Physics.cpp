@@ -60,6 +60,42 @@ std::size_t PhysicsWorld::ContactCount() const { return contacts_.size(); }
 PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : colliders_) c->worldIndex_ = -1;
     for (Rigidbody* b : bodies_) b->worldIndex_ = -1;
+    for (const Watched& w : watched_)
+        if (w.transform) w.transform->SetWorldWatch(nullptr, 0);
+}
+
+void PhysicsWorld::Watch(std::size_t slot) {
+    const Transform* t = info_[slot].transform;
+    std::uint32_t key = 0;
+    // Colliders on one object share its transform's key.
+    bool found = false;
+    for (std::size_t other = 0; other < slot && !found; ++other)
+        if (info_[other].transform == t) {
+            key = info_[other].watch;
+            found = true;
+        }
+    if (!found) {
+        if (freeWatches_.empty()) {
+            key = static_cast<std::uint32_t>(watched_.size());
+            watched_.emplace_back();
+        } else {
+            key = freeWatches_.back();
+            freeWatches_.pop_back();
+        }
+        watched_[key].transform = t;
+        t->SetWorldWatch(&changed_, key);
+    }
+    watched_[key].slots.push_back(static_cast<std::uint32_t>(slot));
+    info_[slot].watch = key;
+}
+
+void PhysicsWorld::Unwatch(std::size_t slot) {
+    Watched& w = watched_[info_[slot].watch];
+    std::erase(w.slots, static_cast<std::uint32_t>(slot));
+    if (!w.slots.empty()) return;
+    w.transform->SetWorldWatch(nullptr, 0);
+    w.transform = nullptr;
+    freeWatches_.push_back(info_[slot].watch);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -73,6 +109,8 @@ void PhysicsWorld::Add(Collider* c) {
     info_.emplace_back();
     info_.back().transform = c->transform();
     boxes_.emplace_back();
+    Watch(colliders_.size() - 1);
+    if (dynamic_cast<MeshCollider*>(c)) ++meshColliders_;
     gridValid_ = false;
     layersValid_ = false;
 }
@@ -80,6 +118,13 @@ void PhysicsWorld::Add(Collider* c) {
 void PhysicsWorld::Remove(Collider* c) {
     if (c->worldIndex_ < 0) return;
     const auto i = static_cast<std::size_t>(c->worldIndex_);
+    Unwatch(i);
+    if (i + 1 != colliders_.size()) {
+        // The last slot moves into this one.
+        for (std::uint32_t& s : watched_[info_.back().watch].slots)
+            if (s == colliders_.size() - 1) s = static_cast<std::uint32_t>(i);
+    }
+    if (dynamic_cast<MeshCollider*>(c)) --meshColliders_;
     colliders_[i] = colliders_.back();
     colliders_[i]->worldIndex_ = static_cast<int>(i);
     colliders_.pop_back();
@@ -349,50 +394,74 @@ void PhysicsWorld::RebuildGrid() {
     gridValid_ = true;
 }
 
+// Measures a collider again when anything the pair test reads of it may have changed; true when
+// it did. `quick`: no collider setting changed anywhere and no body is about, so an unchanged
+// world stamp of its transform says enough.
+bool PhysicsWorld::Measure(std::size_t i, bool quick) {
+    ColliderInfo& info = info_[i];
+    const std::uint64_t stamp = info.transform->worldMatrixStamp();
+    if (quick && info.valid && info.stamp == stamp && !info.body && !info.mesh) return false;
+    Collider* c = colliders_[i];
+    const bool trigger = c->isTrigger();
+    // Without bodies in the world no collider has one; skip the hierarchy walk.
+    const Rigidbody* body = bodies_.empty() ? nullptr : c->attachedRigidbody();
+    if (info.valid && info.stamp == stamp && info.version == c->shapeVersion_ && info.trigger == trigger &&
+        info.body == body && !info.mesh)
+        return false;
+    c->ComputeWorldShape(shapes_[i]);
+    info.stamp = stamp;
+    info.version = c->shapeVersion_;
+    info.valid = true;
+    info.trigger = trigger;
+    info.mesh = shapes_[i].kind == physics::ShapeKind::Mesh;
+    info.object = c->gameObject();
+    info.body = body;
+    boxes_[i] = SlotBox{shapes_[i].aabb.min(), shapes_[i].aabb.max(), trigger};
+    return true;
+}
+
 void PhysicsWorld::UpdateTriggers() {
-    // Measure again what changed since the last pass: shapes of moved colliders as they stand
-    // after the bodies moved, and what the pair test asks of each collider. When no collider
-    // setting changed anywhere and no body is about, a collider whose transform kept its world
-    // stamp is as it was, and only its transform is looked at.
+    // Measure again what may have changed since the last pass: shapes of moved colliders as they
+    // stand after the bodies moved, and what the pair test asks of each collider. Usually only the
+    // colliders whose transforms reported a change are looked at.
     const std::size_t n = colliders_.size();
     moved_.assign(n, 0);
-    bool anyMoved = false;
+    movedSlots_.clear();
     const std::uint64_t settings = Collider::SettingsChanges();
     const bool settingsKept = settings == settingsAt_;
     settingsAt_ = settings;
-    for (std::size_t i = 0; i < n; ++i) {
-        ColliderInfo& info = info_[i];
-        // The transforms lie all over the heap: ask for the next ones early.
-        if (i + 8 < n) __builtin_prefetch(info_[i + 8].transform);
-        const std::uint64_t stamp = info.transform->worldMatrixStamp();
-        if (settingsKept && bodies_.empty() && info.valid && info.stamp == stamp && !info.body && !info.mesh) continue;
-        Collider* c = colliders_[i];
-        const bool trigger = c->isTrigger();
-        // Without bodies in the world no collider has one; skip the hierarchy walk.
-        const Rigidbody* body = bodies_.empty() ? nullptr : c->attachedRigidbody();
-        if (info.valid && info.stamp == stamp && info.version == c->shapeVersion_ && info.trigger == trigger &&
-            info.body == body && !info.mesh)
-            continue;
-        c->ComputeWorldShape(shapes_[i]);
-        info.stamp = stamp;
-        info.version = c->shapeVersion_;
-        info.valid = true;
-        info.trigger = trigger;
-        info.mesh = shapes_[i].kind == physics::ShapeKind::Mesh;
-        info.object = c->gameObject();
-        info.body = body;
-        boxes_[i] = SlotBox{shapes_[i].aabb.min(), shapes_[i].aabb.max(), trigger};
-        moved_[i] = 1;
-        anyMoved = true;
+    const bool quick = settingsKept && bodies_.empty();
+    // The last body just went: every collider that had one must be looked at.
+    const bool bodiesWent = hadBodies_ && bodies_.empty();
+    hadBodies_ = !bodies_.empty();
+    for (const std::uint32_t key : changed_)
+        if (const Transform* t = watched_[key].transform) t->TakeWorldNotice();
+    if (quick && gridValid_ && meshColliders_ == 0 && !bodiesWent) {
+        for (const std::uint32_t key : changed_)
+            for (const std::uint32_t i : watched_[key].slots)
+                if (!moved_[i] && Measure(i, true)) {
+                    moved_[i] = 1;
+                    movedSlots_.push_back(i);
+                }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            // The transforms lie all over the heap: ask for the next ones early.
+            if (i + 8 < n) __builtin_prefetch(info_[i + 8].transform);
+            if (Measure(i, quick)) {
+                moved_[i] = 1;
+                movedSlots_.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
     }
+    changed_.clear();
+    const bool anyMoved = !movedSlots_.empty();
     // Nothing moved and nothing came or went: every pair is as it was.
     if (!anyMoved && gridValid_) return;
 
     if (!gridValid_) {
         RebuildGrid();
     } else {
-        for (std::size_t m = 0; m < n; ++m) {
-            if (!moved_[m]) continue;
+        for (const std::uint32_t m : movedSlots_) {
             const CellRange r = RangeOf(boxes_[m]);
             if (r == ranges_[m]) continue;
             EraseFromGrid(m);
@@ -410,8 +479,7 @@ void PhysicsWorld::UpdateTriggers() {
         if (ia < 0 || ib < 0 || moved_[static_cast<std::size_t>(ia)] || moved_[static_cast<std::size_t>(ib)]) continue;
         now_.push_back(k);
     }
-    for (std::size_t m = 0; m < n; ++m) {
-        if (!moved_[m]) continue;
+    for (const std::uint32_t m : movedSlots_) {
         const ColliderInfo& a = info_[m];
         const physics::WorldShape& sa = shapes_[m];
         const SlotBox& ba = boxes_[m];

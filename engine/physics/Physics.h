@@ -96,6 +96,7 @@ private:
         bool trigger = false;
         bool mesh = false;           // measured on every step
         const Transform* transform = nullptr;
+        std::uint32_t watch = 0;     // key of its transform in watched_
         const GameObject* object = nullptr;
         const Rigidbody* body = nullptr;
     };
@@ -109,6 +110,22 @@ private:
     };
     std::vector<SlotBox> boxes_;
     std::vector<char> moved_;
+    std::vector<std::uint32_t> movedSlots_;
+    // The transforms of the colliders, watched: a change of one's world placement lists its key
+    // in changed_, so that a pass looks only at the colliders of listed transforms (unless
+    // something forces a look at all: colliders came or went, settings changed, bodies, meshes).
+    struct Watched {
+        const Transform* transform = nullptr;
+        std::vector<std::uint32_t> slots;
+    };
+    void Watch(std::size_t slot);
+    void Unwatch(std::size_t slot);
+    std::vector<Watched> watched_;
+    std::vector<std::uint32_t> freeWatches_;
+    std::vector<std::uint32_t> changed_;
+    std::size_t meshColliders_ = 0;
+    bool hadBodies_ = false;  // at the last pass
+    bool Measure(std::size_t slot, bool quick);
     // The broad phase: a grid of cubic cells, each listing the slots whose boxes reach into it,
     // rebuilt when colliders come or go and updated for those that moved; slots whose boxes are
     // too big for cells (or not numbers) are listed apart and tested against every other.
