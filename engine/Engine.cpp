@@ -126,7 +126,9 @@ void Engine::RunPendingStarts() {
 }
 
 void Engine::CompactUpdateList() {
-    if (!updateHoles_) return;
+    // Holes cost the loops a null test each; compacting costs a pass over every behaviour, so it
+    // waits until the holes are a fair share of the lists.
+    if (updateHoles_ < 64 || updateHoles_ * 8 < updateList_.size()) return;
     std::size_t w = 0;
     for (std::size_t r = 0; r < updateList_.size(); ++r) {
         if (Behaviour* b = updateList_[r]) {
@@ -146,7 +148,7 @@ void Engine::CompactUpdateList() {
         }
         list.resize(w);
     }
-    updateHoles_ = false;
+    updateHoles_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -196,7 +198,7 @@ void Engine::DeactivateComponent(Component* c) {
                 slot = -1;
             }
             --updateCount_;
-            updateHoles_ = true;
+            ++updateHoles_;
         }
         c->OnDisable();
     }

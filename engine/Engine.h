@@ -179,7 +179,7 @@ private:
     // late), in the same order; a removed one leaves a hole until the end of the frame.
     std::vector<Behaviour*> phaseLists_[3];
     std::size_t updateCount_ = 0;
-    bool updateHoles_ = false;
+    std::size_t updateHoles_ = 0;  // removed behaviours left as holes in the lists
     std::vector<Ref<Behaviour>> pendingStart_, pendingStartWork_;
     std::vector<Ref<Component>> pendingAwake_;
     int instantiating_ = 0;
