@@ -200,6 +200,16 @@ void PhysicsWorld::ForEachInMask(LayerMask mask, F&& f) const {
         if (mask.Contains(layers_[i]) && !f(i)) return;
 }
 
+const physics::WorldShape& PhysicsWorld::ShapeOf(std::size_t i, physics::WorldShape& scratch) const {
+    // The shape the trigger pass measured is still the shape when nothing it was made of changed.
+    const ColliderInfo& info = info_[i];
+    const Collider* c = colliders_[i];
+    if (info.valid && !info.mesh && info.stamp == info.transform->worldMatrixStamp() && info.version == c->shapeVersion_)
+        return shapes_[i];
+    c->ComputeWorldShape(scratch);
+    return scratch;
+}
+
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask,
                            QueryTriggerInteraction q) const {
     const bool triggers = SeesTriggers(q);
@@ -209,9 +219,8 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, L
     ForEachInMask(mask, [&](std::size_t i) {
         Collider* c = colliders_[i];
         if (c->isTrigger() && !triggers) return true;
-        c->ComputeWorldShape(shape);
         physics::ShapeHit h;
-        if (!physics::RayShape(ray, shape, best, h)) return true;
+        if (!physics::RayShape(ray, ShapeOf(i, shape), best, h)) return true;
         // Equal distances keep the first found, so results do not flicker between frames.
         if (any && h.distance >= best) return true;
         any = true;
@@ -233,9 +242,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistan
     ForEachInMask(mask, [&](std::size_t i) {
         Collider* c = colliders_[i];
         if (c->isTrigger() && !triggers) return true;
-        c->ComputeWorldShape(shape);
         physics::ShapeHit h;
-        if (!physics::RayShape(ray, shape, maxDistance, h)) return true;
+        if (!physics::RayShape(ray, ShapeOf(i, shape), maxDistance, h)) return true;
         hits.push_back(RaycastHit{c, ray.GetPoint(h.distance), h.normal, h.distance});
         return true;
     });
@@ -253,8 +261,8 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::span
     ForEachInMask(mask, [&](std::size_t i) {
         Collider* c = colliders_[i];
         if (c->isTrigger() && !triggers) return true;
-        c->ComputeWorldShape(shape);
-        if (!shape.aabb.Intersects(query) || !physics::SphereOverlapsShape(center, radius, shape)) return true;
+        const physics::WorldShape& s = ShapeOf(i, shape);
+        if (!s.aabb.Intersects(query) || !physics::SphereOverlapsShape(center, radius, s)) return true;
         results[n++] = c;
         return n < results.size();
     });

@@ -78,6 +78,8 @@ private:
     // Calls f(slot) for every collider on a layer of the mask, in slot order.
     template <class F> void ForEachInMask(LayerMask mask, F&& f) const;
     void RefreshLayers() const;
+    // The world shape of a slot: the one measured last when still right, else made in `scratch`.
+    const physics::WorldShape& ShapeOf(std::size_t slot, physics::WorldShape& scratch) const;
     void UpdateTriggers();
     void Deliver(const std::vector<Event>& events);
 

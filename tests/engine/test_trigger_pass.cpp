@@ -186,8 +186,9 @@ TEST(TriggerPassTest, CollidersMovedOutOfTheLaidOutWorldStillMeet) {
     g_heard = nullptr;
 }
 
-// Queries look colliders up by layer: objects that change layer, colliders switched off and on
-// and new ones are seen at once, on every kind of mask.
+// Queries look colliders up by layer and reuse the shapes the trigger pass measured: objects that
+// change layer, move or change size, colliders switched off and on and new ones are seen at once,
+// on every kind of mask.
 TEST(PhysicsQueryTest, LayerMasksFollowLayerChangesAndCollidersComingAndGoing) {
     Engine engine;
     std::mt19937 rng(5);
@@ -203,8 +204,14 @@ TEST(PhysicsQueryTest, LayerMasksFollowLayerChangesAndCollidersComingAndGoing) {
     const LayerMask masks[] = {LayerMask::OfLayer(0), LayerMask::OfLayer(3), LayerMask(0b0110u), LayerMask::Everything(),
                                LayerMask::Nothing()};
     for (int round = 0; round < 300; ++round) {
+        // The trigger pass measures shapes that queries may reuse while they hold.
+        if (round % 3 == 0) engine.Step(0.02);
         Collider* c = colliders[rng() % colliders.size()];
-        switch (rng() % 4) {
+        switch (rng() % 5) {
+            case 4:
+                if (auto* box = dynamic_cast<BoxCollider*>(c)) box->SetSize(glm::vec3(0.5f + 0.25f * static_cast<float>(rng() % 5)));
+                else static_cast<SphereCollider*>(c)->SetRadius(0.2f + 0.1f * static_cast<float>(rng() % 5));
+                break;
             case 0: c->gameObject()->SetLayer(static_cast<int>(rng() % 5)); break;
             case 1: c->SetEnabled(!c->enabled()); break;
             case 2: c->gameObject()->transform()->SetPosition({static_cast<float>(rng() % 8), 0, static_cast<float>(rng() % 5)}); break;
