@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include <glm/geometric.hpp>
@@ -73,14 +74,19 @@ void StackVisualizer::PlaceInPile(Item& item, int i, float h) const {
 }
 
 void StackVisualizer::SampleSpeed() {
-    // An unchanged world stamp means the holder has not moved since the last sample: it is where
-    // it was then. Standing still with a ring of zeros, the sample is zero again and only the
-    // cursor moves on (this runs every frame for every actor).
+    // The same local position under a parent whose world stamp is unchanged means the holder has
+    // not moved since the last sample: it is where it was then. Standing still with a ring of
+    // zeros, the sample is zero again and only the cursor moves on (this runs every frame for
+    // every actor).
     engine::Transform* t = transform();
-    const std::uint64_t stamp = t->worldMatrixStamp();
-    const bool still = stamp == _posStamp;
+    const engine::Transform* parent = t->parent();
+    const std::uint64_t stamp = parent ? parent->worldMatrixStamp() : 0;
+    const glm::vec3 local = t->localPosition();
+    const bool still = _posSampled && stamp == _posStamp && std::memcmp(&local, &_posLocal, sizeof local) == 0;
     const glm::vec3 position = still ? prevPos : t->position();
+    _posSampled = true;
     _posStamp = stamp;
+    _posLocal = local;
     const double dt = engine::Time::deltaTime();
     if (dt > 0 && still && std::isfinite(prevPos.x) && std::isfinite(prevPos.y) && std::isfinite(prevPos.z) &&
         std::all_of(_lastSpd.begin(), _lastSpd.end(), [](float v) { return v == 0.0f; }) &&

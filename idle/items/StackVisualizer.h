@@ -63,7 +63,10 @@ protected:
 
     engine::Ref<engine::Transform> _stackCursor;
     glm::vec3 prevPos{0.0f};
-    std::uint64_t _posStamp = 0;  // the transform's world stamp when prevPos was taken
+    // Where prevPos was taken: the parent's world stamp and the local position then.
+    bool _posSampled = false;
+    std::uint64_t _posStamp = 0;
+    glm::vec3 _posLocal{0.0f};
     std::array<float, 5> _lastSpd{};
     int _spdCursor = 0;
     bool _allItemsPlaced = false;
