@@ -37,42 +37,42 @@ constexpr double kGreetTime = 0.5;
 
 constexpr glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }
 
-struct SkinSpec {
+struct SkinLook {
     glm::vec4 body, head, accent;  // clothes, skin, hair or hat
 };
 
-const std::vector<SkinSpec> kCustomerSkins = {
+const std::vector<SkinLook> kCustomerSkins = {
     {Rgb(70, 130, 200), Rgb(241, 194, 160), Rgb(90, 60, 40)},
     {Rgb(210, 80, 90), Rgb(198, 134, 92), Rgb(30, 30, 30)},
     {Rgb(90, 170, 110), Rgb(141, 85, 54), Rgb(20, 20, 20)},
     {Rgb(240, 180, 60), Rgb(255, 220, 190), Rgb(200, 150, 60)},
     {Rgb(150, 100, 190), Rgb(224, 172, 105), Rgb(120, 40, 30)},
 };
-const std::vector<SkinSpec> kEmployeeSkins = {
+const std::vector<SkinLook> kEmployeeSkins = {
     {Rgb(40, 120, 120), Rgb(241, 194, 160), Rgb(250, 250, 250)},
     {Rgb(40, 120, 120), Rgb(141, 85, 54), Rgb(250, 250, 250)},
     {Rgb(40, 120, 120), Rgb(224, 172, 105), Rgb(250, 250, 250)},
 };
-const std::vector<SkinSpec> kManagerSkins = {
+const std::vector<SkinLook> kManagerSkins = {
     {Rgb(45, 50, 70), Rgb(241, 194, 160), Rgb(200, 40, 50)},
     {Rgb(45, 50, 70), Rgb(198, 134, 92), Rgb(230, 190, 60)},
 };
 
 std::string SkinName(const std::string& who, std::size_t i) { return "Skins/" + who + std::to_string(i); }
 
-void BuildSkin(const SkinSpec& spec, GameObject& root) {
+void BuildSkin(const SkinLook& look, GameObject& root) {
     root.AddComponent<engine::Animator>();
     engine::Transform* t = root.transform();
     AddBlock(t, "Legs", PrimitiveType::Cylinder, {0.0f, 0.25f, 0.0f}, {0.32f, 0.5f, 0.26f}, Rgb(50, 50, 60));
-    AddBlock(t, "Body", PrimitiveType::Capsule, {0.0f, 0.75f, 0.0f}, {0.42f, 0.6f, 0.32f}, spec.body);
-    AddBlock(t, "Head", PrimitiveType::Sphere, {0.0f, 1.22f, 0.0f}, glm::vec3(0.32f), spec.head);
-    AddBlock(t, "Hair", PrimitiveType::Sphere, {0.0f, 1.32f, 0.03f}, {0.33f, 0.16f, 0.3f}, spec.accent);
+    AddBlock(t, "Body", PrimitiveType::Capsule, {0.0f, 0.75f, 0.0f}, {0.42f, 0.6f, 0.32f}, look.body);
+    AddBlock(t, "Head", PrimitiveType::Sphere, {0.0f, 1.22f, 0.0f}, glm::vec3(0.32f), look.head);
+    AddBlock(t, "Hair", PrimitiveType::Sphere, {0.0f, 1.32f, 0.03f}, {0.33f, 0.16f, 0.3f}, look.accent);
 }
 
-void RegisterSkins(const std::string& who, const std::vector<SkinSpec>& skins) {
+void RegisterSkins(const std::string& who, const std::vector<SkinLook>& skins) {
     for (std::size_t i = 0; i < skins.size(); ++i) {
-        const SkinSpec spec = skins[i];
-        Templates::Register(engine::MakePrefab(SkinName(who, i), [spec](GameObject& root) { BuildSkin(spec, root); }));
+        const SkinLook look = skins[i];
+        Templates::Register(engine::MakePrefab(SkinName(who, i), [look](GameObject& root) { BuildSkin(look, root); }));
     }
 }
 

@@ -1,7 +1,7 @@
 // The decoration of each shop, placed under its floor in the play field's space: cells are one
 // unit apart with cell (0, 0) at the origin, so the 10 by 9 layout covers x -0.5..9.5 and
 // z -0.5..8.5. The front (negative z) stays open towards the camera.
-#include "content/ContentSpecs.h"
+#include "content/ContentLooks.h"
 #include "content/ContentTemplates.h"
 #include "content/Shapes.h"
 #include "engine/GameObject.h"
@@ -18,29 +18,29 @@ constexpr glm::vec3 kMiddle{4.5f, 0.0f, 4.0f};
 
 glm::vec4 Darker(glm::vec4 c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
-void BuildEnvironment(const EnvironmentSpec& spec, engine::GameObject& root) {
+void BuildEnvironment(const EnvironmentLook& look, engine::GameObject& root) {
     engine::Transform* t = root.transform();
-    AddBox(t, "Floor", {kMiddle.x, -0.05f, kMiddle.z}, {kWidth, 0.1f, kDepth}, spec.floor);
+    AddBox(t, "Floor", {kMiddle.x, -0.05f, kMiddle.z}, {kWidth, 0.1f, kDepth}, look.floor);
     // The staff's half of the floor in a darker tone, so the counter reads as a border.
-    AddBox(t, "StaffFloor", {kMiddle.x, -0.04f, 7.0f}, {kWidth, 0.1f, 3.0f}, Darker(spec.floor, 0.85f));
-    AddBox(t, "BackWall", {kMiddle.x, kWallHeight * 0.5f, kDepth - 0.4f}, {kWidth, kWallHeight, 0.2f}, spec.wall);
-    AddBox(t, "LeftWall", {-0.6f, kWallHeight * 0.5f, kMiddle.z}, {0.2f, kWallHeight, kDepth}, Darker(spec.wall, 0.92f));
-    AddBox(t, "RightWall", {kWidth - 0.4f, kWallHeight * 0.5f, kMiddle.z}, {0.2f, kWallHeight, kDepth}, Darker(spec.wall, 0.92f));
+    AddBox(t, "StaffFloor", {kMiddle.x, -0.04f, 7.0f}, {kWidth, 0.1f, 3.0f}, Darker(look.floor, 0.85f));
+    AddBox(t, "BackWall", {kMiddle.x, kWallHeight * 0.5f, kDepth - 0.4f}, {kWidth, kWallHeight, 0.2f}, look.wall);
+    AddBox(t, "LeftWall", {-0.6f, kWallHeight * 0.5f, kMiddle.z}, {0.2f, kWallHeight, kDepth}, Darker(look.wall, 0.92f));
+    AddBox(t, "RightWall", {kWidth - 0.4f, kWallHeight * 0.5f, kMiddle.z}, {0.2f, kWallHeight, kDepth}, Darker(look.wall, 0.92f));
     // Shelves on the back wall between the two supply stations, and the shop's sign above them.
     for (int i = 0; i < 3; ++i)
-        AddBox(t, "Shelf", {4.0f, 0.6f + 0.55f * static_cast<float>(i), kDepth - 0.65f}, {2.0f, 0.08f, 0.3f}, spec.accent);
-    AddBox(t, "Sign", {kMiddle.x, kWallHeight - 0.35f, kDepth - 0.52f}, {3.5f, 0.5f, 0.05f}, spec.accent);
+        AddBox(t, "Shelf", {4.0f, 0.6f + 0.55f * static_cast<float>(i), kDepth - 0.65f}, {2.0f, 0.08f, 0.3f}, look.accent);
+    AddBox(t, "Sign", {kMiddle.x, kWallHeight - 0.35f, kDepth - 0.52f}, {3.5f, 0.5f, 0.05f}, look.accent);
     // An awning along the open front.
     for (int i = 0; i < 10; ++i)
         AddBox(t, "Awning", {static_cast<float>(i), kWallHeight - 0.1f, -0.4f}, {1.0f, 0.12f, 0.5f},
-               i % 2 == 0 ? spec.accent : glm::vec4(1.0f));
+               i % 2 == 0 ? look.accent : glm::vec4(1.0f));
 }
 
 }  // namespace
 
 void RegisterEnvironmentTemplates() {
-    for (const EnvironmentSpec& spec : EnvironmentSpecs())
-        engine::Templates::Register(engine::MakePrefab(spec.name, [spec](engine::GameObject& root) { BuildEnvironment(spec, root); }));
+    for (const EnvironmentLook& look : EnvironmentLooks())
+        engine::Templates::Register(engine::MakePrefab(look.name, [look](engine::GameObject& root) { BuildEnvironment(look, root); }));
 }
 
 }  // namespace content

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "content/ContentSpecs.h"
+#include "content/ContentLooks.h"
 
 namespace content {
 namespace {
@@ -29,12 +29,12 @@ const std::vector<std::string>& TemplateNames(TemplateKind kind) {
         std::string(kManagerSpotTemplate), std::string(kCounterWallTemplate), std::string(kPlantTemplate)});
     static const std::vector<std::string> environments = [] {
         std::vector<std::string> names;
-        for (const EnvironmentSpec& spec : EnvironmentSpecs()) names.push_back(spec.name);
+        for (const EnvironmentLook& look : EnvironmentLooks()) names.push_back(look.name);
         return Sorted(std::move(names));
     }();
     static const std::vector<std::string> goods = [] {
         std::vector<std::string> names;
-        for (const GoodsSpec& spec : GoodsSpecs()) names.push_back(spec.name);
+        for (const GoodsLook& look : GoodsLooks()) names.push_back(look.name);
         return Sorted(std::move(names));
     }();
     switch (kind) {

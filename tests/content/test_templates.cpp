@@ -2,7 +2,7 @@
 // registered and builds what its users look for.
 #include <gtest/gtest.h>
 
-#include "content/ContentSpecs.h"
+#include "content/ContentLooks.h"
 #include "content/ContentTemplates.h"
 #include "content/TemplateCatalog.h"
 #include "engine/Engine.h"
@@ -31,14 +31,14 @@ protected:
 };
 
 TEST_F(ContentTemplatesTest, GoodsCarryAnItemWithItsStackingBoxAndADormantCollider) {
-    ASSERT_EQ(content::TemplateNames(content::TemplateKind::Goods).size(), content::GoodsSpecs().size());
-    for (const content::GoodsSpec& spec : content::GoodsSpecs()) {
-        SCOPED_TRACE(spec.name);
-        ASSERT_TRUE(content::HasTemplate(content::TemplateKind::Goods, spec.name));
-        engine::GameObject* go = engine.Instantiate(engine::Templates::Load(spec.name));
+    ASSERT_EQ(content::TemplateNames(content::TemplateKind::Goods).size(), content::GoodsLooks().size());
+    for (const content::GoodsLook& look : content::GoodsLooks()) {
+        SCOPED_TRACE(look.name);
+        ASSERT_TRUE(content::HasTemplate(content::TemplateKind::Goods, look.name));
+        engine::GameObject* go = engine.Instantiate(engine::Templates::Load(look.name));
         auto* item = go->GetComponent<idle::items::Item>();
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->Size(), spec.size);
+        EXPECT_EQ(item->Size(), look.size);
         EXPECT_GT(item->Height(), 0.0f);
         // Stacked items rest on each other: the box starts at the item's origin.
         EXPECT_FLOAT_EQ(item->_stackingBounds.min().y, 0.0f);

@@ -1,4 +1,4 @@
-#include "content/ContentSpecs.h"
+#include "content/ContentLooks.h"
 
 namespace content {
 namespace {
@@ -7,9 +7,9 @@ constexpr glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b
 
 }  // namespace
 
-const std::vector<GoodsSpec>& GoodsSpecs() {
+const std::vector<GoodsLook>& GoodsLooks() {
     using S = GoodsShape;
-    static const std::vector<GoodsSpec> specs = {
+    static const std::vector<GoodsLook> looks = {
         {"Items/Coffee", S::Cup, {0.18f, 0.24f, 0.18f}, Rgb(245, 240, 230), Rgb(111, 78, 55)},
         {"Items/Croissant", S::Flat, {0.30f, 0.10f, 0.18f}, Rgb(222, 165, 82), Rgb(190, 120, 50)},
         {"Items/Burger", S::Flat, {0.26f, 0.18f, 0.26f}, Rgb(214, 150, 70), Rgb(110, 60, 30)},
@@ -31,11 +31,11 @@ const std::vector<GoodsSpec>& GoodsSpecs() {
         {"Items/TShirt", S::Flat, {0.30f, 0.06f, 0.30f}, Rgb(60, 160, 220), Rgb(250, 250, 250)},
         {"Items/Sneakers", S::Box, {0.32f, 0.14f, 0.20f}, Rgb(245, 245, 245), Rgb(230, 90, 40)},
     };
-    return specs;
+    return looks;
 }
 
-const std::vector<EnvironmentSpec>& EnvironmentSpecs() {
-    static const std::vector<EnvironmentSpec> specs = {
+const std::vector<EnvironmentLook>& EnvironmentLooks() {
+    static const std::vector<EnvironmentLook> looks = {
         {"Environments/CoffeeCorner", Rgb(170, 130, 100), Rgb(235, 220, 200), Rgb(111, 78, 55)},
         {"Environments/BurgerBar", Rgb(200, 60, 50), Rgb(250, 230, 180), Rgb(250, 190, 40)},
         {"Environments/Pizzeria", Rgb(230, 225, 215), Rgb(240, 200, 150), Rgb(40, 140, 70)},
@@ -47,7 +47,7 @@ const std::vector<EnvironmentSpec>& EnvironmentSpecs() {
         {"Environments/GadgetStore", Rgb(70, 75, 90), Rgb(225, 230, 240), Rgb(60, 180, 230)},
         {"Environments/Boutique", Rgb(235, 230, 235), Rgb(250, 240, 245), Rgb(40, 40, 45)},
     };
-    return specs;
+    return looks;
 }
 
 }  // namespace content
