@@ -40,18 +40,6 @@ private:
     std::set<std::tuple<std::string, std::string, std::string>> seen_;
 };
 
-class AssetsRootScope {
-public:
-    explicit AssetsRootScope(const std::filesystem::path& root) : previous_(Resources::AssetsRoot()) {
-        Resources::SetAssetsRoot(root);
-    }
-    ~AssetsRootScope() { Resources::SetAssetsRoot(previous_); }
-    AssetsRootScope(const AssetsRootScope&) = delete;
-    AssetsRootScope& operator=(const AssetsRootScope&) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
 
 std::string FileOf(std::string_view resourceName) { return std::string(resourceName) + ".json"; }
 
@@ -326,7 +314,7 @@ void CheckAppConfiguration(Problems& problems) {
 }  // namespace
 
 std::vector<ConfigProblem> ValidateDesignerData(const std::filesystem::path& assetsRoot) {
-    AssetsRootScope scope(assetsRoot);
+    engine::AssetsRootScope scope(assetsRoot);
     return ValidateDesignerData();
 }
 

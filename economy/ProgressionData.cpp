@@ -579,19 +579,6 @@ idle::ProductDefinitionPtr ReadProductUncached(std::string_view productId) {
     return idle::ProductRepo::FromJson(json, file, productId);
 }
 
-// Points the resources at another folder for the length of a check.
-class AssetsRootScope {
-public:
-    explicit AssetsRootScope(const std::filesystem::path& root) : previous_(Resources::AssetsRoot()) {
-        Resources::SetAssetsRoot(root);
-    }
-    ~AssetsRootScope() { Resources::SetAssetsRoot(previous_); }
-    AssetsRootScope(const AssetsRootScope&) = delete;
-    AssetsRootScope& operator=(const AssetsRootScope&) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
 
 }  // namespace
 
@@ -616,7 +603,7 @@ std::shared_ptr<const GameProgressionConfig> ProgressionData::ReadProgression(co
 }
 
 std::vector<ConfigProblem> ProgressionData::Validate(const std::filesystem::path& assetsRoot) {
-    AssetsRootScope scope(assetsRoot);
+    engine::AssetsRootScope scope(assetsRoot);
     return Validate();
 }
 

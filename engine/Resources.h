@@ -43,4 +43,19 @@ public:
     static void ClearCache();
 };
 
+// Points the resources at another folder for its lifetime (checks of a designers' copy), then
+// back at the folder they pointed at before.
+class AssetsRootScope {
+public:
+    explicit AssetsRootScope(const std::filesystem::path& root) : previous_(Resources::AssetsRoot()) {
+        Resources::SetAssetsRoot(root);
+    }
+    ~AssetsRootScope() { Resources::SetAssetsRoot(previous_); }
+    AssetsRootScope(const AssetsRootScope&) = delete;
+    AssetsRootScope& operator=(const AssetsRootScope&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 }  // namespace engine
