@@ -18,6 +18,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace engine {
@@ -85,6 +86,25 @@ private:
     std::uint32_t generation_ = 0;
 };
 
+// A count of changes that routines can wait on instead of polling state every frame. Whoever owns
+// the state raises it on every change (raising when nothing really changed only costs a wake-up);
+// destroying the signal raises it too, so that waiters wake and find the owner gone.
+class ChangeSignal {
+public:
+    ChangeSignal() : count_(std::make_shared<std::uint64_t>(0)) {}
+    ~ChangeSignal() { ++*count_; }
+    ChangeSignal(const ChangeSignal&) = delete;
+    ChangeSignal& operator=(const ChangeSignal&) = delete;
+
+    void Raise() { ++*count_; }
+    std::uint64_t Count() const { return *count_; }
+    // Shared with the waits, which may outlive the signal.
+    std::shared_ptr<const std::uint64_t> Cell() const { return count_; }
+
+private:
+    std::shared_ptr<std::uint64_t> count_;
+};
+
 enum class WaitKind : std::uint8_t { NextFrame, Seconds, SecondsRealtime, EndOfFrame, FixedUpdate, Until, Routine };
 
 // The one awaiter type behind every wait: it tells the scheduler what the routine waits for.
@@ -93,8 +113,11 @@ struct RoutineWait {
     double seconds = 0;
     std::function<bool()> predicate;  // Until
     RoutineHandle other;              // Routine
+    std::shared_ptr<const std::uint64_t> signal;  // NextFrame, skipped while the count is `signalSeen`
+    std::uint64_t signalSeen = 0;
 
     explicit RoutineWait(WaitKind k, double s = 0) : kind(k), seconds(s) {}
+    explicit RoutineWait(const ChangeSignal& s) : kind(WaitKind::NextFrame), signal(s.Cell()), signalSeen(s.Count()) {}
     RoutineWait(WaitKind k, std::function<bool()> p) : kind(k), predicate(std::move(p)) {}
     RoutineWait(WaitKind k, RoutineHandle h) : kind(k), other(h) {}
 
@@ -104,6 +127,10 @@ struct RoutineWait {
 };
 
 inline RoutineWait NextFrame() { return RoutineWait(WaitKind::NextFrame); }
+// Resumes in the first frame after this one in which `signal` has been raised since the wait
+// began. Until then the routine keeps its place among the NextFrame waits, so it runs exactly where
+// a routine that polls, every frame, state that changes only with the signal would act.
+inline RoutineWait WaitForChange(const ChangeSignal& signal) { return RoutineWait(signal); }
 // Scaled time; a wait of 0 (or less) still lasts one frame. Does not advance while timeScale is 0.
 inline RoutineWait WaitForSeconds(double seconds) { return RoutineWait(WaitKind::Seconds, seconds); }
 // Unscaled (real) time; advances whatever the time scale.

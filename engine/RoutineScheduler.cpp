@@ -104,6 +104,10 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     s.state = SlotState::Waiting;
     s.waitKind = wait.kind;
     s.waitFrame = frame_;
+    if (wait.signal || s.signal) {
+        s.signal = wait.signal;
+        s.signalSeen = wait.signalSeen;
+    }
     const Entry e{idx, s.generation};
     switch (wait.kind) {
         case WaitKind::NextFrame: nextFrame_.push_back(e); break;
@@ -231,6 +235,7 @@ void RoutineScheduler::Release(std::uint32_t idx) {
     slot.state = SlotState::Free;
     slot.owner = nullptr;
     slot.predicate = nullptr;
+    slot.signal.reset();
     slot.stopRequested = false;
     slot.waiters.clear();
     slot.waiterGenerations.clear();
@@ -284,7 +289,9 @@ void RoutineScheduler::RunFramePhase() {
     nextFrameWork_.swap(nextFrame_);
     for (const Entry& e : nextFrameWork_) {
         if (!Valid(e, WaitKind::NextFrame)) continue;
-        if (slots_[e.slot].waitFrame >= frame_) nextFrame_.push_back(e);
+        const Slot& s = slots_[e.slot];
+        // A routine waiting for a change that has not come stays where it is in the queue.
+        if (s.waitFrame >= frame_ || (s.signal && *s.signal == s.signalSeen)) nextFrame_.push_back(e);
         else Resume(e.slot);
     }
     nextFrameWork_.clear();

@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Routine.h"
@@ -52,6 +53,8 @@ private:
         WaitKind waitKind = WaitKind::NextFrame;
         std::uint64_t waitFrame = 0;        // frame in which the wait began
         std::function<bool()>* predicate = nullptr;
+        std::shared_ptr<const std::uint64_t> signal;  // a WaitForChange: skipped while *signal == signalSeen
+        std::uint64_t signalSeen = 0;
         std::vector<std::uint32_t> waiters; // slots awaiting this routine (slot index; generation checked)
         std::vector<std::uint32_t> waiterGenerations;
     };

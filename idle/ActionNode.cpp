@@ -42,14 +42,22 @@ glm::ivec2 ActionNode::gridIdx() const {
 
 void ActionNode::Init(GridObject* owner) {
     gridObject = owner;
+    NoteChange();
     engine::Log::Info("{0} init", ActionTypeName(actionType));
     PlayField* field = owner ? owner->ownerField.Get() : nullptr;
     ActorManager* manager = field ? field->ActorManager() : nullptr;
     if (manager) manager->ActionListDictionary[actionType].push_back(this);
 }
 
+void ActionNode::NoteChange() {
+    if (GridObject* owner = gridObject.Get()) owner->nodesChanged.Raise();
+}
+
+void ActionNode::OnDestroy() { NoteChange(); }
+
 void ActionNode::OccupyNode(Actor* actor, bool setAvailability, bool available) {
     occupyingActors.emplace_back(actor);
+    NoteChange();
     if (setAvailability) isAvailable = available;
 }
 
@@ -57,10 +65,14 @@ void ActionNode::FreeNode(Actor* actor, bool setAvailability, bool available) {
     auto it = std::find_if(occupyingActors.begin(), occupyingActors.end(),
                            [actor](const engine::Ref<Actor>& a) { return a.Get() == actor; });
     if (it != occupyingActors.end()) occupyingActors.erase(it);
+    NoteChange();
     if (setAvailability) isAvailable = available;
 }
 
-void ActionNode::ClearNode() { occupyingActors.clear(); }
+void ActionNode::ClearNode() {
+    occupyingActors.clear();
+    NoteChange();
+}
 
 bool ActionNode::IsOccupied() const { return static_cast<int>(occupyingActors.size()) >= occupationCapacity; }
 

@@ -30,6 +30,22 @@ struct ActionEventParams {
 
 using ActionHandler = engine::Event<const ActionEventParams&>;
 
+// A node setting that reads as a plain value; every assignment raises the owner's nodesChanged
+// signal, so that actors waiting for a slot wake exactly when something about the slots changed.
+template <class T>
+class NodeSetting {
+public:
+    NodeSetting(ActionNode* node, T value) : node_(node), value_(value) {}
+    NodeSetting(const NodeSetting&) = delete;
+    NodeSetting& operator=(const NodeSetting&) = delete;
+    NodeSetting& operator=(T value);
+    operator T() const { return value_; }
+
+private:
+    ActionNode* node_;
+    T value_;
+};
+
 // The enumeration value's own name ("EmployeeGreet"); the number for values outside the list.
 std::string ActionTypeName(ActionType type);
 
@@ -40,10 +56,11 @@ public:
     int colOffsetIdx = 0;
     engine::Ref<GridObject> gridObject;
     // In the order the actors took the node; an actor may appear twice. A destroyed actor still
-    // counts until someone frees or clears the node.
+    // counts until someone frees or clears the node. Changed only through OccupyNode, FreeNode and
+    // ClearNode, which tell the owner.
     std::vector<engine::Ref<Actor>> occupyingActors;
-    int occupationCapacity = 1;
-    bool isAvailable = false;
+    NodeSetting<int> occupationCapacity{this, 1};
+    NodeSetting<bool> isAvailable{this, false};
     int totalActionCount = 0;  // pieces that make one completion; 0: every piece completes
     ProductDefinitionBasePtr productDefinition;
 
@@ -75,8 +92,19 @@ public:
     // True when the node is neither occupied nor unavailable: what takers look for.
     bool IsFree() const { return isAvailable && !IsOccupied(); }
 
+    void OnDestroy() override;
+    // Raises the owner's nodesChanged signal.
+    void NoteChange();
+
 private:
     int _completedActionCount = 0;
 };
+
+template <class T>
+NodeSetting<T>& NodeSetting<T>::operator=(T value) {
+    value_ = value;
+    node_->NoteChange();
+    return *this;
+}
 
 }  // namespace idle

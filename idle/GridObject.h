@@ -31,6 +31,9 @@ public:
     int rowIdx = 0;
     int colIdx = 0;
     engine::Ref<engine::Animator> gridObjectAnimator;
+    // Raised whenever one of its action nodes changes availability, occupation or capacity, or
+    // goes away: actors waiting for a slot here wait on it instead of looking every frame.
+    engine::ChangeSignal nodesChanged;
 
     const GridObjectData& Data() const { return _data; }
     bool Initialized() const { return _initialized; }

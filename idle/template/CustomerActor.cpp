@@ -50,13 +50,15 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
         GridObjectCustomerService* desk = gridObject.Get();
         if (!desk) co_return;
         ActionNode* offered = desk->NextAvailableCustomerNode();
+        // Nothing better on offer: look again once the desk's slots change (the same frames in
+        // which a look every frame would first see something new).
         if (!offered) {
-            co_await engine::NextFrame();
+            co_await engine::WaitForChange(desk->nodesChanged);
             continue;
         }
         if (ActionNode* held = _heldNode.Get()) {
             if (offered->OffsetManhattanDist() >= held->OffsetManhattanDist()) {
-                co_await engine::NextFrame();
+                co_await engine::WaitForChange(desk->nodesChanged);
                 continue;
             }
             held->FreeNode(this);  // stays unavailable until the desk resets

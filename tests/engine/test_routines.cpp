@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,49 @@ TEST_F(RoutinesTest, WaitUntilChecksEachFrame) {
     flag = true;
     Frames(1);
     EXPECT_EQ(frame, 7);
+}
+
+// Polls every frame, raising the signal in the frames listed.
+Routine Poller(std::string name, ChangeSignal* signal, std::vector<int> raiseAt, std::vector<std::string>* log) {
+    for (;;) {
+        co_await NextFrame();
+        const int frame = static_cast<int>(Time::frameCount());
+        log->push_back(name + std::to_string(frame));
+        if (std::find(raiseAt.begin(), raiseAt.end(), frame) != raiseAt.end()) signal->Raise();
+    }
+}
+
+Routine ChangeWaiter(const ChangeSignal* signal, std::vector<std::string>* log, int times = 1000) {
+    for (int i = 0; i < times; ++i) {
+        co_await WaitForChange(*signal);
+        log->push_back("W" + std::to_string(Time::frameCount()));
+    }
+}
+
+TEST_F(RoutinesTest, AChangeWaitRunsWhereAPollerWouldFirstSeeTheChange) {
+    // Queue order A, W, C: a raise by A is seen by W in the same frame, a raise by C (after W)
+    // in the next one, a raise between frames in the next frame; frames without a raise skip W
+    // but keep its place.
+    ChangeSignal signal;
+    host->StartCoroutine(Poller("A", &signal, {3}, &log));
+    host->StartCoroutine(ChangeWaiter(&signal, &log));
+    host->StartCoroutine(Poller("C", &signal, {5}, &log));
+    signal.Raise();  // before the first frame: still only from frame 1 on
+    Frames(7);
+    signal.Raise();
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"A1", "W1", "C1", "A2", "C2", "A3", "W3", "C3", "A4", "C4", "A5", "C5",
+                                             "A6", "W6", "C6", "A7", "C7", "A8", "W8", "C8"}));
+}
+
+TEST_F(RoutinesTest, AChangeWaitWakesWhenItsSignalGoesAway) {
+    auto signal = std::make_unique<ChangeSignal>();
+    host->StartCoroutine(ChangeWaiter(signal.get(), &log, 1));
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    signal.reset();
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"W3"}));
 }
 
 Routine EndOfFrame(std::vector<std::string>* log) {
