@@ -32,6 +32,9 @@ void Behaviour::SetEnabled(bool enabled) {
     else engine.DeactivateComponent(this);
 }
 
+void Behaviour::PauseUpdateUntilMoved() { Engine::Current().PauseUpdate(this); }
+void Behaviour::ResumeUpdate() { Engine::Current().ResumeUpdate(this); }
+
 RoutineHandle Behaviour::StartCoroutine(Routine routine) {
     if (!routine) return {};
     if (!gameObject() || !gameObject()->activeInHierarchy() || IsBeingDestroyed()) {

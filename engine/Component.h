@@ -82,6 +82,14 @@ public:
     void StopAllCoroutines();
     std::size_t RunningRoutineCount() const;
 
+    // A behaviour with nothing to do until its transform moves can leave the Update phase: it
+    // costs the frame loop nothing until the transform's world placement changes (it is back
+    // from the next Update phase on) or ResumeUpdate is called. It then runs after the
+    // behaviours that stayed. Disabling or deactivating it ends the pause.
+    void PauseUpdateUntilMoved();
+    void ResumeUpdate();
+    bool UpdatePaused() const { return sleepKey_ >= 0; }
+
     // Which of FixedUpdate, Update and LateUpdate a class of behaviour overrides, told at compile
     // time from its type (an override that cannot be seen, such as a private one, counts as one).
     // The frame loop calls each phase only on behaviours that have something in it.
@@ -96,6 +104,7 @@ private:
     std::uint8_t phases_ = kAllPhases;
     int updateIndex_ = -1;  // slot in the engine's update list while registered
     int phaseIndex_[3] = {-1, -1, -1};  // slots in the engine's per-phase lists
+    int sleepKey_ = -1;                 // while the Update phase is paused: the engine's key for it
     std::vector<RoutineHandle> routines_;
 };
 

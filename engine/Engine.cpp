@@ -55,6 +55,7 @@ void Engine::Step(double dt) {
     t.unscaledTime += dt;
     t.deltaTime = scaled;
     t.time += scaled;
+    if (scaled > 0) ++t.timedFrameCount;
     routines_.SetClock(t.time, t.unscaledTime, t.frameCount);
 
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame();
@@ -84,6 +85,7 @@ void Engine::Step(double dt) {
     }
 
     RunPendingStarts();
+    WakeMovedSleepers();
     {
         const std::vector<Behaviour*>& update = phaseLists_[1];
         const std::size_t n = update.size();
@@ -123,6 +125,49 @@ void Engine::RunPendingStarts() {
         }
         pendingStartWork_.clear();
     }
+}
+
+void Engine::PauseUpdate(Behaviour* b) {
+    int& slot = b->phaseIndex_[1];
+    if (b->sleepKey_ >= 0 || slot < 0) return;  // already paused, or not in the Update phase
+    phaseLists_[1][static_cast<std::size_t>(slot)] = nullptr;
+    slot = -1;
+    ++updateHoles_;
+    std::uint32_t key;
+    if (freeSleepKeys_.empty()) {
+        key = static_cast<std::uint32_t>(sleepers_.size());
+        sleepers_.push_back(b);
+    } else {
+        key = freeSleepKeys_.back();
+        freeSleepKeys_.pop_back();
+        sleepers_[key] = b;
+    }
+    b->sleepKey_ = static_cast<int>(key);
+    if (Transform* t = b->transform()) t->SetWakeOnMove(&movedSleepers_, key);
+}
+
+bool Engine::EndPause(Behaviour* b) {
+    if (b->sleepKey_ < 0) return false;
+    const auto key = static_cast<std::uint32_t>(b->sleepKey_);
+    b->sleepKey_ = -1;
+    sleepers_[key] = nullptr;
+    freeSleepKeys_.push_back(key);
+    if (Transform* t = b->transform()) t->SetWakeOnMove(nullptr, 0);
+    return true;
+}
+
+void Engine::ResumeUpdate(Behaviour* b) {
+    if (!EndPause(b) || b->updateIndex_ < 0 || !(b->phases_ & Behaviour::kUpdatePhase)) return;
+    b->phaseIndex_[1] = static_cast<int>(phaseLists_[1].size());
+    phaseLists_[1].push_back(b);
+}
+
+void Engine::WakeMovedSleepers() {
+    if (movedSleepers_.empty()) return;
+    movedSleepersWork_.swap(movedSleepers_);
+    for (const std::uint32_t key : movedSleepersWork_)
+        if (Behaviour* b = sleepers_[key]; b && b->sleepKey_ == static_cast<int>(key)) ResumeUpdate(b);
+    movedSleepersWork_.clear();
 }
 
 void Engine::CompactUpdateList() {
@@ -190,6 +235,7 @@ void Engine::DeactivateComponent(Component* c) {
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
         if (auto* b = dynamic_cast<Behaviour*>(c); b && b->updateIndex_ >= 0) {
+            EndPause(b);  // enabled again, it is in the Update phase as any other
             updateList_[static_cast<std::size_t>(b->updateIndex_)] = nullptr;
             b->updateIndex_ = -1;
             for (int phase = 0; phase < 3; ++phase) {

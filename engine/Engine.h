@@ -44,6 +44,7 @@ struct TimeState {
     double fixedTime = 0;
     double fixedAccumulator = 0;
     std::uint64_t frameCount = 0;
+    std::uint64_t timedFrameCount = 0;  // frames whose scaled delta was above zero, this one included
     int targetFrameRate = -1;
     bool inFixedStep = false;
 };
@@ -147,6 +148,8 @@ public:
     void ActivateComponent(Component* c);
     void DeactivateComponent(Component* c);
     void QueueStart(Behaviour* b);
+    void PauseUpdate(Behaviour* b);
+    void ResumeUpdate(Behaviour* b);
 
 private:
     struct PendingDestroy {
@@ -181,6 +184,13 @@ private:
     std::size_t updateCount_ = 0;
     std::size_t updateHoles_ = 0;  // removed behaviours left as holes in the lists
     std::vector<Ref<Behaviour>> pendingStart_, pendingStartWork_;
+    // Behaviours whose Update is paused until their transform moves, by key; the transforms
+    // append the keys of moved ones to movedSleepers_.
+    void WakeMovedSleepers();
+    bool EndPause(Behaviour* b);  // true when it was paused
+    std::vector<Behaviour*> sleepers_;
+    std::vector<std::uint32_t> freeSleepKeys_;
+    std::vector<std::uint32_t> movedSleepers_, movedSleepersWork_;
     std::vector<Ref<Component>> pendingAwake_;
     int instantiating_ = 0;
     std::vector<PendingDestroy> pendingDestroy_;
@@ -219,6 +229,7 @@ struct Time {
     static double timeScale() { return Engine::Current().time().timeScale; }
     static void SetTimeScale(double s) { Engine::Current().time().timeScale = s < 0 ? 0 : s; }
     static std::uint64_t frameCount() { return Engine::Current().time().frameCount; }
+    static std::uint64_t timedFrameCount() { return Engine::Current().time().timedFrameCount; }
 };
 
 struct Application {

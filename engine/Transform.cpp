@@ -66,6 +66,10 @@ void Transform::InvalidateWorld() {
         watchListed_ = true;
         watchList_->push_back(watchKey_);
     }
+    if (wakeList_) {
+        wakeList_->push_back(wakeKey_);
+        wakeList_ = nullptr;
+    }
     const GameObject* go = gameObject();
     if (!go) return;
     for (const auto& child : go->children_)

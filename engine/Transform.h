@@ -64,6 +64,14 @@ public:
         watchListed_ = false;
     }
     void TakeWorldNotice() const { watchListed_ = false; }
+    // A second, one-shot notice for whoever sleeps until this transform moves: `key` is appended
+    // to `list` at the next change of the world placement, and the notice is then spent. The
+    // placement is computed here, so that the change cannot go unseen. Null disarms it.
+    void SetWakeOnMove(std::vector<std::uint32_t>* list, std::uint32_t key) const {
+        if (list) localToWorldMatrix();
+        wakeList_ = list;
+        wakeKey_ = key;
+    }
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -117,6 +125,8 @@ private:
     mutable std::uint32_t watchKey_ = 0;
     mutable std::uint64_t worldStamp_ = 0;
     mutable std::vector<std::uint32_t>* watchList_ = nullptr;
+    mutable std::vector<std::uint32_t>* wakeList_ = nullptr;
+    mutable std::uint32_t wakeKey_ = 0;
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};

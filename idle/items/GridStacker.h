@@ -44,6 +44,7 @@ protected:
     void OnItemAddAnimFinishedInternal(ItemEntry& entry, engine::Transform* targetTransform) override;
     engine::Transform* ReserveNextItemDestination() override;
     void UpdateStack() override;
+    bool PausesWhenIdle() const override { return false; }  // keeps its floor objects in step
 
 private:
     bool IsGrid() const { return _gridSize.x * _gridSize.y > 0; }

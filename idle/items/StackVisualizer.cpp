@@ -93,8 +93,10 @@ void StackVisualizer::SampleSpeed() {
         stackingConfig().MaxSpeed >= 0) {
         _spdCursor = (_spdCursor + 1) % static_cast<int>(_lastSpd.size());
         Speed = 0.0f;
+        _idleSample = true;
         return;
     }
+    _idleSample = false;
     // A frame without time (paused game) has no speed to measure; dividing would poison the ring.
     if (dt > 0) {
         const float sample = std::min(static_cast<float>(glm::distance(prevPos, position) / dt),
@@ -160,6 +162,32 @@ void StackVisualizer::MoveStackParent(engine::Transform* newParent, bool forceSw
 
 void StackVisualizer::Start() { UpdateCursor(); }
 
-void StackVisualizer::Update() { UpdateStack(); }
+void StackVisualizer::Update() {
+    EndPause();
+    UpdateStack();
+    // Every frame of standing still with all samples zero would only move the cursor on.
+    if (_idleSample && _items.empty() && Speed == 0.0f && PausesWhenIdle()) {
+        _paused = true;
+        _pausedAfter = engine::Time::timedFrameCount();
+        PauseUpdateUntilMoved();
+    }
+}
+
+void StackVisualizer::EndPause() {
+    if (!_paused) return;
+    _paused = false;
+    // The timed frames between the last sample and this one.
+    const std::uint64_t skipped = engine::Time::timedFrameCount() - _pausedAfter - (engine::Time::deltaTime() > 0 ? 1 : 0);
+    _spdCursor = static_cast<int>((static_cast<std::uint64_t>(_spdCursor) + skipped) % _lastSpd.size());
+}
+
+// Off, it takes no samples: the frames of standing still before this one are made up now.
+void StackVisualizer::OnDisable() { EndPause(); }
+
+void StackVisualizer::AddItem(Item* item, engine::Transform* origin, bool useAnimation, bool fixRotation,
+                              bool addFirst, Callback animFinishCb) {
+    ResumeUpdate();
+    InventoryVisualizer::AddItem(item, origin, useAnimation, fixRotation, addFirst, std::move(animFinishCb));
+}
 
 }  // namespace idle::items

@@ -34,6 +34,8 @@ public:
     bool AllItemsPlaced() const { return _allItemsPlaced; }
 
     using InventoryVisualizer::AddItem;
+    void AddItem(Item* item, engine::Transform* origin, bool useAnimation, bool fixRotation, bool addFirst,
+                 Callback animFinishCb = {}) override;
     Item* RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation,
                      bool fixRotation, Callback animFinishCb = {}) override;
     void ClearItems(bool useAnimation, bool hideOnly) override;
@@ -47,12 +49,18 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDisable() override;
 
 protected:
     void OnItemAddAnimFinishedInternal(ItemEntry& entry, engine::Transform* targetTransform) override;
     engine::Transform* ReserveNextItemDestination() override;
     // Lays out the landed items and takes a speed sample; runs every frame.
     virtual void UpdateStack();
+    // Whether the stack may leave the frame loop while it holds nothing and its holder stands
+    // still with no speed left in the samples: each frame would only take one more zero sample,
+    // until the holder moves or goods arrive (both bring it back). Subclasses that do more per
+    // frame say no.
+    virtual bool PausesWhenIdle() const { return true; }
 
     // The sum of the heights of all held items, landed or not.
     float StackHeight() const;
@@ -68,6 +76,13 @@ protected:
     std::uint64_t _posStamp = 0;
     glm::vec3 _posLocal{0.0f};
     std::array<float, 5> _lastSpd{};
+    bool _idleSample = false;  // the last sample found the holder still and the samples all zero
+    // While paused: the timed frame of the last sample. Each timed frame of standing still moves
+    // the ring's cursor on (its position decides the order of the next sums), so the frames
+    // skipped are made up for on return.
+    std::uint64_t _pausedAfter = 0;
+    bool _paused = false;
+    void EndPause();
     int _spdCursor = 0;
     bool _allItemsPlaced = false;
     std::set<const void*> _triggers;

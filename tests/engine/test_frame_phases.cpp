@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Transform.h"
 
 using namespace engine;
 
@@ -70,3 +71,76 @@ TEST(FramePhasesTest, EachPhaseRunsInEnableOrderOverTheBehavioursThatHaveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pauses its Update whenever told to; counts the frames it ran.
+class Sleeper : public Behaviour {
+public:
+    int updates = 0;
+    bool sleepNow = false;
+    void Update() override {
+        ++updates;
+        if (sleepNow) PauseUpdateUntilMoved();
+    }
+};
+
+}  // namespace
+
+// A paused behaviour costs nothing until its transform, or one above it, moves (it is back in
+// the next frame), or it is resumed; disabling it ends the pause, and it runs after those that
+// stayed in the phase.
+TEST(FramePhasesTest, APausedUpdateComesBackWhenItsTransformMovesOrItIsResumed) {
+    std::vector<std::string> calls;
+    g_calls = &calls;
+    Engine engine;
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child");
+    child->transform()->SetParent(parent->transform(), false);
+    auto* sleeper = child->AddComponent<Sleeper>();
+    auto* other = GameObject::Create("other")->AddComponent<Ticks>();
+    other->label = "other";
+    sleeper->sleepNow = true;
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(sleeper->updates, 1);
+    EXPECT_TRUE(sleeper->UpdatePaused());
+    engine.Step(1.0 / 60);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(sleeper->updates, 1);
+
+    parent->transform()->SetLocalPosition({1, 0, 0});  // the parent moves: the child moved
+    sleeper->sleepNow = false;
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(sleeper->updates, 2);
+    EXPECT_FALSE(sleeper->UpdatePaused());
+
+    sleeper->PauseUpdateUntilMoved();
+    child->transform()->SetLocalPosition({1, 0, 0});  // moves again before the next frame
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(sleeper->updates, 3);
+
+    // Setting what is already there is no move.
+    sleeper->PauseUpdateUntilMoved();
+    child->transform()->SetLocalPosition({1, 0, 0});
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(sleeper->updates, 3);
+    sleeper->ResumeUpdate();
+    calls.clear();
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(sleeper->updates, 4);
+
+    sleeper->PauseUpdateUntilMoved();
+    sleeper->SetEnabled(false);
+    EXPECT_FALSE(sleeper->UpdatePaused());
+    sleeper->SetEnabled(true);
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(sleeper->updates, 5);
+
+    // Paused, then destroyed: a later move of what was its parent finds nothing to wake.
+    sleeper->PauseUpdateUntilMoved();
+    Destroy(child);
+    engine.Step(1.0 / 60);
+    parent->transform()->SetLocalPosition({2, 0, 0});
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(calls, (std::vector<std::string>(4, "other:Update")));
+}

@@ -159,7 +159,8 @@ TEST(FloorService, QueuedCustomersMoveOnlyToCloserSlotsAndTheFloorEarnsMoney) {
     o.employeeCount = 2;
     FloorScene scene(o);
     auto& desk = scene.Desk();
-    std::map<const idle::CustomerActor*, std::vector<int>> held;
+    // By instance id: a new customer may be made where a gone one was.
+    std::map<std::uint64_t, std::vector<int>> held;
     int violations = 0;
     int maxQueued = 0;
     std::vector<double> payments;
@@ -172,7 +173,7 @@ TEST(FloorService, QueuedCustomersMoveOnlyToCloserSlotsAndTheFloorEarnsMoney) {
             idle::ActionNode* node = c->HeldNode();
             if (!node || c->isCustomerServed) continue;
             ++queued;
-            auto& seq = held[c];
+            auto& seq = held[c->GetInstanceID()];
             if (seq.empty() || seq.back() != node->OffsetManhattanDist()) seq.push_back(node->OffsetManhattanDist());
             if (++holders[node] > 1) ++violations;
         }

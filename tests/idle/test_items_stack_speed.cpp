@@ -44,4 +44,43 @@ TEST_F(StackSpeedTest, RestsAndMovesGiveTheSpeedsOfTheFiveFrameRingExactly) {
     }
 }
 
+// Empty-handed and at rest the stack leaves the frame loop; moves of the holder or its carrier,
+// and goods arriving, bring it back with exactly the speeds it would have had awake.
+TEST_F(StackSpeedTest, AnIdleStackPausesAndComesBackWithTheSameSpeeds) {
+    engine::GameObject* carrier = engine::GameObject::Create("carrier");
+    engine::GameObject* holder = engine::GameObject::Create("holder", carrier->transform());
+    holder->transform()->SetLocalPosition({0, 0.6f, 0.3f});
+    auto* stack = holder->AddComponent<StackVisualizer>();
+
+    std::array<float, 5> ring{};
+    int cursor = 0;
+    glm::vec3 previous(0.0f);
+    std::mt19937 rng(5);
+    int pausedFrames = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        const int phase = (frame / 17) % 4;
+        if (phase == 1) carrier->transform()->Translate({0.01f * static_cast<float>(rng() % 40), 0, 0.05f});
+        if (phase == 3 && rng() % 3 == 0) holder->transform()->SetLocalPosition({0, 0.6f, 0.3f + 0.01f * static_cast<float>(rng() % 5)});
+        if (frame == 250) stack->AddItem(Product("a", 0.2f), nullptr, false, false, false);
+        if (frame == 330) stack->ClearItems(false, false);
+        // A stretch of the game paused (no time): no samples, neither awake nor paused.
+        const bool timeless = frame >= 120 && frame < 126;
+        engine::Time::SetTimeScale(timeless ? 0.0 : 1.0);
+        Frames(1);
+        if (stack->UpdatePaused()) ++pausedFrames;
+        const glm::vec3 now = holder->transform()->position();
+        if (timeless) {
+            previous = now;
+            continue;
+        }
+        ring[static_cast<std::size_t>(cursor)] =
+            std::min(static_cast<float>(glm::distance(previous, now) / kDt), config->MaxSpeed);
+        cursor = (cursor + 1) % 5;
+        previous = now;
+        const float expected = std::accumulate(ring.begin(), ring.end(), 0.0f) / 5.0f;
+        ASSERT_EQ(stack->Speed, expected) << "frame " << frame;
+    }
+    EXPECT_GT(pausedFrames, 100);
+}
+
 }  // namespace

@@ -246,7 +246,7 @@ TEST(ServiceLoop, AfterASaleTheUnheldSlotsAreFreeAndCustomersOnlyMoveCloser) {
     std::vector<idle::ActionNode*> customerSlots{desk.customerRequestActionNode.Get()};
     for (const auto& q : desk.customerQueueActionNodes) customerSlots.push_back(q.Get());
 
-    std::map<const idle::CustomerActor*, idle::ActionNode*> lastHeld;
+    std::map<std::uint64_t, idle::ActionNode*> lastHeld;  // by id: addresses are reused
     int moves = 0, equalMovesOffered = 0, resetsChecked = 0;
     DeskState previous = desk.state();
     while (scene.Now() < 90) {
@@ -255,7 +255,7 @@ TEST(ServiceLoop, AfterASaleTheUnheldSlotsAreFreeAndCustomersOnlyMoveCloser) {
         for (idle::CustomerActor* c : customers) {
             idle::ActionNode* node = c->HeldNode();
             if (!node) continue;
-            auto [it, fresh] = lastHeld.try_emplace(c, node);
+            auto [it, fresh] = lastHeld.try_emplace(c->GetInstanceID(), node);
             if (!fresh && it->second != node) {
                 ++moves;
                 EXPECT_LT(node->OffsetManhattanDist(), it->second->OffsetManhattanDist());
@@ -359,11 +359,11 @@ TEST(ServiceLoop, ArrivalsKeepTheIntervalWhileTheDeskIsFull) {
     o.customerInterval = 0.5;
     FloorScene scene(o);
     std::vector<double> made;
-    std::set<const idle::CustomerActor*> known;
+    std::set<std::uint64_t> known;  // by id: addresses are reused
     while (scene.Now() < 40) {
         scene.Step();
         for (idle::CustomerActor* c : scene.Customers())
-            if (known.insert(c).second) made.push_back(scene.Now());
+            if (known.insert(c->GetInstanceID()).second) made.push_back(scene.Now());
     }
     ASSERT_GT(made.size(), 5u);
     bool waitedForRoom = false;
@@ -460,7 +460,7 @@ TEST(ServiceLoop, EveryOrderIsMadeAtAStationOfItsProduct) {
     o.employeeCount = 2;
     FloorScene scene(o);
     std::map<const idle::ProductDefinitionBase*, int> sold;
-    std::set<const idle::CustomerActor*> checked;
+    std::set<std::uint64_t> checked;  // by id: addresses are reused
     for (int station : {0, 1}) {
         idle::ActionNode& slot = *scene.Station(station).employeeSupplyActionNode;
         slot.ActorArrived.Add([&scene, &slot](idle::Actor* who) {
@@ -476,7 +476,7 @@ TEST(ServiceLoop, EveryOrderIsMadeAtAStationOfItsProduct) {
     while (scene.Now() < 90) {
         scene.Step();
         for (idle::CustomerActor* c : scene.Customers()) {
-            if (!c->Paid() || !checked.insert(c).second) continue;
+            if (!c->Paid() || !checked.insert(c->GetInstanceID()).second) continue;
             const idle::items::StackVisualizer& goods = *c->inventoryVisualizer;
             ASSERT_EQ(goods.ItemCount(), 1);
             EXPECT_EQ(goods.Entries().front()->config, c->RequestedProduct());
