@@ -93,7 +93,9 @@ public:
     // Which of FixedUpdate, Update and LateUpdate a class of behaviour overrides, told at compile
     // time from its type (an override that cannot be seen, such as a private one, counts as one).
     // The frame loop calls each phase only on behaviours that have something in it.
-    enum Phase : std::uint8_t { kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4, kAllPhases = 7 };
+    // kTriggerHooks is not a phase: the class overrides OnTriggerEnter or OnTriggerExit, so its
+    // object hears trigger contacts (the physics world looks for pairs only where somebody does).
+    enum Phase : std::uint8_t { kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4, kAllPhases = 7, kTriggerHooks = 8 };
     template <class T> static constexpr std::uint8_t PhasesOf();
 
 private:
@@ -106,6 +108,15 @@ private:
     int phaseIndex_[3] = {-1, -1, -1};  // slots in the engine's per-phase lists
     int sleepKey_ = -1;                 // while the Update phase is paused: the engine's key for it
     std::vector<RoutineHandle> routines_;
+    // Set on a behaviour that hears triggers: counts it in its object's HearsTriggers while it lives.
+    struct HearingMark {
+        GameObject* object = nullptr;
+        HearingMark() = default;
+        HearingMark(const HearingMark&) = delete;
+        HearingMark& operator=(const HearingMark&) = delete;
+        ~HearingMark();
+    };
+    HearingMark hearing_;
 };
 
 template <class T>
@@ -125,6 +136,13 @@ constexpr std::uint8_t Behaviour::PhasesOf() {
         if (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) phases |= kLatePhase;
     } else {
         phases |= kLatePhase;
+    }
+    using Hook = void (Behaviour::*)(Collider*);
+    if constexpr (requires { &T::OnTriggerEnter; &T::OnTriggerExit; }) {
+        if (!std::is_same_v<decltype(&T::OnTriggerEnter), Hook> || !std::is_same_v<decltype(&T::OnTriggerExit), Hook>)
+            phases |= kTriggerHooks;
+    } else {
+        phases |= kTriggerHooks;
     }
     return phases;
 }

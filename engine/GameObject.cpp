@@ -40,6 +40,16 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Engine::Current().OnComponentAttached(c);
 }
 
+void GameObject::CountHearing(int delta) {
+    const bool before = hearingComponents_ > 0;
+    hearingComponents_ += delta;
+    if (before != (hearingComponents_ > 0)) ++hearingChanges_;
+}
+
+Behaviour::HearingMark::~HearingMark() {
+    if (object) object->CountHearing(-1);
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

@@ -41,12 +41,25 @@ public:
     // Destroy was called (the object goes at the end of the frame) or teardown is under way.
     bool IsDestroying() const { return destroyQueued_ || destroying_; }
 
+    // A behaviour of this object overrides OnTriggerEnter or OnTriggerExit (counted from when it
+    // is added until it is destroyed, whether enabled or not).
+    bool HearsTriggers() const { return hearingComponents_ > 0; }
+    // Counts objects starting or ceasing to hear triggers, so the physics world knows when to look again.
+    static std::uint64_t HearingChanges() { return hearingChanges_; }
+
     template <class T, class... A>
     T* AddComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = owned.get();
-        if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour*>(raw)->phases_ = Behaviour::PhasesOf<T>();
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            auto* b = static_cast<Behaviour*>(raw);
+            b->phases_ = Behaviour::PhasesOf<T>();
+            if constexpr ((Behaviour::PhasesOf<T>() & Behaviour::kTriggerHooks) != 0) {
+                b->hearing_.object = this;
+                CountHearing(+1);
+            }
+        }
         Attach(std::move(owned));
         return raw;
     }
@@ -70,6 +83,7 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Scene;
+    friend struct Behaviour::HearingMark;
 
 public:
     // Use Create; the key keeps construction inside the engine.
@@ -81,6 +95,7 @@ public:
 
 private:
     void Attach(std::unique_ptr<Component> component);
+    void CountHearing(int delta);
     void SetParentInternal(GameObject* parent, Scene* scene);
     void PropagateActive(bool parentActive);
     std::unique_ptr<GameObject> DetachFromOwner();
@@ -88,6 +103,8 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     static inline std::uint64_t layerChanges_ = 0;
+    int hearingComponents_ = 0;
+    static inline std::uint64_t hearingChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
