@@ -32,6 +32,7 @@ Engine::~Engine() {
     };
     destroyRoots(*activeScene_);
     destroyRoots(*persistent_);
+    systemLookups_.clear();
     systems_.clear();
     g_current = outer == this ? previous_ : outer;
 }

@@ -129,15 +129,23 @@ public:
     T& AddSystem(std::unique_ptr<T> system) {
         T& ref = *system;
         systems_.push_back(std::move(system));
+        systemLookups_.clear();
         return ref;
     }
     template <class T, class... A>
     T& EmplaceSystem(A&&... args) { return AddSystem(std::make_unique<T>(std::forward<A>(args)...)); }
+    // The first system that is a T. Systems are asked for every frame (physics queries, input):
+    // answers are kept per type until the next system is added.
     template <class T>
     T* GetSystem() const {
+        static constexpr char kTypeTag = 0;
+        for (const SystemLookup& l : systemLookups_)
+            if (l.type == &kTypeTag) return static_cast<T*>(l.system);
+        T* found = nullptr;
         for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s.get()))) break;
+        systemLookups_.push_back({&kTypeTag, found});
+        return found;
     }
 
     // Diagnostics.
@@ -176,6 +184,11 @@ private:
     std::unique_ptr<Scene> persistent_;
     std::map<std::string, std::function<void()>, std::less<>> sceneBuilders_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    struct SystemLookup {
+        const void* type;  // a tag unique to the type asked for
+        void* system;      // the T* found, or null
+    };
+    mutable std::vector<SystemLookup> systemLookups_;
 
     std::vector<Behaviour*> updateList_;
     // The behaviours of updateList_ that have something to do in each phase (fixed, update,

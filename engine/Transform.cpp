@@ -70,6 +70,10 @@ void Transform::InvalidateWorld() {
         wakeList_->push_back(wakeKey_);
         wakeList_ = nullptr;
     }
+    // Children that cached nothing need not be visited (each visit is a trip to another part of
+    // memory, and a walking actor is invalidated every frame).
+    if (!childCached_) return;
+    childCached_ = false;
     const GameObject* go = gameObject();
     if (!go) return;
     for (const auto& child : go->children_)
@@ -80,8 +84,12 @@ const glm::mat4& Transform::localToWorldMatrix() const {
     if (cached_ & kWorldMatrix) return worldMatrix_;
     const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                             glm::scale(glm::mat4(1.0f), localScale_);
-    if (const Transform* p = parent()) worldMatrix_ = p->localToWorldMatrix() * local;
-    else worldMatrix_ = local;
+    if (const Transform* p = parent()) {
+        worldMatrix_ = p->localToWorldMatrix() * local;
+        p->childCached_ = true;
+    } else {
+        worldMatrix_ = local;
+    }
     worldStamp_ = ++g_worldStamps;
     cached_ |= kWorldMatrix;
     return worldMatrix_;
@@ -93,8 +101,12 @@ const glm::mat4& Transform::worldToLocalMatrix() const {
     const glm::vec3 inv(SafeInverse(localScale_.x), SafeInverse(localScale_.y), SafeInverse(localScale_.z));
     const glm::mat4 local = glm::scale(glm::mat4(1.0f), inv) * glm::mat4_cast(glm::conjugate(localRotation_)) *
                             glm::translate(glm::mat4(1.0f), -localPosition_);
-    if (const Transform* p = parent()) worldInverse_ = local * p->worldToLocalMatrix();
-    else worldInverse_ = local;
+    if (const Transform* p = parent()) {
+        worldInverse_ = local * p->worldToLocalMatrix();
+        p->childCached_ = true;
+    } else {
+        worldInverse_ = local;
+    }
     cached_ |= kWorldInverse;
     return worldInverse_;
 }
@@ -111,8 +123,12 @@ void Transform::SetPosition(const glm::vec3& pos) {
 
 glm::quat Transform::rotation() const {
     if (cached_ & kWorldRotation) return worldRotation_;
-    if (const Transform* p = parent()) worldRotation_ = p->rotation() * localRotation_;
-    else worldRotation_ = localRotation_;
+    if (const Transform* p = parent()) {
+        worldRotation_ = p->rotation() * localRotation_;
+        p->childCached_ = true;
+    } else {
+        worldRotation_ = localRotation_;
+    }
     cached_ |= kWorldRotation;
     return worldRotation_;
 }

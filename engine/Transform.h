@@ -121,6 +121,7 @@ private:
     glm::vec3 localScale_{1.0f};
 
     mutable std::uint8_t cached_ = 0;
+    mutable bool childCached_ = false;  // a child may hold something cached (set when one caches)
     mutable bool watchListed_ = false;
     mutable std::uint32_t watchKey_ = 0;
     mutable std::uint64_t worldStamp_ = 0;
