@@ -207,6 +207,35 @@ double TowerIncome(const std::vector<FloorModel>& floors) {
     return total;
 }
 
+// TowerIncome of the tower with one floor's model changed, from the floors' incomes: the same sum
+// in the same order, so the same number to the last bit, without copying every floor.
+double TowerIncomeWith(const std::vector<double>& incomes, std::size_t slot, double changed) {
+    double total = 0;
+    for (std::size_t j = 0; j < incomes.size(); ++j) total += j == slot ? changed : incomes[j];
+    return total;
+}
+
+// Whether raising the line to `level` reaches a milestone whose effects reach every floor.
+bool RaiseReachesAllFloors(const idle::ProductContainer& line, int level) {
+    for (const idle::MilestoneEntry* milestone : line.MilestonesAtRange(line.Level(), level))
+        for (const EffectPtr& e : milestone->Effects())
+            if (e && e->forceGlobal) return true;
+    return false;
+}
+
+// The tower's income with one line raised to `level`.
+double IncomeRaised(const std::vector<FloorModel>& models, const std::vector<double>& incomes, std::size_t floorSlot,
+                    std::size_t lineSlot, const idle::ProductContainer& line, int level) {
+    if (RaiseReachesAllFloors(line, level)) {
+        std::vector<FloorModel> after = models;
+        RaiseLine(after, floorSlot, lineSlot, line, level);
+        return TowerIncome(after);
+    }
+    std::vector<FloorModel> one{models[floorSlot]};
+    RaiseLine(one, 0, lineSlot, line, level);
+    return TowerIncomeWith(incomes, floorSlot, one[0].Income());
+}
+
 // What a new floor earns from its first minute: its shop's products at their starting levels on
 // a floor with the base numbers.
 double NewFloorIncome(const Tower& tower, const Floor& slot, const idle::PlayField* anyField) {
@@ -280,6 +309,9 @@ bool Autoplayer::BuyBest(Tower& tower) {
         models.push_back(ModelOf(*pf));
     }
     const double income = TowerIncome(models);
+    std::vector<double> incomes;
+    incomes.reserve(models.size());
+    for (const FloorModel& f : models) incomes.push_back(f.Income());
 
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -292,19 +324,16 @@ bool Autoplayer::BuyBest(Tower& tower) {
             if (line->IsMaxed()) continue;
             const int zone = static_cast<int>(k);
             auto buy = [line, zone] { return PlayerActions::BuyProductLevel(*line, zone); };
-            std::vector<FloorModel> after = models;
-            RaiseLine(after, i, k, *line, line->Level() + 1);
+            const double raised = IncomeRaised(models, incomes, i, k, *line, line->Level() + 1);
             const double levelCost = line->GetUpgradeCost();
-            candidates.push_back(
-                {levelCost, TowerIncome(after) - income, levelCost, buy, &AutoplayCounts::levelsBought});
+            candidates.push_back({levelCost, raised - income, levelCost, buy, &AutoplayCounts::levelsBought});
             // The levels up to the next milestone, weighed as one purchase: a level just before a
             // milestone earns little on its own, the milestone a lot. Its first level is bought.
             const idle::MilestoneEntry* next = line->NextMilestone(line->Level() + 1);
             if (next && next->Level() - line->Level() <= kMilestoneReach) {
-                std::vector<FloorModel> reached = models;
-                RaiseLine(reached, i, k, *line, next->Level());
-                candidates.push_back({CostUpTo(*line, next->Level(), reached[i].lines[k].priceScale),
-                                      TowerIncome(reached) - income, levelCost, buy, &AutoplayCounts::levelsBought});
+                const double reached = IncomeRaised(models, incomes, i, k, *line, next->Level());
+                candidates.push_back({CostUpTo(*line, next->Level(), now.lines[k].priceScale), reached - income,
+                                      levelCost, buy, &AutoplayCounts::levelsBought});
             }
         }
         if (floorIncome <= 0) continue;  // nothing sells yet: nothing to speed up
