@@ -82,8 +82,10 @@ void Transform::InvalidateWorld() {
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     if (cached_ & kWorldMatrix) return worldMatrix_;
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                            glm::scale(glm::mat4(1.0f), localScale_);
+    // T * R * S written out: the rotation's columns scaled, the position as the last column.
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
+                          glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
     if (const Transform* p = parent()) {
         worldMatrix_ = p->localToWorldMatrix() * local;
         p->childCached_ = true;
