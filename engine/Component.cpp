@@ -32,7 +32,8 @@ void Behaviour::SetEnabled(bool enabled) {
     else engine.DeactivateComponent(this);
 }
 
-void Behaviour::PauseUpdateUntilMoved() { Engine::Current().PauseUpdate(this); }
+void Behaviour::PauseUpdateUntilMoved() { Engine::Current().PauseUpdate(this, true); }
+void Behaviour::PauseUpdate() { Engine::Current().PauseUpdate(this, false); }
 void Behaviour::ResumeUpdate() { Engine::Current().ResumeUpdate(this); }
 
 RoutineHandle Behaviour::StartCoroutine(Routine routine) {

@@ -87,6 +87,8 @@ public:
     // from the next Update phase on) or ResumeUpdate is called. It then runs after the
     // behaviours that stayed. Disabling or deactivating it ends the pause.
     void PauseUpdateUntilMoved();
+    // The same without the watch: out of the Update phase until ResumeUpdate.
+    void PauseUpdate();
     void ResumeUpdate();
     bool UpdatePaused() const { return sleepKey_ >= 0; }
 

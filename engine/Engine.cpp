@@ -128,7 +128,7 @@ void Engine::RunPendingStarts() {
     }
 }
 
-void Engine::PauseUpdate(Behaviour* b) {
+void Engine::PauseUpdate(Behaviour* b, bool untilMoved) {
     int& slot = b->phaseIndex_[1];
     if (b->sleepKey_ >= 0 || slot < 0) return;  // already paused, or not in the Update phase
     phaseLists_[1][static_cast<std::size_t>(slot)] = nullptr;
@@ -144,7 +144,7 @@ void Engine::PauseUpdate(Behaviour* b) {
         sleepers_[key] = b;
     }
     b->sleepKey_ = static_cast<int>(key);
-    if (Transform* t = b->transform()) t->SetWakeOnMove(&movedSleepers_, key);
+    if (Transform* t = b->transform(); t && untilMoved) t->SetWakeOnMove(&movedSleepers_, key);
 }
 
 bool Engine::EndPause(Behaviour* b) {

@@ -156,7 +156,7 @@ public:
     void ActivateComponent(Component* c);
     void DeactivateComponent(Component* c);
     void QueueStart(Behaviour* b);
-    void PauseUpdate(Behaviour* b);
+    void PauseUpdate(Behaviour* b, bool untilMoved);
     void ResumeUpdate(Behaviour* b);
 
 private:

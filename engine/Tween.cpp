@@ -295,7 +295,9 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
         }
     }
     updating_ = false;
-    if (dead_ > 0 && busy_ == 0) Compact();
+    // Ended tweens are skipped until they are a good share of the list: some end in most frames,
+    // and a pass over every entry each time costs more than stepping over a few.
+    if (dead_ > 0 && busy_ == 0 && dead_ * 4 >= active_.size()) Compact();
 }
 
 void TweenManager::Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta) {

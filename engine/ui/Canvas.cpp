@@ -18,6 +18,14 @@ void Canvas::SetRenderMode(RenderMode mode) {
     renderMode_ = mode;
     laidOutWidth_ = -1;
     ApplyScreenLayout();
+    FollowScreen();
+}
+
+// Only an overlay follows the screen from frame to frame: a world-space canvas (every actor's
+// bubbles) stays out of the frame loop.
+void Canvas::FollowScreen() {
+    if (renderMode_ == RenderMode::ScreenSpaceOverlay) ResumeUpdate();
+    else PauseUpdate();
 }
 
 Canvas* Canvas::parentCanvas() const {
@@ -79,6 +87,7 @@ void Canvas::Awake() { RectTransform::Require(gameObject()); }
 void Canvas::OnEnable() {
     laidOutWidth_ = -1;
     ApplyScreenLayout();
+    FollowScreen();
     UISystem::Of(Engine::Current()).Register(this);
 }
 

@@ -44,8 +44,8 @@ public:
     RectTransform* rectTransform();
 
     // Sizes a root overlay canvas to the current screen (and asks its scaler for the factor).
-    // Runs when the canvas is enabled, every frame, and before every hit test; cheap when nothing
-    // changed.
+    // Runs when the canvas is enabled, every frame while it is an overlay, and before every hit
+    // test; cheap when nothing changed.
     void ApplyScreenLayout();
 
     void Awake() override;
@@ -54,6 +54,8 @@ public:
     void Update() override { ApplyScreenLayout(); }
 
 private:
+    void FollowScreen();  // in the frame loop only as an overlay
+
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     int sortingOrder_ = 0;
     bool overrideSorting_ = false;

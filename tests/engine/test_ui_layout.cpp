@@ -161,6 +161,25 @@ TEST_F(UILayoutTest, CanvasFollowsAScreenChangeWithItsStretchedChildren) {
     ExpectVec({360, 640, 0}, cover->transform()->position());
 }
 
+// A world-space canvas stays out of the frame loop; made an overlay, it follows the screen again.
+TEST_F(UILayoutTest, OnlyAnOverlayCanvasRunsEveryFrame) {
+    Canvas* canvas = CreateOverlayCanvas("canvas");
+    RectTransform* cover = CreateUIObject("cover", canvas->transform());
+    Stretch(cover);
+    canvas->SetRenderMode(RenderMode::WorldSpace);
+    Frames(1);
+    EXPECT_TRUE(canvas->UpdatePaused());
+    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
+    EXPECT_FALSE(canvas->UpdatePaused());
+    Screen::SetResolution(720, 1280);
+    Frames(1);
+    ExpectVec({720, 1280}, cover->size());
+    canvas->SetRenderMode(RenderMode::WorldSpace);
+    canvas->gameObject()->SetActive(false);
+    canvas->gameObject()->SetActive(true);
+    EXPECT_TRUE(canvas->UpdatePaused());
+}
+
 TEST_F(UILayoutTest, ScreenPointsConvertIntoAScaledRectangle) {
     Screen::SetResolution(1000, 2000);
     Canvas* canvas = CreateOverlayCanvas("canvas");
