@@ -3,6 +3,8 @@
 #include "economy/StatFormula.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Kavo::EffectsSystem {
 namespace {
@@ -41,7 +43,19 @@ LevelStat::~LevelStat() = default;
 
 void LevelStat::MarkBaseDirty() const {
     _dirtyBase = true;
+    _baseByLevel.clear();
     MarkDirty();
+}
+
+double LevelStat::BaseValueForLevel(int level) const {
+    constexpr int kRemembered = 4096;
+    const bool random = _compiledFormula && !_compiledFormula->Deterministic();
+    if (random || level < 0 || level >= kRemembered) return CalculateBaseValueForLevel(level);
+    const auto i = static_cast<std::size_t>(level);
+    if (i >= _baseByLevel.size()) _baseByLevel.resize(std::max<std::size_t>(i + 1, 64), std::numeric_limits<double>::quiet_NaN());
+    double& v = _baseByLevel[i];
+    if (std::isnan(v)) v = CalculateBaseValueForLevel(level);
+    return v;
 }
 
 void LevelStat::SetLevel(int value) {
@@ -53,12 +67,12 @@ void LevelStat::SetLevel(int value) {
 
 double LevelStat::BaseValue() const {
     if (!_dirtyBase) return _currentBaseValue;
-    _currentBaseValue = CalculateBaseValueForLevel(_level);
+    _currentBaseValue = BaseValueForLevel(_level);
     _dirtyBase = false;
     return _currentBaseValue;
 }
 
-double LevelStat::GetValueForLevel(int level) const { return StatCalculation(CalculateBaseValueForLevel(level)); }
+double LevelStat::GetValueForLevel(int level) const { return StatCalculation(BaseValueForLevel(level)); }
 
 double LevelStat::CalculateBaseValueForLevel(int level) const {
     int L = level;

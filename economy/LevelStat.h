@@ -58,6 +58,10 @@ public:
 
 private:
     double CalculateBaseValueForLevel(int level) const;
+    // The same, remembered per level until the configuration changes: the formula is a parsed
+    // expression, and prices of the levels ahead are asked for over and over. A formula that
+    // draws random numbers is evaluated every time, as before.
+    double BaseValueForLevel(int level) const;
     void MarkBaseDirty() const;
 
     int _maxLevel = 0;
@@ -66,6 +70,7 @@ private:
     std::shared_ptr<const StatFormula> _compiledFormula;  // null for an empty formula
     mutable double _currentBaseValue = 0;
     mutable bool _dirtyBase = true;
+    mutable std::vector<double> _baseByLevel;  // NaN where not computed yet
     int _level = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "economy/StatFormula.h"
 
+#include <cctype>
+
 #include "engine/Expression.h"
 #include "engine/Random.h"
 
@@ -28,6 +30,17 @@ bool IsLevelVariable(const std::string& name) {
 
 double Clamp(double x, double lo, double hi) { return std::min(std::max(x, lo), hi); }
 
+// Whether `text` names `word` as a whole identifier (names are letters, digits and '_').
+bool NamesIdentifier(std::string_view text, std::string_view word) {
+    auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        const bool startsName = at == 0 || !part(text[at - 1]);
+        const bool endsName = at + word.size() == text.size() || !part(text[at + word.size()]);
+        if (startsName && endsName) return true;
+    }
+    return false;
+}
+
 void DefineEconomyLanguage(engine::Expression& e) {
     e.DefineConst("pi", std::numbers::pi);
     e.DefineConst("e", std::numbers::e);
@@ -48,6 +61,9 @@ void DefineEconomyLanguage(engine::Expression& e) {
 std::shared_ptr<const StatFormula> StatFormula::Compile(std::string_view text) {
     auto formula = std::make_shared<StatFormula>(Key{});
     formula->text_ = std::string(text);
+    // rand is the one function that is not a function of its arguments; any other name it could
+    // be mistaken for is refused below.
+    formula->deterministic_ = !NamesIdentifier(text, "rand");
     formula->expression_ = std::make_unique<engine::Expression>(Shared().context);
     DefineEconomyLanguage(*formula->expression_);
     formula->expression_->SetText(text);

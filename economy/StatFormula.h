@@ -34,6 +34,9 @@ public:
 
     double Evaluate(double level, double lastLevel, double lastValue) const;
     const std::string& Text() const { return text_; }
+    // False when the formula draws random numbers (rand): each evaluation then gives a new value
+    // and moves the engine's random state on.
+    bool Deterministic() const { return deterministic_; }
 
     ~StatFormula();
     StatFormula(const StatFormula&) = delete;
@@ -49,6 +52,7 @@ public:
 
 private:
     std::string text_;
+    bool deterministic_ = true;
     std::unique_ptr<engine::Expression> expression_;
 };
 

@@ -297,6 +297,24 @@ TEST(Stats, BaseValueIsComputedOncePerLevel) {
     EXPECT_NE(stat.Value(), base);
 }
 
+// Values of levels ahead are remembered, and forgotten with every change of the configuration.
+TEST(Stats, ValuesForLevelsFollowEveryChangeOfTheTableAndFormula) {
+    LevelStat stat({{1, 10}, {5, 50}}, 0, "lastValue * pow(2, level - lastLevel)");
+    EXPECT_DOUBLE_EQ(stat.GetValueForLevel(3), 30);
+    EXPECT_DOUBLE_EQ(stat.GetValueForLevel(7), 200);
+    stat.SetFormula("lastValue + level");
+    EXPECT_DOUBLE_EQ(stat.GetValueForLevel(7), 57);
+    stat.SetLevels({{1, 1}, {5, 5}});
+    EXPECT_DOUBLE_EQ(stat.GetValueForLevel(3), 3);
+    EXPECT_DOUBLE_EQ(stat.GetValueForLevel(7), 12);
+    stat.SetMaxLevel(6);
+    EXPECT_DOUBLE_EQ(stat.GetValueForLevel(7), 11);
+    stat.SetLevel(6);
+    EXPECT_DOUBLE_EQ(stat.BaseValue(), 11);
+    stat.AddModifier(Fixed(1), true);
+    EXPECT_DOUBLE_EQ(stat.GetValueForLevel(6), 12);  // modifiers apply to the remembered base
+}
+
 TEST(Stats, BadFormulasAreRejectedWithTheirText) {
     for (const char* formula : {"lastValue *", "lastValu * 2", "levl + 1", "lerp(1, 2)", "level $ 2", "nosuch(level)"}) {
         try {
