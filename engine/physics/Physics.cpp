@@ -27,16 +27,24 @@ struct PhysicsWorld::Event {
 
 namespace {
 // The behaviours that hear about a collider's contacts: those of its object and, when its rigid
-// body sits on another object, those of that object too.
+// body sits on another object, those of that object too. Objects without a behaviour that
+// overrides a trigger hook have nobody to call and are passed over without a look at their
+// components.
 void Notify(Collider* self, Collider* other, bool enter) {
     if (!self || !other) return;
     GameObject* go = self->gameObject();
     if (go->IsDestroying()) return;
+    GameObject* bodyObject = nullptr;
+    if (Rigidbody::LiveCount() > 0)
+        if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go) bodyObject = rb->gameObject();
+    const bool own = go->HearsTriggers();
+    const bool viaBody = bodyObject && bodyObject->HearsTriggers();
+    if (!own && !viaBody) return;
     std::vector<Ref<Behaviour>> listeners;
-    for (Behaviour* b : go->GetComponents<Behaviour>()) listeners.emplace_back(b);
-    if (Rigidbody* rb = self->attachedRigidbody(); rb && rb->gameObject() != go)
-        for (Behaviour* b : rb->gameObject()->GetComponents<Behaviour>()) listeners.emplace_back(b);
-    if (listeners.empty()) return;
+    if (own)
+        for (Behaviour* b : go->GetComponents<Behaviour>()) listeners.emplace_back(b);
+    if (viaBody)
+        for (Behaviour* b : bodyObject->GetComponents<Behaviour>()) listeners.emplace_back(b);
     const Ref<Collider> otherRef(other);
     for (const Ref<Behaviour>& r : listeners) {
         Behaviour* b = r.Get();
@@ -110,19 +118,30 @@ void PhysicsWorld::Add(Collider* c) {
     info_.back().transform = c->transform();
     boxes_.emplace_back();
     Watch(colliders_.size() - 1);
+    fresh_.push_back(static_cast<std::uint32_t>(colliders_.size() - 1));
     if (dynamic_cast<MeshCollider*>(c)) ++meshColliders_;
-    gridValid_ = false;
+    grid_.valid = false;
+    heardGrid_.valid = false;
+    hearingListValid_ = false;
     layersValid_ = false;
 }
 
 void PhysicsWorld::Remove(Collider* c) {
     if (c->worldIndex_ < 0) return;
     const auto i = static_cast<std::size_t>(c->worldIndex_);
+    // Contacts nobody heard at the last pass are not kept; one that somebody hears by now ends
+    // with an exit all the same.
+    std::vector<Event> exits;
+    if (HearingMayHaveChanged()) UnheardExits(i, exits);
     Unwatch(i);
-    if (i + 1 != colliders_.size()) {
+    const auto last = static_cast<std::uint32_t>(colliders_.size() - 1);
+    std::erase(fresh_, static_cast<std::uint32_t>(i));
+    if (i != last) {
         // The last slot moves into this one.
         for (std::uint32_t& s : watched_[info_.back().watch].slots)
-            if (s == colliders_.size() - 1) s = static_cast<std::uint32_t>(i);
+            if (s == last) s = static_cast<std::uint32_t>(i);
+        for (std::uint32_t& s : fresh_)
+            if (s == last) s = static_cast<std::uint32_t>(i);
     }
     if (dynamic_cast<MeshCollider*>(c)) --meshColliders_;
     colliders_[i] = colliders_.back();
@@ -134,18 +153,23 @@ void PhysicsWorld::Remove(Collider* c) {
     info_.pop_back();
     boxes_[i] = boxes_.back();
     boxes_.pop_back();
-    gridValid_ = false;
+    grid_.valid = false;
+    heardGrid_.valid = false;
+    hearingListValid_ = false;
     layersValid_ = false;
     c->worldIndex_ = -1;
 
     // Its contacts end now; both sides hear it (a side whose object is going away does not).
-    std::vector<Event> exits;
     const std::uint64_t id = c->GetInstanceID();
+    const bool unheard = !exits.empty();
     std::erase_if(contacts_, [&](const Contact& k) {
         if (k.a != id && k.b != id) return false;
         if (k.announced) exits.push_back(Event{Ref<Collider>(k.ca), Ref<Collider>(k.cb), k.a, k.b, false});
         return true;
     });
+    if (unheard)
+        std::sort(exits.begin(), exits.end(),
+                  [](const Event& x, const Event& y) { return x.ida != y.ida ? x.ida < y.ida : x.idb < y.idb; });
     Deliver(exits);
 }
 
@@ -296,23 +320,26 @@ void PhysicsWorld::FixedStep(double fixedDelta) {
 // Broad phase of the trigger pass: cubic cells over the colliders' boxes. A box's cells run from
 // the cell of its low corner to the cell of its high one, by a function that never decreases along
 // an axis (positions beyond the grid fall into its border cells), so two boxes that touch always
-// share a cell. A box over too many cells, or one that is not a number, is kept apart.
+// share a cell, whatever part of the world the grid was laid over. A box over too many cells, or
+// one that is not a number, is kept apart.
 
 namespace {
 constexpr int kMaxCellsPerBox = 64;
 constexpr std::size_t kMaxGridCells = 1u << 16;
+// Up to this many colliders that hear, one that does not is tested against each of them.
+constexpr std::size_t kFewListeners = 4;
 }  // namespace
 
-int PhysicsWorld::CellOf(float v, int axis) const {
-    const float t = (v - gridOrigin_[axis]) / cellSize_;
+int PhysicsWorld::Grid::CellOf(float v, int axis) const {
+    const float t = (v - origin[axis]) / cellSize;
     if (!(t >= 0.0f)) return 0;
-    if (t >= static_cast<float>(dims_[axis])) return dims_[axis] - 1;
-    return std::min(static_cast<int>(t), dims_[axis] - 1);
+    if (t >= static_cast<float>(dims[axis])) return dims[axis] - 1;
+    return std::min(static_cast<int>(t), dims[axis] - 1);
 }
 
-PhysicsWorld::CellRange PhysicsWorld::RangeOf(const SlotBox& b) const {
+PhysicsWorld::CellRange PhysicsWorld::Grid::RangeOf(const SlotBox& b) const {
     CellRange r;
-    long cells = 1;
+    long count = 1;
     for (int a = 0; a < 3; ++a) {
         if (!(b.lo[a] <= b.hi[a])) {
             r.wide = true;
@@ -320,32 +347,32 @@ PhysicsWorld::CellRange PhysicsWorld::RangeOf(const SlotBox& b) const {
         }
         r.lo[a] = CellOf(b.lo[a], a);
         r.hi[a] = CellOf(b.hi[a], a);
-        cells *= r.hi[a] - r.lo[a] + 1;
+        count *= r.hi[a] - r.lo[a] + 1;
     }
-    r.wide = cells > kMaxCellsPerBox;
+    r.wide = count > kMaxCellsPerBox;
     return r;
 }
 
-std::size_t PhysicsWorld::CellIndex(int x, int y, int z) const {
-    return (static_cast<std::size_t>(x) * static_cast<std::size_t>(dims_[1]) + static_cast<std::size_t>(y)) *
-               static_cast<std::size_t>(dims_[2]) +
+std::size_t PhysicsWorld::Grid::CellIndex(int x, int y, int z) const {
+    return (static_cast<std::size_t>(x) * static_cast<std::size_t>(dims[1]) + static_cast<std::size_t>(y)) *
+               static_cast<std::size_t>(dims[2]) +
            static_cast<std::size_t>(z);
 }
 
-void PhysicsWorld::InsertInGrid(std::size_t slot) {
-    const CellRange& r = ranges_[slot];
+void PhysicsWorld::Grid::Insert(std::size_t slot) {
+    const CellRange& r = ranges[slot];
     const auto s = static_cast<std::uint32_t>(slot);
     if (r.wide) {
-        wide_.push_back(s);
+        wide.push_back(s);
         return;
     }
     for (int x = r.lo[0]; x <= r.hi[0]; ++x)
         for (int y = r.lo[1]; y <= r.hi[1]; ++y)
-            for (int z = r.lo[2]; z <= r.hi[2]; ++z) cells_[CellIndex(x, y, z)].push_back(s);
+            for (int z = r.lo[2]; z <= r.hi[2]; ++z) cells[CellIndex(x, y, z)].push_back(s);
 }
 
-void PhysicsWorld::EraseFromGrid(std::size_t slot) {
-    const CellRange& r = ranges_[slot];
+void PhysicsWorld::Grid::Erase(std::size_t slot) {
+    const CellRange& r = ranges[slot];
     const auto s = static_cast<std::uint32_t>(slot);
     auto take = [s](std::vector<std::uint32_t>& list) {
         const auto it = std::find(list.begin(), list.end(), s);
@@ -354,19 +381,19 @@ void PhysicsWorld::EraseFromGrid(std::size_t slot) {
         list.pop_back();
     };
     if (r.wide) {
-        take(wide_);
+        take(wide);
         return;
     }
     for (int x = r.lo[0]; x <= r.hi[0]; ++x)
         for (int y = r.lo[1]; y <= r.hi[1]; ++y)
-            for (int z = r.lo[2]; z <= r.hi[2]; ++z) take(cells_[CellIndex(x, y, z)]);
+            for (int z = r.lo[2]; z <= r.hi[2]; ++z) take(cells[CellIndex(x, y, z)]);
 }
 
-void PhysicsWorld::RebuildGrid() {
-    const std::size_t n = colliders_.size();
+void PhysicsWorld::Grid::Build(const std::vector<SlotBox>& boxes, const std::vector<std::uint32_t>& slots,
+                               std::size_t maxCells) {
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    for (std::size_t i = 0; i < n; ++i) {
-        const SlotBox& b = boxes_[i];
+    for (const std::uint32_t i : slots) {
+        const SlotBox& b = boxes[i];
         for (int a = 0; a < 3; ++a) {
             if (std::isfinite(b.lo[a])) lo[a] = std::min(lo[a], b.lo[a]);
             if (std::isfinite(b.hi[a])) hi[a] = std::max(hi[a], b.hi[a]);
@@ -375,31 +402,86 @@ void PhysicsWorld::RebuildGrid() {
     for (int a = 0; a < 3; ++a)
         if (!(lo[a] <= hi[a])) lo[a] = hi[a] = 0.0f;
     // Cells of two units (an actor's stride, a counter's width), larger when the world is huge.
-    gridOrigin_ = lo;
-    cellSize_ = 2.0f;
+    origin = lo;
+    cellSize = 2.0f;
     for (;;) {
         std::size_t total = 1;
         for (int a = 0; a < 3; ++a) {
             const double extent = static_cast<double>(hi[a]) - static_cast<double>(lo[a]);
-            dims_[a] = static_cast<int>(std::min(extent / cellSize_, 1e6)) + 1;
-            total *= static_cast<std::size_t>(dims_[a]);
+            dims[a] = static_cast<int>(std::min(extent / cellSize, 1e6)) + 1;
+            total *= static_cast<std::size_t>(dims[a]);
         }
-        if (total <= kMaxGridCells) {
-            cells_.resize(total);
+        if (total <= maxCells) {
+            cells.resize(total);
             break;
         }
-        cellSize_ *= 2.0f;
+        cellSize *= 2.0f;
     }
-    for (auto& cell : cells_) cell.clear();
-    wide_.clear();
-    ranges_.resize(n);
-    visit_.assign(n, 0u);
-    visitMark_ = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        ranges_[i] = RangeOf(boxes_[i]);
-        InsertInGrid(i);
+    for (auto& cell : cells) cell.clear();
+    wide.clear();
+    ranges.resize(boxes.size());
+    for (const std::uint32_t i : slots) {
+        ranges[i] = RangeOf(boxes[i]);
+        Insert(i);
     }
-    gridValid_ = true;
+    valid = true;
+}
+
+template <class F>
+void PhysicsWorld::Search(const Grid& grid, const CellRange& r, F&& test) {
+    if (++visitMark_ == 0) {  // wrapped: start the marks again
+        std::fill(visit_.begin(), visit_.end(), 0u);
+        visitMark_ = 1;
+    }
+    for (int x = r.lo[0]; x <= r.hi[0]; ++x)
+        for (int y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (int z = r.lo[2]; z <= r.hi[2]; ++z)
+                for (const std::uint32_t j : grid.cells[grid.CellIndex(x, y, z)]) {
+                    if (visit_[j] == visitMark_) continue;
+                    visit_[j] = visitMark_;
+                    test(j);
+                }
+    for (const std::uint32_t j : grid.wide) test(j);
+}
+
+void PhysicsWorld::EnsureGrid() {
+    if (!grid_.valid) {
+        allSlots_.resize(colliders_.size());
+        for (std::size_t i = 0; i < allSlots_.size(); ++i) allSlots_[i] = static_cast<std::uint32_t>(i);
+        grid_.Build(boxes_, allSlots_, kMaxGridCells);
+        gridStale_.clear();
+        staleMark_.assign(colliders_.size(), 0);
+        return;
+    }
+    for (const std::uint32_t s : gridStale_) {
+        staleMark_[s] = 0;
+        const CellRange r = grid_.RangeOf(boxes_[s]);
+        if (r == grid_.ranges[s]) continue;
+        grid_.Erase(s);
+        grid_.ranges[s] = r;
+        grid_.Insert(s);
+    }
+    gridStale_.clear();
+}
+
+void PhysicsWorld::EnsureHeardGrid() {
+    if (heardGrid_.valid) return;
+    // A few cells for each collider that hears: rebuilt whenever they change, so kept small.
+    heardGrid_.Build(boxes_, hearing_, std::max<std::size_t>(64, 8 * hearing_.size()));
+    SlotBox& u = heardBounds_;
+    u.lo = glm::vec3(std::numeric_limits<float>::infinity());
+    u.hi = glm::vec3(-std::numeric_limits<float>::infinity());
+    for (const std::uint32_t i : hearing_) {
+        const SlotBox& b = boxes_[i];
+        if (!(b.lo.x <= b.hi.x && b.lo.y <= b.hi.y && b.lo.z <= b.hi.z)) {
+            // Not a number: no bounds to go by.
+            u.lo = glm::vec3(-std::numeric_limits<float>::infinity());
+            u.hi = glm::vec3(std::numeric_limits<float>::infinity());
+            break;
+        }
+        u.lo = glm::min(u.lo, b.lo);
+        u.hi = glm::max(u.hi, b.hi);
+    }
 }
 
 // Measures a collider again when anything the pair test reads of it may have changed; true when
@@ -411,8 +493,8 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick) {
     if (quick && info.valid && info.stamp == stamp && !info.body && !info.mesh) return false;
     Collider* c = colliders_[i];
     const bool trigger = c->isTrigger();
-    // Without bodies in the world no collider has one; skip the hierarchy walk.
-    const Rigidbody* body = bodies_.empty() ? nullptr : c->attachedRigidbody();
+    // Without bodies in the world no collider has one; with them, this pass found each one's.
+    const Rigidbody* body = bodies_.empty() ? nullptr : bodyNow_[i];
     if (info.valid && info.stamp == stamp && info.version == c->shapeVersion_ && info.trigger == trigger &&
         info.body == body && !info.mesh)
         return false;
@@ -428,6 +510,118 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick) {
     return true;
 }
 
+bool PhysicsWorld::Touching(std::size_t i, std::size_t j) const {
+    // The same test as Bounds::Intersects, on the boxes kept side by side.
+    const SlotBox& ba = boxes_[i];
+    const SlotBox& bb = boxes_[j];
+    if (!ba.trigger && !bb.trigger) return false;
+    if (!(ba.lo.x <= bb.hi.x && ba.hi.x >= bb.lo.x && ba.lo.y <= bb.hi.y && ba.hi.y >= bb.lo.y && ba.lo.z <= bb.hi.z &&
+          ba.hi.z >= bb.lo.z))
+        return false;
+    const ColliderInfo& a = info_[i];
+    const ColliderInfo& b = info_[j];
+    if (a.object == b.object || (a.body && a.body == b.body)) return false;
+    return physics::Overlap(shapes_[i], shapes_[j]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Who hears
+
+bool PhysicsWorld::HearsNow(std::size_t slot, const Rigidbody* body) const {
+    if (colliders_[slot]->gameObject()->HearsTriggers()) return true;
+    return body && body->gameObject()->HearsTriggers();
+}
+
+// Whether the hearing of some collider may differ from what the last pass found: an object
+// started or stopped hearing, or bodies (which carry hearing to their colliders) are or were about.
+bool PhysicsWorld::HearingMayHaveChanged() const {
+    return GameObject::HearingChanges() != hearingAt_ || !bodies_.empty() || hadBodies_;
+}
+
+void PhysicsWorld::RefreshHearing(bool all) {
+    const std::size_t n = colliders_.size();
+    hearingAt_ = GameObject::HearingChanges();
+    if (!all) {
+        for (const std::uint32_t f : fresh_) info_[f].hears = HearsNow(f, nullptr);
+    } else {
+        if (!bodies_.empty()) {
+            bodyNow_.resize(n);
+            for (std::size_t i = 0; i < n; ++i) bodyNow_[i] = colliders_[i]->attachedRigidbody();
+        }
+        gained_.assign(n, 0);
+        std::vector<std::uint32_t> gained, lost;
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool now = HearsNow(i, bodies_.empty() ? nullptr : bodyNow_[i]);
+            ColliderInfo& info = info_[i];
+            if (!info.valid) {
+                info.hears = now;  // new: it has no contacts yet
+            } else if (now && !info.hears) {
+                gained_[i] = 1;
+                gained.push_back(static_cast<std::uint32_t>(i));
+            } else if (!now && info.hears) {
+                lost.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        if (!gained.empty()) {
+            // A pair with a side that heard already is among the contacts; the others touching by
+            // the last pass's shapes were contacts too, unheard, and their enters are long past.
+            std::vector<Contact> taken;
+            for (const std::uint32_t g : gained)
+                for (std::size_t j = 0; j < n; ++j) {
+                    if (j == g || !info_[j].valid || info_[j].hears || (gained_[j] && j < g)) continue;
+                    if (!Touching(g, j)) continue;
+                    Contact k{colliders_[g]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[g], colliders_[j], true};
+                    if (k.a > k.b) {
+                        std::swap(k.a, k.b);
+                        std::swap(k.ca, k.cb);
+                    }
+                    taken.push_back(k);
+                }
+            for (const std::uint32_t g : gained) info_[g].hears = true;
+            hearingListValid_ = false;
+            std::sort(taken.begin(), taken.end());
+            const auto mid = static_cast<std::ptrdiff_t>(contacts_.size());
+            contacts_.insert(contacts_.end(), taken.begin(), taken.end());
+            std::inplace_merge(contacts_.begin(), contacts_.begin() + mid, contacts_.end());
+        }
+        for (const std::uint32_t l : lost) info_[l].hears = false;
+        if (!lost.empty()) {
+            hearingListValid_ = false;
+            std::erase_if(contacts_, [&](const Contact& k) {
+                return !info_[static_cast<std::size_t>(k.ca->worldIndex_)].hears &&
+                       !info_[static_cast<std::size_t>(k.cb->worldIndex_)].hears;
+            });
+        }
+    }
+    if (!hearingListValid_) {
+        heardGrid_.valid = false;
+        hearing_.clear();
+        for (std::size_t i = 0; i < n; ++i)
+            if (info_[i].hears) hearing_.push_back(static_cast<std::uint32_t>(i));
+        hearingListValid_ = true;
+    }
+}
+
+// The exits a collider leaving now owes for the pairs that were not followed because nobody heard
+// them at the last pass; only the side that has started hearing since takes them in.
+void PhysicsWorld::UnheardExits(std::size_t slot, std::vector<Event>& exits) const {
+    if (!info_[slot].valid || info_[slot].hears) return;
+    Collider* c = colliders_[slot];
+    for (std::size_t j = 0; j < colliders_.size(); ++j) {
+        if (j == slot || !info_[j].valid || info_[j].hears || !Touching(slot, j)) continue;
+        Collider* o = colliders_[j];
+        Event e{Ref<Collider>(c), Ref<Collider>(o), c->GetInstanceID(), o->GetInstanceID(), false};
+        if (e.ida > e.idb) {
+            std::swap(e.a, e.b);
+            std::swap(e.ida, e.idb);
+        }
+        exits.push_back(std::move(e));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pass
+
 void PhysicsWorld::UpdateTriggers() {
     // Measure again what may have changed since the last pass: shapes of moved colliders as they
     // stand after the bodies moved, and what the pair test asks of each collider. Usually only the
@@ -441,16 +635,22 @@ void PhysicsWorld::UpdateTriggers() {
     const bool quick = settingsKept && bodies_.empty();
     // The last body just went: every collider that had one must be looked at.
     const bool bodiesWent = hadBodies_ && bodies_.empty();
+    // Hearing first, on the shapes of the last pass, so that contacts taken on are compared with
+    // this step like any other.
+    RefreshHearing(HearingMayHaveChanged());
     hadBodies_ = !bodies_.empty();
     for (const std::uint32_t key : changed_)
         if (const Transform* t = watched_[key].transform) t->TakeWorldNotice();
-    if (quick && gridValid_ && meshColliders_ == 0 && !bodiesWent) {
+    if (quick && meshColliders_ == 0 && !bodiesWent) {
+        auto look = [&](std::uint32_t i) {
+            if (!moved_[i] && Measure(i, true)) {
+                moved_[i] = 1;
+                movedSlots_.push_back(i);
+            }
+        };
+        for (const std::uint32_t f : fresh_) look(f);
         for (const std::uint32_t key : changed_)
-            for (const std::uint32_t i : watched_[key].slots)
-                if (!moved_[i] && Measure(i, true)) {
-                    moved_[i] = 1;
-                    movedSlots_.push_back(i);
-                }
+            for (const std::uint32_t i : watched_[key].slots) look(i);
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             // The transforms lie all over the heap: ask for the next ones early.
@@ -462,25 +662,25 @@ void PhysicsWorld::UpdateTriggers() {
         }
     }
     changed_.clear();
-    const bool anyMoved = !movedSlots_.empty();
-    // Nothing moved and nothing came or went: every pair is as it was.
-    if (!anyMoved && gridValid_) return;
-
-    if (!gridValid_) {
-        RebuildGrid();
-    } else {
-        for (const std::uint32_t m : movedSlots_) {
-            const CellRange r = RangeOf(boxes_[m]);
-            if (r == ranges_[m]) continue;
-            EraseFromGrid(m);
-            ranges_[m] = r;
-            InsertInGrid(m);
+    fresh_.clear();
+    // Nothing moved: every pair is as it was (colliders that went have ended theirs).
+    if (movedSlots_.empty()) return;
+    for (const std::uint32_t m : movedSlots_) {
+        if (info_[m].hears) heardGrid_.valid = false;
+        if (grid_.valid && !staleMark_[m]) {
+            staleMark_[m] = 1;
+            gridStale_.push_back(m);
         }
     }
+    if (visit_.size() != n) {
+        visit_.assign(n, 0u);
+        visitMark_ = 0;
+    }
 
-    // Contacts between colliders that both stayed put hold as they were; every moved collider is
-    // tested against those that share a cell with it (a pair of two moved ones once, from the
-    // lower slot).
+    // Contacts between colliders that both stayed put hold as they were. A moved collider that
+    // hears is tested against every other that shares a cell with it; one that does not, only
+    // against those that hear (a pair of two moved ones once, from the lower slot, whose search
+    // always covers the pair).
     now_.clear();
     for (const Contact& k : contacts_) {
         const int ia = k.ca->worldIndex_, ib = k.cb->worldIndex_;
@@ -488,20 +688,11 @@ void PhysicsWorld::UpdateTriggers() {
         now_.push_back(k);
     }
     for (const std::uint32_t m : movedSlots_) {
-        const ColliderInfo& a = info_[m];
-        const physics::WorldShape& sa = shapes_[m];
-        const SlotBox& ba = boxes_[m];
+        const bool hears = info_[m].hears;
         auto test = [&](std::size_t j) {
             if (j == m || (moved_[j] && j < m)) return;
-            // The same test as Bounds::Intersects, on the boxes kept side by side.
-            const SlotBox& bb = boxes_[j];
-            if (!ba.trigger && !bb.trigger) return;
-            if (!(ba.lo.x <= bb.hi.x && ba.hi.x >= bb.lo.x && ba.lo.y <= bb.hi.y && ba.hi.y >= bb.lo.y &&
-                  ba.lo.z <= bb.hi.z && ba.hi.z >= bb.lo.z))
-                return;
-            const ColliderInfo& b = info_[j];
-            if (a.object == b.object || (a.body && a.body == b.body)) return;
-            if (!physics::Overlap(sa, shapes_[j])) return;
+            if (!hears && !info_[j].hears) return;
+            if (!Touching(m, j)) return;
             Contact k{colliders_[m]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[m], colliders_[j], false};
             if (k.a > k.b) {
                 std::swap(k.a, k.b);
@@ -509,24 +700,32 @@ void PhysicsWorld::UpdateTriggers() {
             }
             now_.push_back(k);
         };
-        const CellRange& r = ranges_[m];
-        if (r.wide) {
-            for (std::size_t j = 0; j < n; ++j) test(j);
+        if (hears) {
+            EnsureGrid();
+            const CellRange& r = grid_.ranges[m];
+            if (r.wide) {
+                for (std::size_t j = 0; j < n; ++j) test(j);
+            } else {
+                Search(grid_, r, test);
+            }
             continue;
         }
-        if (++visitMark_ == 0) {  // wrapped: start the marks again
-            std::fill(visit_.begin(), visit_.end(), 0u);
-            visitMark_ = 1;
+        if (hearing_.size() <= kFewListeners) {
+            for (const std::uint32_t j : hearing_) test(j);
+            continue;
         }
-        for (int x = r.lo[0]; x <= r.hi[0]; ++x)
-            for (int y = r.lo[1]; y <= r.hi[1]; ++y)
-                for (int z = r.lo[2]; z <= r.hi[2]; ++z)
-                    for (const std::uint32_t j : cells_[CellIndex(x, y, z)]) {
-                        if (visit_[j] == visitMark_) continue;
-                        visit_[j] = visitMark_;
-                        test(j);
-                    }
-        for (const std::uint32_t j : wide_) test(j);
+        EnsureHeardGrid();
+        const SlotBox& b = boxes_[m];
+        const SlotBox& u = heardBounds_;
+        if (!(b.lo.x <= u.hi.x && b.hi.x >= u.lo.x && b.lo.y <= u.hi.y && b.hi.y >= u.lo.y && b.lo.z <= u.hi.z &&
+              b.hi.z >= u.lo.z))
+            continue;  // far from every collider that hears
+        const CellRange r = heardGrid_.RangeOf(b);
+        if (r.wide) {
+            for (const std::uint32_t j : hearing_) test(j);
+        } else {
+            Search(heardGrid_, r, test);
+        }
     }
     std::sort(now_.begin(), now_.end());
 

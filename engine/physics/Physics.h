@@ -9,6 +9,12 @@
 // destroyed while touching a trigger ends its contacts at once: the side that is still there gets
 // its exit, so counts of "who is inside" stay right.
 //
+// Only pairs that somebody hears are looked for: a collider hears when its object, or the object
+// of its rigid body, has a behaviour overriding OnTriggerEnter or OnTriggerExit. The calls are the
+// same as if every pair were followed: a collider that starts hearing takes on the contacts it
+// had at the last fixed step as already entered (it hears their exits, not their enters), and a
+// pair nobody hears any more is dropped without a call.
+//
 // Queries see active, enabled colliders on the layers of the mask. Results of OverlapSphere are
 // plain pointers valid until something is destroyed: use them at once.
 #include <cstdint>
@@ -60,7 +66,8 @@ public:
 
     std::size_t ColliderCount() const { return colliders_.size(); }
     std::size_t BodyCount() const { return bodies_.size(); }
-    // Trigger contacts currently touching.
+    // Trigger contacts currently touching that somebody hears (pairs of two colliders that
+    // nobody hears are not followed).
     std::size_t ContactCount() const;
 
     void FixedStep(double fixedDelta) override;
@@ -82,6 +89,8 @@ private:
     const physics::WorldShape& ShapeOf(std::size_t slot, physics::WorldShape& scratch) const;
     void UpdateTriggers();
     void Deliver(const std::vector<Event>& events);
+    // Whether two measured slots make a trigger pair that touches, by the shapes measured last.
+    bool Touching(std::size_t i, std::size_t j) const;
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
@@ -101,6 +110,7 @@ private:
         std::uint32_t watch = 0;     // key of its transform in watched_
         const GameObject* object = nullptr;
         const Rigidbody* body = nullptr;
+        bool hears = false;          // as of the last pass
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
@@ -125,32 +135,66 @@ private:
     std::vector<Watched> watched_;
     std::vector<std::uint32_t> freeWatches_;
     std::vector<std::uint32_t> changed_;
+    std::vector<std::uint32_t> fresh_;  // slots added since the last pass, not measured yet
     std::size_t meshColliders_ = 0;
     bool hadBodies_ = false;  // at the last pass
     bool Measure(std::size_t slot, bool quick);
-    // The broad phase: a grid of cubic cells, each listing the slots whose boxes reach into it,
-    // rebuilt when colliders come or go and updated for those that moved; slots whose boxes are
-    // too big for cells (or not numbers) are listed apart and tested against every other.
+    std::vector<const Rigidbody*> bodyNow_;  // per slot, found at this pass while bodies are about
+
+    // Who hears: each slot's hearing as of the last pass and the slots that hear. A pass first
+    // brings hearing up to date (looking at every collider when an object started or stopped
+    // hearing or bodies are about, else only at new ones) and takes on or drops contacts as it
+    // changed. A collider that goes before then gives exits for the pairs it touched unheard at
+    // the last pass, in case somebody hears them by now.
+    bool HearsNow(std::size_t slot, const Rigidbody* body) const;
+    bool HearingMayHaveChanged() const;
+    void RefreshHearing(bool all);
+    void UnheardExits(std::size_t slot, std::vector<Event>& exits) const;
+    std::vector<std::uint32_t> hearing_;
+    std::vector<char> gained_;
+    bool hearingListValid_ = false;
+    std::uint64_t hearingAt_ = 0;  // GameObject::HearingChanges() at the last pass
+    // The broad phase: grids of cubic cells, each cell listing the slots whose boxes reach into
+    // it; slots whose boxes are too big for cells (or not numbers) are listed apart and tested
+    // against every search. One grid holds every slot, for the searches of moved colliders that
+    // hear; it is rebuilt after colliders came or went and updated for those that moved, both
+    // only when such a search next needs it. The other holds only the slots that hear, for the
+    // searches of moved colliders that do not (the common case: they pass by the few that hear),
+    // and is rebuilt when those change or move.
     struct CellRange {
         int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
         bool wide = false;
         bool operator==(const CellRange&) const = default;
     };
-    int CellOf(float v, int axis) const;
-    CellRange RangeOf(const SlotBox& b) const;
-    std::size_t CellIndex(int x, int y, int z) const;
-    void InsertInGrid(std::size_t slot);
-    void EraseFromGrid(std::size_t slot);
-    void RebuildGrid();
-    std::vector<CellRange> ranges_;  // per slot
-    std::vector<std::vector<std::uint32_t>> cells_;
-    std::vector<std::uint32_t> wide_;
+    struct Grid {
+        glm::vec3 origin{0.0f};
+        float cellSize = 2.0f;
+        int dims[3] = {1, 1, 1};
+        std::vector<std::vector<std::uint32_t>> cells;
+        std::vector<std::uint32_t> wide;
+        std::vector<CellRange> ranges;  // per slot, of the slots listed
+        bool valid = false;
+
+        int CellOf(float v, int axis) const;
+        CellRange RangeOf(const SlotBox& b) const;
+        std::size_t CellIndex(int x, int y, int z) const;
+        void Insert(std::size_t slot);
+        void Erase(std::size_t slot);
+        // Lays the grid over the boxes of `slots` (at most maxCells cells) and lists them.
+        void Build(const std::vector<SlotBox>& boxes, const std::vector<std::uint32_t>& slots, std::size_t maxCells);
+    };
+    // Calls test(slot) once for every slot of the grid that shares a cell with range r.
+    template <class F> void Search(const Grid& grid, const CellRange& r, F&& test);
+    void EnsureGrid();
+    Grid grid_;
+    std::vector<std::uint32_t> gridStale_;  // moved since their cells in grid_ were listed
+    std::vector<char> staleMark_;
+    std::vector<std::uint32_t> allSlots_;
+    Grid heardGrid_;
+    SlotBox heardBounds_;  // around every box that hears, when heardGrid_ is valid
+    void EnsureHeardGrid();
     std::vector<std::uint32_t> visit_;  // per slot: the last search that looked at it
     std::uint32_t visitMark_ = 0;
-    glm::vec3 gridOrigin_{0.0f};
-    float cellSize_ = 2.0f;
-    int dims_[3] = {1, 1, 1};
-    bool gridValid_ = false;
     std::vector<Contact> now_;
     std::uint64_t settingsAt_ = 0;  // Collider::SettingsChanges() at the last pass
 

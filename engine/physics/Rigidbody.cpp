@@ -12,7 +12,9 @@
 
 namespace engine {
 
-Rigidbody::~Rigidbody() = default;
+Rigidbody::Rigidbody() { ++live_; }
+
+Rigidbody::~Rigidbody() { --live_; }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
     angularVelocity_ = w;

@@ -15,7 +15,11 @@ enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 class Rigidbody final : public Component {
 public:
+    Rigidbody();
     ~Rigidbody() override;
+
+    // Rigid bodies in existence anywhere, registered or not: with none, no collider has one.
+    static int LiveCount() { return live_; }
 
     float mass() const { return mass_; }
     void SetMass(float m) { mass_ = m > 1e-7f ? m : 1e-7f; }
@@ -57,6 +61,7 @@ private:
     glm::vec3 force_{0.0f};   // world, accumulated for the next step (already divided by mass)
     glm::vec3 torque_{0.0f};  // world, accumulated angular acceleration for the next step
     int worldIndex_ = -1;
+    static inline int live_ = 0;
 };
 
 }  // namespace engine
