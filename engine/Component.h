@@ -51,6 +51,9 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
+    // Whether it is a Behaviour, told by AddComponent from its type (-1: not told, ask the type).
+    std::int8_t behaviourKind_ = -1;
+    Behaviour* AsBehaviour();
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroying_ = false;
@@ -147,6 +150,11 @@ constexpr std::uint8_t Behaviour::PhasesOf() {
         phases |= kTriggerHooks;
     }
     return phases;
+}
+
+inline Behaviour* Component::AsBehaviour() {
+    if (behaviourKind_ < 0) return dynamic_cast<Behaviour*>(this);
+    return behaviourKind_ ? static_cast<Behaviour*>(this) : nullptr;
 }
 
 }  // namespace engine

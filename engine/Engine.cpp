@@ -218,7 +218,7 @@ void Engine::ActivateComponent(Component* c) {
     }
     if (c->enabledCalled_ || !c->IsEnabledSelf()) return;
     c->enabledCalled_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = c->AsBehaviour()) {
         b->updateIndex_ = static_cast<int>(updateList_.size());
         updateList_.push_back(b);
         for (int phase = 0; phase < 3; ++phase) {
@@ -235,7 +235,7 @@ void Engine::ActivateComponent(Component* c) {
 void Engine::DeactivateComponent(Component* c) {
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
-        if (auto* b = dynamic_cast<Behaviour*>(c); b && b->updateIndex_ >= 0) {
+        if (auto* b = c->AsBehaviour(); b && b->updateIndex_ >= 0) {
             EndPause(b);  // enabled again, it is in the Update phase as any other
             updateList_[static_cast<std::size_t>(b->updateIndex_)] = nullptr;
             b->updateIndex_ = -1;
@@ -252,7 +252,7 @@ void Engine::DeactivateComponent(Component* c) {
     // Routines run only on active objects: deactivating the object stops them (disabling the
     // behaviour alone does not).
     if (!c->gameObject()->activeInHierarchy() || c->destroying_)
-        if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopAllCoroutines();
+        if (auto* b = c->AsBehaviour()) b->StopAllCoroutines();
 }
 
 void Engine::QueueStart(Behaviour* b) { pendingStart_.push_back(Ref<Behaviour>(b)); }
@@ -312,7 +312,7 @@ void Engine::TeardownComponent(Component* c) {
         DeactivateComponent(c);
     }
     c->destroying_ = true;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopAllCoroutines();
+    if (auto* b = c->AsBehaviour()) b->StopAllCoroutines();
     if (c->awoken_) c->OnDestroy();
 }
 
@@ -322,7 +322,7 @@ void Engine::Teardown(GameObject* go) {
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
         if (c->enabledCalled_) DeactivateComponent(c);
-        if (auto* b = dynamic_cast<Behaviour*>(c)) b->StopAllCoroutines();
+        if (auto* b = c->AsBehaviour()) b->StopAllCoroutines();
     }
     for (std::size_t i = 0; i < go->children_.size(); ++i) Teardown(go->children_[i].get());
     for (std::size_t i = 0; i < go->components_.size(); ++i) TeardownComponent(go->components_[i].get());

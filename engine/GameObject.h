@@ -52,6 +52,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = owned.get();
+        static_cast<Component*>(raw)->behaviourKind_ = std::is_base_of_v<Behaviour, T> ? 1 : 0;
         if constexpr (std::is_base_of_v<Behaviour, T>) {
             auto* b = static_cast<Behaviour*>(raw);
             b->phases_ = Behaviour::PhasesOf<T>();

@@ -18,8 +18,9 @@ namespace {
 
 using Nodes = std::vector<engine::Ref<ActionNode>>;
 
-Nodes FreeNodes(const Nodes& registry) {
-    Nodes out;
+// The free nodes of `registry`, in its order, into `out`.
+Nodes& FreeNodes(const Nodes& registry, Nodes& out) {
+    out.clear();
     for (const auto& node : registry)
         if (node && node->IsFree()) out.push_back(node);
     return out;
@@ -67,8 +68,9 @@ engine::Routine EmployeeActor::ActorLifeCycleRoutine() {
         idle::ActorManager* manager = field ? field->ActorManager() : nullptr;
         if (!manager) co_return;
 
-        const Nodes greets = FreeNodes(manager->Nodes(ActionType::EmployeeGreet));
-        const Nodes orders = FreeNodes(manager->Nodes(ActionType::EmployeeRequest));
+        // Read before the next suspension only: the buffers are refilled on the next look.
+        const Nodes& greets = FreeNodes(manager->Nodes(ActionType::EmployeeGreet), _freeGreets);
+        const Nodes& orders = FreeNodes(manager->Nodes(ActionType::EmployeeRequest), _freeOrders);
 
         if (!greets.empty()) {
             // Greet: a zero-length action that tells the desk the customer was welcomed.
@@ -85,9 +87,10 @@ engine::Routine EmployeeActor::ActorLifeCycleRoutine() {
 
         if (!orders.empty()) {
             engine::Ref<ActionNode> order = engine::GetRandom(orders);
-            Nodes supplies;
-            for (const auto& node : FreeNodes(manager->Nodes(ActionType::EmployeeSupply)))
-                if (node->productDefinition == order->productDefinition) supplies.push_back(node);
+            Nodes& supplies = FreeNodes(manager->Nodes(ActionType::EmployeeSupply), _freeSupplies);
+            std::erase_if(supplies, [&](const engine::Ref<ActionNode>& node) {
+                return node->productDefinition != order->productDefinition;
+            });
             if (supplies.empty()) {
                 co_await engine::WaitForSeconds(0.1);
                 continue;

@@ -35,6 +35,9 @@ private:
     void WakeUp();
 
     engine::RoutineHandle _work;
+    // The free slots found by the last look for work (kept to reuse their storage: the look
+    // comes ten times a second while there is nothing to do).
+    std::vector<engine::Ref<ActionNode>> _freeGreets, _freeOrders, _freeSupplies;
     bool _sleeping = false;
     Task _task = Task::None;
 };
