@@ -31,20 +31,24 @@ InputSystem::~InputSystem() = default;
 void InputSystem::MoveMouse(const glm::vec2& position) { mousePending_ = position; }
 
 void InputSystem::PressMouse(int button) {
+    buttonsStirred_ = true;
     if (button >= 0 && button < kMouseButtons) mouse_[static_cast<std::size_t>(button)].Press();
 }
 
 void InputSystem::ReleaseMouse(int button) {
+    buttonsStirred_ = true;
     if (button >= 0 && button < kMouseButtons) mouse_[static_cast<std::size_t>(button)].Release();
 }
 
 void InputSystem::Scroll(const glm::vec2& delta) { scrollPending_ += delta; }
 
 void InputSystem::PressKey(KeyCode key) {
+    buttonsStirred_ = true;
     if (key > KeyCode::None && key < KeyCode::Count) keys_[static_cast<std::size_t>(key)].Press();
 }
 
 void InputSystem::ReleaseKey(KeyCode key) {
+    buttonsStirred_ = true;
     if (key > KeyCode::None && key < KeyCode::Count) keys_[static_cast<std::size_t>(key)].Release();
 }
 
@@ -81,6 +85,7 @@ void InputSystem::TouchCancel(int fingerId) {
 }
 
 void InputSystem::ReleaseAll() {
+    buttonsStirred_ = true;
     for (Button& b : mouse_) b.Release();
     for (Button& k : keys_) k.Release();
     for (LiveTouch& t : live_) t.ended = t.canceled = true;
@@ -110,8 +115,20 @@ bool InputSystem::anyKey() const {
 }
 
 void InputSystem::BeginFrame() {
-    for (Button& b : mouse_) b.Latch();
-    for (Button& k : keys_) k.Latch();
+    // The buttons' frame state changes only after a press or release, and once more when it
+    // clears the edges of the frame after.
+    if (buttonsStirred_ || edgesLatched_) {
+        edgesLatched_ = false;
+        for (Button& b : mouse_) {
+            b.Latch();
+            edgesLatched_ = edgesLatched_ || b.frameDown || b.frameUp;
+        }
+        for (Button& k : keys_) {
+            k.Latch();
+            edgesLatched_ = edgesLatched_ || k.frameDown || k.frameUp;
+        }
+        buttonsStirred_ = false;
+    }
     mousePosition_ = mousePending_;
     scrollFrame_ = scrollPending_;
     scrollPending_ = glm::vec2(0.0f);

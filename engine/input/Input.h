@@ -107,6 +107,8 @@ private:
     glm::vec2 scrollPending_{0.0f}, scrollFrame_{0.0f};
     std::array<Button, kMouseButtons> mouse_{};
     std::array<Button, static_cast<std::size_t>(KeyCode::Count)> keys_{};
+    bool buttonsStirred_ = false;  // a press or release since the last frame
+    bool edgesLatched_ = false;    // the last frame saw a button go down or up
     std::vector<LiveTouch> live_;
     std::vector<Touch> touches_;
     std::unique_ptr<GestureLayer> gestures_;
