@@ -283,6 +283,27 @@ TEST_F(TweenTest, KillByTargetWithOrWithoutCompleting) {
     EXPECT_EQ(b->localPosition(), glm::vec3(0, 3, 0));
 }
 
+// Killing by target goes through that target's tweens in the order they were made, also when an
+// older tween was given the target later; a tween moved to another target is no longer its old one's.
+TEST_F(TweenTest, KillByTargetFollowsCreationOrderAcrossChangedTargets) {
+    int x = 0, y = 0;
+    auto value = [this](const char* name) {
+        return DOValue(0, 1, 1.0, [](float) {}).OnKill([this, name] { events.push_back(name); });
+    };
+    Tween first = value("first").SetTarget(&y);
+    value("second").SetTarget(&x);
+    value("third").SetTarget(&x);
+    first.SetTarget(&x);          // the oldest, filed under x only now
+    value("fourth").SetTarget(&y);
+    value("fifth").SetTarget(&x).SetTarget(&y);
+    EXPECT_EQ(DOKill(&x), 3);
+    EXPECT_EQ(events, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_FALSE(IsTweening(&x));
+    events.clear();
+    EXPECT_EQ(DOKill(&y), 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"fourth", "fifth"}));
+}
+
 TEST_F(TweenTest, CompletingDuringTheDelayJumpsToTheEnd) {
     value = 3;
     bool done = false;
