@@ -166,7 +166,7 @@ void StackVisualizer::Update() {
     EndPause();
     UpdateStack();
     // Every frame of standing still with all samples zero would only move the cursor on.
-    if (_idleSample && _items.empty() && Speed == 0.0f && PausesWhenIdle()) {
+    if (_idleSample && _items.empty() && PausesWhenIdle()) {
         _paused = true;
         _pausedAfter = engine::Time::timedFrameCount();
         PauseUpdateUntilMoved();

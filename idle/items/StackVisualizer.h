@@ -76,7 +76,7 @@ protected:
     std::uint64_t _posStamp = 0;
     glm::vec3 _posLocal{0.0f};
     std::array<float, 5> _lastSpd{};
-    bool _idleSample = false;  // the last sample found the holder still and the samples all zero
+    bool _idleSample = false;  // the last sample found the holder still and the samples all zero (Speed 0)
     // While paused: the timed frame of the last sample. Each timed frame of standing still moves
     // the ring's cursor on (its position decides the order of the next sums), so the frames
     // skipped are made up for on return.

@@ -15,6 +15,23 @@ namespace {
 
 class StackSpeedTest : public ItemsTest {};
 
+// The speed ring kept by hand: one sample per timed frame from the holder's world position, the
+// mean of the last five (summed in slot order, as the stack does).
+struct HandRing {
+    double dt;
+    float maxSpeed;
+    std::array<float, 5> ring{};
+    int cursor = 0;
+    glm::vec3 previous{0.0f};
+
+    float Sample(const glm::vec3& now) {
+        ring[static_cast<std::size_t>(cursor)] = std::min(static_cast<float>(glm::distance(previous, now) / dt), maxSpeed);
+        cursor = (cursor + 1) % 5;
+        previous = now;
+        return std::accumulate(ring.begin(), ring.end(), 0.0f) / 5.0f;
+    }
+};
+
 // The holder's speed is the mean of a ring of five per-frame samples. Long rests, short stops and
 // moves in any order (the parent moving too) give exactly the speeds of the ring kept by hand.
 TEST_F(StackSpeedTest, RestsAndMovesGiveTheSpeedsOfTheFiveFrameRingExactly) {
@@ -24,9 +41,7 @@ TEST_F(StackSpeedTest, RestsAndMovesGiveTheSpeedsOfTheFiveFrameRingExactly) {
     auto* stack = holder->AddComponent<StackVisualizer>();
     stack->AddItem(Product("a", 0.2f), nullptr, false, false, false);
 
-    std::array<float, 5> ring{};
-    int cursor = 0;
-    glm::vec3 previous(0.0f);
+    HandRing ring{kDt, config->MaxSpeed};
     std::mt19937 rng(3);
     for (int frame = 0; frame < 400; ++frame) {
         // Runs of rest and of movement, of either the holder or its carrier.
@@ -34,13 +49,7 @@ TEST_F(StackSpeedTest, RestsAndMovesGiveTheSpeedsOfTheFiveFrameRingExactly) {
         if (phase == 1) carrier->transform()->Translate({0.01f * static_cast<float>(rng() % 40), 0, 0.05f});
         if (phase == 2 && rng() % 2) holder->transform()->SetLocalPosition({0, 0.6f, 0.3f + 0.01f * static_cast<float>(rng() % 5)});
         Frames(1);
-        const glm::vec3 now = holder->transform()->position();
-        ring[static_cast<std::size_t>(cursor)] =
-            std::min(static_cast<float>(glm::distance(previous, now) / kDt), config->MaxSpeed);
-        cursor = (cursor + 1) % 5;
-        previous = now;
-        const float expected = std::accumulate(ring.begin(), ring.end(), 0.0f) / 5.0f;
-        ASSERT_EQ(stack->Speed, expected) << "frame " << frame;
+        ASSERT_EQ(stack->Speed, ring.Sample(holder->transform()->position())) << "frame " << frame;
     }
 }
 
@@ -52,9 +61,7 @@ TEST_F(StackSpeedTest, AnIdleStackPausesAndComesBackWithTheSameSpeeds) {
     holder->transform()->SetLocalPosition({0, 0.6f, 0.3f});
     auto* stack = holder->AddComponent<StackVisualizer>();
 
-    std::array<float, 5> ring{};
-    int cursor = 0;
-    glm::vec3 previous(0.0f);
+    HandRing ring{kDt, config->MaxSpeed};
     std::mt19937 rng(5);
     int pausedFrames = 0;
     for (int frame = 0; frame < 400; ++frame) {
@@ -70,15 +77,10 @@ TEST_F(StackSpeedTest, AnIdleStackPausesAndComesBackWithTheSameSpeeds) {
         if (stack->UpdatePaused()) ++pausedFrames;
         const glm::vec3 now = holder->transform()->position();
         if (timeless) {
-            previous = now;
+            ring.previous = now;
             continue;
         }
-        ring[static_cast<std::size_t>(cursor)] =
-            std::min(static_cast<float>(glm::distance(previous, now) / kDt), config->MaxSpeed);
-        cursor = (cursor + 1) % 5;
-        previous = now;
-        const float expected = std::accumulate(ring.begin(), ring.end(), 0.0f) / 5.0f;
-        ASSERT_EQ(stack->Speed, expected) << "frame " << frame;
+        ASSERT_EQ(stack->Speed, ring.Sample(now)) << "frame " << frame;
     }
     EXPECT_GT(pausedFrames, 100);
 }
