@@ -29,9 +29,11 @@ public:
     void SetLayer(int layer) {
         if (layer_ == layer) return;
         layer_ = layer;
-        ++layerChanges_;
+        if (worldColliders_ > 0) ++layerChanges_;
     }
-    // Counts layer changes of all objects, so that indexes by layer know when to look again.
+    // Counts layer changes of objects with colliders in a physics world, so that its index by
+    // layer knows when to look again (other objects' layers concern it only once a collider of
+    // theirs is added, and it reads the layer then).
     static std::uint64_t LayerChanges() { return layerChanges_; }
 
     bool activeSelf() const { return activeSelf_; }
@@ -84,6 +86,7 @@ private:
     friend class Engine;
     friend class Transform;
     friend class Scene;
+    friend class PhysicsWorld;
     friend struct Behaviour::HearingMark;
 
 public:
@@ -104,6 +107,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     static inline std::uint64_t layerChanges_ = 0;
+    int worldColliders_ = 0;  // kept by PhysicsWorld::Add and Remove
     int hearingComponents_ = 0;
     static inline std::uint64_t hearingChanges_ = 0;
     bool activeSelf_ = true;

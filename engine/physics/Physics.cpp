@@ -66,7 +66,10 @@ PhysicsWorld::PhysicsWorld() = default;
 std::size_t PhysicsWorld::ContactCount() const { return contacts_.size(); }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (Collider* c : colliders_) c->worldIndex_ = -1;
+    for (Collider* c : colliders_) {
+        c->worldIndex_ = -1;
+        if (GameObject* go = c->gameObject()) --go->worldColliders_;
+    }
     for (Rigidbody* b : bodies_) b->worldIndex_ = -1;
     for (const Watched& w : watched_)
         if (w.transform) w.transform->SetWorldWatch(nullptr, 0);
@@ -123,7 +126,13 @@ void PhysicsWorld::Add(Collider* c) {
     grid_.valid = false;
     heardGrid_.valid = false;
     hearingListValid_ = false;
-    layersValid_ = false;
+    ++c->gameObject()->worldColliders_;
+    // The new slot is the highest: appended, the lists by layer stay in slot order.
+    if (LayersCurrent()) {
+        const int layer = c->layer();
+        layers_.push_back(layer);
+        if (LayerMask::Everything().Contains(layer)) byLayer_[layer].push_back(static_cast<std::uint32_t>(colliders_.size() - 1));
+    }
 }
 
 void PhysicsWorld::Remove(Collider* c) {
@@ -156,7 +165,8 @@ void PhysicsWorld::Remove(Collider* c) {
     grid_.valid = false;
     heardGrid_.valid = false;
     hearingListValid_ = false;
-    layersValid_ = false;
+    if (GameObject* go = c->gameObject()) --go->worldColliders_;
+    if (LayersCurrent()) DropFromLayers(i, last);
     c->worldIndex_ = -1;
 
     // Its contacts end now; both sides hear it (a side whose object is going away does not).
@@ -193,6 +203,33 @@ void PhysicsWorld::Remove(Rigidbody* b) {
 
 bool PhysicsWorld::SeesTriggers(QueryTriggerInteraction q) const {
     return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+}
+
+bool PhysicsWorld::LayersCurrent() {
+    if (layersValid_ && layersAt_ == GameObject::LayerChanges()) return true;
+    layersValid_ = false;
+    return false;
+}
+
+// Slot `i` goes and the last slot takes its number (as in Remove).
+void PhysicsWorld::DropFromLayers(std::size_t i, std::size_t last) {
+    auto erase = [this](std::size_t slot) {
+        const int layer = layers_[slot];
+        if (!LayerMask::Everything().Contains(layer)) return;
+        auto& list = byLayer_[layer];
+        list.erase(std::lower_bound(list.begin(), list.end(), static_cast<std::uint32_t>(slot)));
+    };
+    erase(i);
+    if (i != last) {
+        erase(last);
+        const int layer = layers_[last];
+        layers_[i] = layer;
+        if (LayerMask::Everything().Contains(layer)) {
+            auto& list = byLayer_[layer];
+            list.insert(std::lower_bound(list.begin(), list.end(), static_cast<std::uint32_t>(i)), static_cast<std::uint32_t>(i));
+        }
+    }
+    layers_.pop_back();
 }
 
 void PhysicsWorld::RefreshLayers() const {

@@ -199,7 +199,9 @@ private:
     std::uint64_t settingsAt_ = 0;  // Collider::SettingsChanges() at the last pass
 
     // Queries go by layer: the layer of each slot and the slots of each layer in slot order,
-    // rebuilt when colliders came or went or an object changed layer.
+    // kept up as colliders come and go, rebuilt when an object with colliders changed layer.
+    bool LayersCurrent();
+    void DropFromLayers(std::size_t i, std::size_t last);
     mutable std::vector<int> layers_;
     mutable std::vector<std::uint32_t> byLayer_[LayerMask::kLayerCount];
     mutable std::uint64_t layersAt_ = 0;

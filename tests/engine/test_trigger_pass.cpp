@@ -252,6 +252,16 @@ TEST(PhysicsQueryTest, LayerMasksFollowLayerChangesAndCollidersComingAndGoing) {
             }
             EXPECT_EQ(Physics::RaycastAll(ray, 100, mask, QueryTriggerInteraction::Collide).size(), hits) << "round " << round;
         }
+        // The lists by layer, kept up as colliders come and go, give what a rebuild gives, in the
+        // same order (the order of query results, which callers may act on).
+        std::vector<std::vector<Collider*>> kept;
+        for (const LayerMask mask : masks) kept.push_back(Physics::OverlapSphere({4, 0, 2}, 20, mask, QueryTriggerInteraction::Collide));
+        GameObject* anchor = colliders[0]->gameObject();
+        const int layer = anchor->layer();
+        anchor->SetLayer(layer + 1);  // a layer change of an object with a collider: the lists are made anew
+        anchor->SetLayer(layer);
+        for (std::size_t m = 0; m < std::size(masks); ++m)
+            EXPECT_EQ(Physics::OverlapSphere({4, 0, 2}, 20, masks[m], QueryTriggerInteraction::Collide), kept[m]) << "round " << round;
     }
 }
 
