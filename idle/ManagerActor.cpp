@@ -47,8 +47,15 @@ engine::Routine ManagerActor::ActorLifeCycleRoutine() {
 }
 
 void ManagerActor::Update() {
+    // Most frames the manager stands still among tips that stay where they are.
+    const std::uint64_t placed = transform()->worldMatrixStamp();
+    const std::uint64_t tipStamp = engine::Physics::World().QueryStamp(_tipLayer);
+    if (_foundNothing && placed == _lookedFrom && tipStamp == _tipsAt) return;
     const int found = engine::Physics::OverlapSphereNonAlloc(transform()->position(), 0.25f, _tipCollisionBuffer,
                                                              _tipLayer, engine::QueryTriggerInteraction::Collide);
+    _foundNothing = found == 0;
+    _lookedFrom = placed;
+    _tipsAt = tipStamp;
     // Collect from copies: collecting may change what the buffer points at.
     std::array<engine::Ref<SimpleCollectible>, 5> tips;
     for (int i = 0; i < found; ++i)

@@ -2,6 +2,7 @@
 // The floor's manager, once hired: walks between its own spot and the tip spots, idling a few
 // seconds at each, and collects every tip it passes within reach.
 #include <array>
+#include <cstdint>
 
 #include "engine/physics/Layers.h"
 #include "idle/Actor.h"
@@ -28,6 +29,11 @@ private:
     int _prevWaypoint = 0;
     std::vector<Cell> _waypoints;
     std::array<engine::Collider*, 5> _tipCollisionBuffer{};
+    // The last look found nothing; where the manager stood then and the tip layer's query stamp:
+    // while both hold, another look would find nothing again.
+    bool _foundNothing = false;
+    std::uint64_t _lookedFrom = 0;
+    std::uint64_t _tipsAt = 0;
 };
 
 }  // namespace idle

@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -127,6 +128,7 @@ void PhysicsWorld::Add(Collider* c) {
     heardGrid_.valid = false;
     hearingListValid_ = false;
     ++c->gameObject()->worldColliders_;
+    CountLayerChange(c->layer());
     // The new slot is the highest: appended, the lists by layer stay in slot order.
     if (LayersCurrent()) {
         const int layer = c->layer();
@@ -165,7 +167,10 @@ void PhysicsWorld::Remove(Collider* c) {
     grid_.valid = false;
     heardGrid_.valid = false;
     hearingListValid_ = false;
-    if (GameObject* go = c->gameObject()) --go->worldColliders_;
+    if (GameObject* go = c->gameObject()) {
+        --go->worldColliders_;
+        CountLayerChange(go->layer());
+    }
     if (LayersCurrent()) DropFromLayers(i, last);
     c->worldIndex_ = -1;
 
@@ -259,6 +264,25 @@ void PhysicsWorld::ForEachInMask(LayerMask mask, F&& f) const {
     }
     for (std::size_t i = 0; i < layers_.size(); ++i)
         if (mask.Contains(layers_[i]) && !f(i)) return;
+}
+
+std::uint64_t PhysicsWorld::QueryStamp(LayerMask mask) const {
+    // Transforms that reported a move since the last pass: their layers count as moving until
+    // the pass has measured them.
+    if (changedSeen_ < changed_.size()) {
+        RefreshLayers();
+        for (; changedSeen_ < changed_.size(); ++changedSeen_)
+            for (const std::uint32_t slot : watched_[changed_[changedSeen_]].slots)
+                if (LayerMask::Everything().Contains(layers_[slot])) movingLayers_ |= 1u << layers_[slot];
+    }
+    // Counters that only grow: their sum grows with any of them.
+    std::uint64_t sum = GameObject::LayerChanges() + Collider::SettingsChanges();
+    for (std::uint32_t bits = mask.value; bits != 0; bits &= bits - 1) {
+        const int layer = std::countr_zero(bits);
+        if (movingLayers_ & (1u << layer)) ++layerChanges_[layer];
+        sum += layerChanges_[layer];
+    }
+    return sum;
 }
 
 const physics::WorldShape& PhysicsWorld::ShapeOf(std::size_t i, physics::WorldShape& scratch) const {
@@ -699,10 +723,13 @@ void PhysicsWorld::UpdateTriggers() {
         }
     }
     changed_.clear();
+    changedSeen_ = 0;
+    movingLayers_ = 0;
     fresh_.clear();
     // Nothing moved: every pair is as it was (colliders that went have ended theirs).
     if (movedSlots_.empty()) return;
     for (const std::uint32_t m : movedSlots_) {
+        CountLayerChange(colliders_[m]->layer());
         if (info_[m].hears) heardGrid_.valid = false;
         if (grid_.valid && !staleMark_[m]) {
             staleMark_[m] = 1;

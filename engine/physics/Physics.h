@@ -64,6 +64,12 @@ public:
     int OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
                       QueryTriggerInteraction q) const;
 
+    // A number that stays the same while nothing a query on `mask` could find has changed: no
+    // collider on those layers came, went, moved or changed shape, and no object with colliders
+    // changed layer. (It may also change when nothing did.) A caller that asks the same question
+    // every frame can keep the last answer while the number and its own placement hold.
+    std::uint64_t QueryStamp(LayerMask mask) const;
+
     std::size_t ColliderCount() const { return colliders_.size(); }
     std::size_t BodyCount() const { return bodies_.size(); }
     // Trigger contacts currently touching that somebody hears (pairs of two colliders that
@@ -135,6 +141,15 @@ private:
     std::vector<Watched> watched_;
     std::vector<std::uint32_t> freeWatches_;
     std::vector<std::uint32_t> changed_;
+    // For QueryStamp: per layer, a count of the changes seen to its colliders; the layers with a
+    // collider listed in changed_ (each QueryStamp on them counts one more change, since a listed
+    // transform reports no further moves until the next pass); how much of changed_ was looked at.
+    mutable std::uint64_t layerChanges_[LayerMask::kLayerCount] = {};
+    mutable std::uint32_t movingLayers_ = 0;
+    mutable std::size_t changedSeen_ = 0;
+    void CountLayerChange(int layer) const {
+        if (LayerMask::Everything().Contains(layer)) ++layerChanges_[layer];
+    }
     std::vector<std::uint32_t> fresh_;  // slots added since the last pass, not measured yet
     std::size_t meshColliders_ = 0;
     bool hadBodies_ = false;  // at the last pass

@@ -266,3 +266,68 @@ TEST(PhysicsQueryTest, LayerMasksFollowLayerChangesAndCollidersComingAndGoing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A query stamp that holds while the query's answer changes would let a caller miss a collider;
+// one that never holds would be of no use. Colliders on the watched layer and on another come,
+// go, move (between passes too), change size and layer, at random; whenever the stamp holds,
+// the answer holds.
+TEST(PhysicsQueryTest, AQueryStampHoldsOnlyWhileTheAnswerCannotHaveChanged) {
+    Engine engine;
+    PhysicsWorld& world = Physics::World();
+    std::mt19937 rng(11);
+    const LayerMask watched = LayerMask::OfLayer(1);
+    std::vector<SphereCollider*> colliders;
+    auto make = [&](int layer) {
+        GameObject* go = GameObject::Create("c");
+        go->SetLayer(layer);
+        go->transform()->SetPosition({static_cast<float>(rng() % 4), 0, 0});
+        auto* sphere = go->AddComponent<SphereCollider>();
+        sphere->SetRadius(0.3f);
+        sphere->SetIsTrigger(true);
+        colliders.push_back(sphere);
+    };
+    for (int i = 0; i < 12; ++i) make(i % 2);
+    auto answer = [] { return Physics::OverlapSphere({1, 0, 0}, 0.5f, LayerMask::OfLayer(1), QueryTriggerInteraction::Collide); };
+
+    // A still world keeps its stamp, and so do moves on other layers.
+    engine.Step(0.02);
+    const std::uint64_t still = world.QueryStamp(watched);
+    engine.Step(0.02);
+    engine.Step(0.02);
+    for (SphereCollider* c : colliders)
+        if (c->gameObject()->layer() == 0) c->transform()->SetPosition({9, 0, 0});
+    engine.Step(0.02);
+    EXPECT_EQ(world.QueryStamp(watched), still);
+
+    std::uint64_t stamp = world.QueryStamp(watched);
+    std::vector<Collider*> last = answer();
+    int held = 0, answerChanged = 0;
+    for (int round = 0; round < 400; ++round) {
+        SphereCollider* c = colliders[rng() % colliders.size()];
+        switch (rng() % 7) {
+            case 0: c->transform()->SetPosition({static_cast<float>(rng() % 4), 0, 0}); break;
+            case 1: c->SetEnabled(!c->enabled()); break;
+            case 2: c->SetRadius(0.1f + 0.2f * static_cast<float>(rng() % 3)); break;
+            case 3: c->gameObject()->SetLayer(static_cast<int>(rng() % 3)); break;
+            case 4: make(static_cast<int>(rng() % 2)); break;
+            default: break;  // nothing: only time passes
+        }
+        if (rng() % 2) engine.Step(0.02);
+        const std::uint64_t now = world.QueryStamp(watched);
+        const std::vector<Collider*> found = answer();
+        if (found != last) ++answerChanged;
+        if (now == stamp) {
+            ++held;
+            EXPECT_EQ(found, last) << "round " << round;
+        }
+        stamp = now;
+        last = found;
+    }
+    // Both cases came up often enough to mean something.
+    EXPECT_GT(held, 50);
+    EXPECT_GT(answerChanged, 15);
+}
+
+}  // namespace
