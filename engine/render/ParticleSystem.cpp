@@ -9,6 +9,7 @@ void ParticleSystem::PlaySelf() {
     playing_ = true;
     time_ = 0;
     ++playCount_;
+    ResumeUpdate();
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -34,7 +35,12 @@ void ParticleSystem::OnEnable() {
 void ParticleSystem::OnDisable() { playing_ = false; }
 
 void ParticleSystem::Update() {
-    if (!playing_) return;
+    // A stopped effect has nothing to do each frame until it plays again (most effects wait
+    // stopped most of the time).
+    if (!playing_) {
+        PauseUpdate();
+        return;
+    }
     time_ += static_cast<float>(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
     if (loop) {
         if (duration > 0)

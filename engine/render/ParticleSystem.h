@@ -3,7 +3,8 @@
 // Play starts it (with the effects on child objects by default); a non-looping effect stops by
 // itself after `duration` seconds of game time (real time with useUnscaledTime), then applies its
 // stop action. An effect on an inactive object cannot play. With playOnAwake it starts whenever
-// its object becomes active, as a spawned puff of smoke does.
+// its object becomes active, as a spawned puff of smoke does. Stopped, it leaves the frame loop
+// until it plays again.
 #include <cstddef>
 
 #include "engine/Component.h"

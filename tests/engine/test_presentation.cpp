@@ -71,6 +71,15 @@ TEST_F(PresentationTest, ParticleEffectPlaysWithItsChildrenForItsDuration) {
     Run(0.5);
     EXPECT_FALSE(sparks->isPlaying());
 
+    // Stopped, an effect waits outside the frame loop; played again, it runs its course again.
+    EXPECT_TRUE(burst->UpdatePaused());
+    burst->Play(false);
+    EXPECT_FALSE(burst->UpdatePaused());
+    Run(0.3);
+    EXPECT_NEAR(0.3, burst->time(), 0.02);
+    Run(0.3);
+    EXPECT_FALSE(burst->isPlaying());
+
     burst->Play(false);
     EXPECT_TRUE(burst->isPlaying());
     EXPECT_FALSE(sparks->isPlaying());
