@@ -21,10 +21,8 @@ struct Affine {
     glm::vec3 translation{0.0f};
     glm::vec3 Apply(const glm::vec3& p) const { return linear * p + translation; }
 };
-Affine WorldAffine(const Transform& t) {
-    const glm::mat4& m = t.localToWorldMatrix();
-    return Affine{glm::mat3(m), glm::vec3(m[3])};
-}
+Affine WorldAffine(const glm::mat4& m) { return Affine{glm::mat3(m), glm::vec3(m[3])}; }
+Affine WorldAffine(const Transform& t) { return WorldAffine(t.localToWorldMatrix()); }
 
 // Splits the placement into unit axes and their scale; a zero axis keeps its unit direction so
 // that shapes flatten instead of turning into NaN.
@@ -33,9 +31,9 @@ struct Frame {
     glm::vec3 axes[3];
     glm::vec3 scale;
 };
-Frame WorldFrame(const Transform& t) {
+Frame WorldFrame(const glm::mat4& world) {
     Frame f;
-    f.affine = WorldAffine(t);
+    f.affine = WorldAffine(world);
     for (int i = 0; i < 3; ++i) {
         const glm::vec3 col = f.affine.linear[i];
         const float len = glm::length(col);
@@ -99,8 +97,10 @@ void Collider::OnDisable() {
         if (auto* w = e->GetSystem<PhysicsWorld>()) w->Remove(this);
 }
 
-void BoxCollider::ComputeWorldShape(physics::WorldShape& out) const {
-    const Frame f = WorldFrame(*transform());
+void BoxCollider::ComputeWorldShape(physics::WorldShape& out) const { WorldShapeAt(transform()->localToWorldMatrix(), out); }
+
+void BoxCollider::WorldShapeAt(const glm::mat4& world, physics::WorldShape& out) const {
+    const Frame f = WorldFrame(world);
     out.kind = physics::ShapeKind::Box;
     out.center = f.affine.Apply(center_);
     for (int i = 0; i < 3; ++i) {
@@ -110,8 +110,23 @@ void BoxCollider::ComputeWorldShape(physics::WorldShape& out) const {
     out.aabb = BoxAabb(out.center, out.axes, out.half);
 }
 
+bool BoxCollider::RoughWorldBounds(const glm::mat4& world, glm::vec3& lo, glm::vec3& hi) const {
+    // Each axis of the measured box is a column made unit, times the size scaled by the column's
+    // length: the columns themselves give the same extent, up to rounding, without the roots.
+    const glm::vec3 x(world[0]), y(world[1]), z(world[2]);
+    const glm::vec3 half = glm::abs(size_) * 0.5f;
+    const glm::vec3 c = x * center_.x + y * center_.y + z * center_.z + glm::vec3(world[3]);
+    const glm::vec3 ext = glm::abs(x) * half.x + glm::abs(y) * half.y + glm::abs(z) * half.z;
+    const glm::vec3 pad = ext * 1e-4f + glm::abs(c) * 1e-5f + glm::vec3(1e-5f);
+    lo = c - ext - pad;
+    hi = c + ext + pad;
+    // Not a number or infinite anywhere makes the sum so.
+    const float probe = lo.x + lo.y + lo.z + hi.x + hi.y + hi.z;
+    return probe - probe == 0.0f;
+}
+
 void SphereCollider::ComputeWorldShape(physics::WorldShape& out) const {
-    const Frame f = WorldFrame(*transform());
+    const Frame f = WorldFrame(transform()->localToWorldMatrix());
     out.kind = physics::ShapeKind::Sphere;
     out.center = f.affine.Apply(center_);
     out.radius = std::abs(radius_) * std::max({f.scale.x, f.scale.y, f.scale.z});

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <glm/glm.hpp>
+#include <glm/mat4x4.hpp>
 
 #include "engine/Bounds.h"
 #include "engine/Component.h"
@@ -84,6 +85,12 @@ public:
         Touch();
     }
     void ComputeWorldShape(physics::WorldShape& out) const override;
+    // The shape of this box placed by `world` (a local-to-world matrix): the physics world
+    // measures a moved box later, from the placement it had, once it needs the shape.
+    void WorldShapeAt(const glm::mat4& world, physics::WorldShape& out) const;
+    // A box around the shape placed by `world`, a little wider than its measured box and cheaper
+    // to make; false when the placement is not a number.
+    bool RoughWorldBounds(const glm::mat4& world, glm::vec3& lo, glm::vec3& hi) const;
 
 private:
     glm::vec3 center_{0.0f};

@@ -121,6 +121,7 @@ void PhysicsWorld::Add(Collider* c) {
     info_.emplace_back();
     info_.back().transform = c->transform();
     boxes_.emplace_back();
+    placements_.emplace_back(1.0f);
     Watch(colliders_.size() - 1);
     fresh_.push_back(static_cast<std::uint32_t>(colliders_.size() - 1));
     if (dynamic_cast<MeshCollider*>(c)) ++meshColliders_;
@@ -164,6 +165,8 @@ void PhysicsWorld::Remove(Collider* c) {
     info_.pop_back();
     boxes_[i] = boxes_.back();
     boxes_.pop_back();
+    placements_[i] = placements_.back();
+    placements_.pop_back();
     grid_.valid = false;
     heardGrid_.valid = false;
     hearingListValid_ = false;
@@ -289,7 +292,8 @@ const physics::WorldShape& PhysicsWorld::ShapeOf(std::size_t i, physics::WorldSh
     // The shape the trigger pass measured is still the shape when nothing it was made of changed.
     const ColliderInfo& info = info_[i];
     const Collider* c = colliders_[i];
-    if (info.valid && !info.mesh && info.stamp == info.transform->worldMatrixStamp() && info.version == c->shapeVersion_)
+    if (info.valid && !info.mesh && !info.pending && info.stamp == info.transform->worldMatrixStamp() &&
+        info.version == c->shapeVersion_)
         return shapes_[i];
     c->ComputeWorldShape(scratch);
     return scratch;
@@ -507,6 +511,7 @@ void PhysicsWorld::Search(const Grid& grid, const CellRange& r, F&& test) {
 
 void PhysicsWorld::EnsureGrid() {
     if (!grid_.valid) {
+        ResolveAll();
         allSlots_.resize(colliders_.size());
         for (std::size_t i = 0; i < allSlots_.size(); ++i) allSlots_[i] = static_cast<std::uint32_t>(i);
         grid_.Build(boxes_, allSlots_, kMaxGridCells);
@@ -514,8 +519,10 @@ void PhysicsWorld::EnsureGrid() {
         staleMark_.assign(colliders_.size(), 0);
         return;
     }
+    // A pending slot has moved since the grid was laid: it is among the stale.
     for (const std::uint32_t s : gridStale_) {
         staleMark_[s] = 0;
+        Resolve(s);
         const CellRange r = grid_.RangeOf(boxes_[s]);
         if (r == grid_.ranges[s]) continue;
         grid_.Erase(s);
@@ -548,7 +555,7 @@ void PhysicsWorld::EnsureHeardGrid() {
 // Measures a collider again when anything the pair test reads of it may have changed; true when
 // it did. `quick`: no collider setting changed anywhere and no body is about, so an unchanged
 // world stamp of its transform says enough.
-bool PhysicsWorld::Measure(std::size_t i, bool quick) {
+bool PhysicsWorld::Measure(std::size_t i, bool quick, bool mayDefer) {
     ColliderInfo& info = info_[i];
     const std::uint64_t stamp = info.transform->worldMatrixStamp();
     if (quick && info.valid && info.stamp == stamp && !info.body && !info.mesh) return false;
@@ -559,6 +566,15 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick) {
     if (info.valid && info.stamp == stamp && info.version == c->shapeVersion_ && info.trigger == trigger &&
         info.body == body && !info.mesh)
         return false;
+    if (mayDefer && info.valid && !info.hears && shapes_[i].kind == physics::ShapeKind::Box &&
+        info.version == c->shapeVersion_ && info.trigger == trigger && info.body == body) {
+        placements_[i] = info.transform->localToWorldMatrix();
+        info.stamp = stamp;
+        info.pending = true;
+        deferred_.push_back(static_cast<std::uint32_t>(i));
+        return true;
+    }
+    info.pending = false;
     c->ComputeWorldShape(shapes_[i]);
     info.stamp = stamp;
     info.version = c->shapeVersion_;
@@ -569,6 +585,38 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick) {
     info.body = body;
     boxes_[i] = SlotBox{shapes_[i].aabb.min(), shapes_[i].aabb.max(), trigger};
     return true;
+}
+
+void PhysicsWorld::Resolve(std::size_t i) {
+    ColliderInfo& info = info_[i];
+    if (!info.pending) return;
+    info.pending = false;
+    static_cast<const BoxCollider*>(colliders_[i])->WorldShapeAt(placements_[i], shapes_[i]);
+    boxes_[i] = SlotBox{shapes_[i].aabb.min(), shapes_[i].aabb.max(), info.trigger};
+}
+
+// Whether `rough` meets the box of a collider that hears (the heard grid is up to date).
+bool PhysicsWorld::NearHearing(const SlotBox& rough) {
+    auto Meet = [](const SlotBox& a, const SlotBox& b) {
+        return a.lo.x <= b.hi.x && a.hi.x >= b.lo.x && a.lo.y <= b.hi.y && a.hi.y >= b.lo.y && a.lo.z <= b.hi.z &&
+               a.hi.z >= b.lo.z;
+    };
+    if (!Meet(rough, heardBounds_)) return false;
+    if (hearing_.size() <= kFewListeners) {
+        for (const std::uint32_t j : hearing_)
+            if (Meet(rough, boxes_[j])) return true;
+        return false;
+    }
+    const CellRange r = heardGrid_.RangeOf(rough);
+    if (r.wide) return true;
+    bool near = false;
+    Search(heardGrid_, r, [&](std::size_t j) { near = near || Meet(rough, boxes_[j]); });
+    return near;
+}
+
+void PhysicsWorld::ResolveAll() {
+    for (std::size_t i = 0; i < info_.size(); ++i)
+        if (info_[i].pending) Resolve(i);
 }
 
 bool PhysicsWorld::Touching(std::size_t i, std::size_t j) const {
@@ -627,9 +675,11 @@ void PhysicsWorld::RefreshHearing(bool all) {
             // A pair with a side that heard already is among the contacts; the others touching by
             // the last pass's shapes were contacts too, unheard, and their enters are long past.
             std::vector<Contact> taken;
-            for (const std::uint32_t g : gained)
+            for (const std::uint32_t g : gained) {
+                Resolve(g);
                 for (std::size_t j = 0; j < n; ++j) {
                     if (j == g || !info_[j].valid || info_[j].hears || (gained_[j] && j < g)) continue;
+                    Resolve(j);
                     if (!Touching(g, j)) continue;
                     Contact k{colliders_[g]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[g], colliders_[j], true};
                     if (k.a > k.b) {
@@ -638,6 +688,7 @@ void PhysicsWorld::RefreshHearing(bool all) {
                     }
                     taken.push_back(k);
                 }
+            }
             for (const std::uint32_t g : gained) info_[g].hears = true;
             hearingListValid_ = false;
             std::sort(taken.begin(), taken.end());
@@ -665,11 +716,14 @@ void PhysicsWorld::RefreshHearing(bool all) {
 
 // The exits a collider leaving now owes for the pairs that were not followed because nobody heard
 // them at the last pass; only the side that has started hearing since takes them in.
-void PhysicsWorld::UnheardExits(std::size_t slot, std::vector<Event>& exits) const {
+void PhysicsWorld::UnheardExits(std::size_t slot, std::vector<Event>& exits) {
     if (!info_[slot].valid || info_[slot].hears) return;
     Collider* c = colliders_[slot];
+    Resolve(slot);
     for (std::size_t j = 0; j < colliders_.size(); ++j) {
-        if (j == slot || !info_[j].valid || info_[j].hears || !Touching(slot, j)) continue;
+        if (j == slot || !info_[j].valid || info_[j].hears) continue;
+        Resolve(j);
+        if (!Touching(slot, j)) continue;
         Collider* o = colliders_[j];
         Event e{Ref<Collider>(c), Ref<Collider>(o), c->GetInstanceID(), o->GetInstanceID(), false};
         if (e.ida > e.idb) {
@@ -704,7 +758,7 @@ void PhysicsWorld::UpdateTriggers() {
         if (const Transform* t = watched_[key].transform) t->TakeWorldNotice();
     if (quick && meshColliders_ == 0 && !bodiesWent) {
         auto look = [&](std::uint32_t i) {
-            if (!moved_[i] && Measure(i, true)) {
+            if (!moved_[i] && Measure(i, true, true)) {
                 moved_[i] = 1;
                 movedSlots_.push_back(i);
             }
@@ -740,6 +794,18 @@ void PhysicsWorld::UpdateTriggers() {
         visit_.assign(n, 0u);
         visitMark_ = 0;
     }
+    if (!deferred_.empty()) {
+        // Boxes left pending whose rough box reaches the colliders that hear are measured now;
+        // the others cannot touch any of them.
+        EnsureHeardGrid();
+        for (const std::uint32_t d : deferred_) {
+            SlotBox rough;
+            if (!static_cast<const BoxCollider*>(colliders_[d])->RoughWorldBounds(placements_[d], rough.lo, rough.hi) ||
+                NearHearing(rough))
+                Resolve(d);
+        }
+        deferred_.clear();
+    }
 
     // Contacts between colliders that both stayed put hold as they were. A moved collider that
     // hears is tested against every other that shares a cell with it; one that does not, only
@@ -753,6 +819,7 @@ void PhysicsWorld::UpdateTriggers() {
     }
     for (const std::uint32_t m : movedSlots_) {
         const bool hears = info_[m].hears;
+        if (!hears && info_[m].pending) continue;  // far from every collider that hears
         auto test = [&](std::size_t j) {
             if (j == m || (moved_[j] && j < m)) return;
             if (!hears && !info_[j].hears) return;
@@ -765,7 +832,7 @@ void PhysicsWorld::UpdateTriggers() {
             now_.push_back(k);
         };
         if (hears) {
-            EnsureGrid();
+            EnsureGrid();  // which leaves nothing pending
             const CellRange& r = grid_.ranges[m];
             if (r.wide) {
                 for (std::size_t j = 0; j < n; ++j) test(j);

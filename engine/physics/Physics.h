@@ -117,6 +117,7 @@ private:
         const GameObject* object = nullptr;
         const Rigidbody* body = nullptr;
         bool hears = false;          // as of the last pass
+        bool pending = false;        // a box moved since its shape was made: see placements_
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
@@ -127,6 +128,15 @@ private:
         bool trigger = false;
     };
     std::vector<SlotBox> boxes_;
+    // A moved box that nobody hears is of interest only near a collider that hears: when its
+    // rough box shows it far from all of them, the pass keeps the placement it had and makes its
+    // shape (and box) only once something asks for them (Resolve), as it would have made them
+    // then. Per slot; read while the slot is pending.
+    std::vector<glm::mat4> placements_;
+    std::vector<std::uint32_t> deferred_;  // slots of this pass made pending
+    void Resolve(std::size_t slot);
+    void ResolveAll();
+    bool NearHearing(const SlotBox& rough);
     std::vector<char> moved_;
     std::vector<std::uint32_t> movedSlots_;
     // The transforms of the colliders, watched: a change of one's world placement lists its key
@@ -153,7 +163,8 @@ private:
     std::vector<std::uint32_t> fresh_;  // slots added since the last pass, not measured yet
     std::size_t meshColliders_ = 0;
     bool hadBodies_ = false;  // at the last pass
-    bool Measure(std::size_t slot, bool quick);
+    // `mayDefer`: a box that nobody hears may be left pending (and listed in deferred_).
+    bool Measure(std::size_t slot, bool quick, bool mayDefer = false);
     std::vector<const Rigidbody*> bodyNow_;  // per slot, found at this pass while bodies are about
 
     // Who hears: each slot's hearing as of the last pass and the slots that hear. A pass first
@@ -164,7 +175,7 @@ private:
     bool HearsNow(std::size_t slot, const Rigidbody* body) const;
     bool HearingMayHaveChanged() const;
     void RefreshHearing(bool all);
-    void UnheardExits(std::size_t slot, std::vector<Event>& exits) const;
+    void UnheardExits(std::size_t slot, std::vector<Event>& exits);
     std::vector<std::uint32_t> hearing_;
     std::vector<char> gained_;
     bool hearingListValid_ = false;

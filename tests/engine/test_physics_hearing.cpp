@@ -429,3 +429,150 @@ TEST_F(HearingTest, CallsMatchAWorldFollowingEveryPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// Walkers that nobody hears move about, mostly far from a few listening doors, as actors walk
+// past elevators: the pass may leave their shapes unmeasured until something asks. The calls stay
+// the model's when a walker gains a listener (it hears the partings of contacts older than
+// itself), when a door moves onto walkers standing still, when a walker goes just as a listener
+// comes to one it touches, and queries see every walker where it is. With few doors (tested one
+// by one) and with many (through cells).
+TEST_F(HearingTest, WalkersNobodyHearsMeetTheDoorsAndLateListenersAsAWorldFollowingEveryPair) {
+    for (const int doorCount : {2, 7}) {
+        SCOPED_TRACE(testing::Message() << doorCount << " doors");
+        std::mt19937 rng(static_cast<unsigned>(doorCount));
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        std::vector<GameObject*> doors, walkers;
+        std::vector<Collider*> colliders;
+        for (int d = 0; d < doorCount; ++d) {
+            GameObject* door = Box("door" + std::to_string(d), {0, 0, 1.0f * static_cast<float>(d)}, true);
+            door->AddComponent<Listener>();
+            doors.push_back(door);
+            colliders.push_back(door->GetComponent<Collider>());
+        }
+        GameObject* street = GameObject::Create("street");
+        for (int i = 0; i < 40; ++i) {
+            GameObject* w = Box("w" + std::to_string(i), {uniform(3, 10), 0, uniform(0, 6)}, i % 2 == 0, street->transform());
+            w->GetComponent<BoxCollider>()->SetSize({0.6f, 1.5f, 0.6f});
+            walkers.push_back(w);
+            colliders.push_back(w->GetComponent<Collider>());
+        }
+        std::vector<char> resting(walkers.size(), 0);
+        // Another walker that touches `w` where both stand now.
+        auto touching = [&](GameObject* w) -> GameObject* {
+            const Collider* a = w->GetComponent<Collider>();
+            physics::WorldShape sa, sb;
+            a->ComputeWorldShape(sa);
+            for (GameObject* x : walkers) {
+                const Collider* b = x->GetComponent<Collider>();
+                if (x == w || !a->enabled() || !b->enabled() || (!a->isTrigger() && !b->isTrigger())) continue;
+                b->ComputeWorldShape(sb);
+                if (physics::Overlap(sa, sb)) return x;
+            }
+            return nullptr;
+        };
+        // A walker touching another, if one is found in a few tries.
+        auto inCrowd = [&]() -> GameObject* {
+            for (int k = 0; k < 20; ++k)
+                if (GameObject* w = walkers[rng() % walkers.size()]; touching(w) && !w->GetComponent<Listener>()) return w;
+            return nullptr;
+        };
+        Model model(colliders);
+        std::size_t away = 0, lateExits = 0, doorsOnRest = 0;
+        Transform* visiting = nullptr;
+        glm::vec3 visitedFrom(0.0f);
+        for (int step = 0; step < 600; ++step) {
+            if (visiting) {
+                visiting->SetPosition(visitedFrom);
+                visiting = nullptr;
+            }
+            // Walkers listen only a step or two, so that most of the street stays unheard.
+            for (GameObject* x : walkers)
+                if (auto* l = x->GetComponent<Listener>(); l && rng() % 2) DestroyImmediate(l);
+            GameObject* w = walkers[rng() % walkers.size()];
+            switch (rng() % 10) {
+                case 0:
+                case 1:
+                    // A listener arrives on a walker among others it touches already.
+                    if (GameObject* x = inCrowd()) x->AddComponent<Listener>();
+                    break;
+                case 2:
+                    // A listener arrives on a walker, and one it touches goes before the next pass.
+                    if (GameObject* x = inCrowd()) {
+                        x->AddComponent<Listener>();
+                        Collider* c = touching(x)->GetComponent<Collider>();
+                        const Calls expected = model.Leaving(c);
+                        c->SetEnabled(false);
+                        ASSERT_EQ(TakeCalls(), expected) << "at step " << step;
+                    }
+                    break;
+                case 3:
+                    for (GameObject* x : walkers)
+                        if (!x->GetComponent<Collider>()->enabled() && rng() % 2) x->GetComponent<Collider>()->SetEnabled(true);
+                    break;
+                case 4: {
+                    // A door moves onto a walker at rest, for one step.
+                    Transform* door = doors[rng() % doors.size()]->transform();
+                    for (std::size_t i = 0; i < walkers.size() && !visiting; ++i)
+                        if (resting[i] && walkers[i]->transform()->position().x > 3) {
+                            visiting = door;
+                            visitedFrom = door->position();
+                            door->SetPosition(walkers[i]->transform()->position() + glm::vec3(0.3f, 0, 0));
+                            ++doorsOnRest;
+                        }
+                    // Sometimes a walker goes in the same step, so that the pass lays its cells anew.
+                    if (Collider* c = w->GetComponent<Collider>(); c->enabled() && rng() % 2) {
+                        const Calls expected = model.Leaving(c);
+                        c->SetEnabled(false);
+                        ASSERT_EQ(TakeCalls(), expected) << "at step " << step;
+                    }
+                    break;
+                }
+                case 5:
+                    // The whole street shifts: every walker moves with it.
+                    street->transform()->SetPosition(street->transform()->position() + glm::vec3(0, 0, uniform(-0.5f, 0.5f)));
+                    break;
+                default: break;
+            }
+            // Walkers walk a little, turning as they go, or rest a while; now and then one heads
+            // for the doors and comes back.
+            for (std::size_t i = 0; i < walkers.size(); ++i) {
+                if (rng() % 20 == 0) resting[i] = !resting[i];
+                if (resting[i]) continue;
+                Transform* t = walkers[i]->transform();
+                glm::vec3 p = t->localPosition() + glm::vec3(uniform(-0.3f, 0.3f), 0, uniform(-0.3f, 0.3f));
+                if (rng() % 60 == 0) p.x = uniform(-0.5f, 1.5f);
+                else if (p.x < 2 && rng() % 8 == 0) p.x = uniform(3, 10);
+                p.x = std::clamp(p.x, -1.0f, 11.0f);
+                p.z = std::clamp(p.z, -1.0f, 7.0f);
+                t->SetLocalPosition(p);
+                t->Rotate({0, 1, 0}, uniform(-20, 20));
+                if (p.x > 2.5f) ++away;
+            }
+            const std::size_t before = calls.size();
+            Step();
+            const Calls expected = model.Step();
+            for (std::size_t k = before; k < calls.size(); ++k)
+                if (calls[k].rfind("w", 0) == 0 && calls[k].find(":exit:w") != std::string::npos) ++lateExits;
+            ASSERT_EQ(TakeCalls(), expected) << "at step " << step;
+            ASSERT_EQ(Contacts(), model.Heard()) << "at step " << step;
+            // A query finds a walker where it stands, measured or not.
+            Collider* c = walkers[rng() % walkers.size()]->GetComponent<Collider>();
+            if (c->enabled()) {
+                const auto found = Physics::OverlapSphere(c->bounds().center, 0.05f);
+                ASSERT_NE(std::find(found.begin(), found.end(), c), found.end()) << "at step " << step;
+            }
+        }
+        // The walkers were mostly away from the doors, doors came to resting walkers, and walkers
+        // that listen heard other walkers part.
+        EXPECT_GT(away, 8000u);
+        EXPECT_GT(doorsOnRest, 10u);
+        EXPECT_GT(lateExits, 5u);
+        DestroyImmediate(street);
+        for (GameObject* d : doors) DestroyImmediate(d);
+        TakeCalls();
+    }
+}
+
+}  // namespace

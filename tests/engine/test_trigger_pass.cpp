@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <utility>
@@ -328,6 +329,48 @@ TEST(PhysicsQueryTest, AQueryStampHoldsOnlyWhileTheAnswerCannotHaveChanged) {
     // Both cases came up often enough to mean something.
     EXPECT_GT(held, 50);
     EXPECT_GT(answerChanged, 15);
+}
+
+}  // namespace
+
+namespace {
+
+// The rough box the pass goes by for boxes nobody hears holds the measured box, whatever the
+// placement: turned, scaled unevenly or flat, mirrored, far from the origin, under parents.
+TEST(PhysicsShapeTest, TheRoughBoxOfABoxColliderHoldsItsMeasuredBox) {
+    Engine engine;
+    std::mt19937 rng(3);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* go = GameObject::Create("box", parent->transform());
+    auto* box = go->AddComponent<BoxCollider>();
+    for (int round = 0; round < 2000; ++round) {
+        parent->transform()->SetPosition({uniform(-500, 500), uniform(-50, 50), uniform(-500, 500)});
+        parent->transform()->SetLocalRotation(Transform::Euler({uniform(0, 360), uniform(0, 360), uniform(0, 360)}));
+        parent->transform()->SetLocalScale({uniform(0.5f, 2), uniform(0.5f, 2), uniform(0.5f, 2)});
+        go->transform()->SetLocalPosition({uniform(-3, 3), uniform(-3, 3), uniform(-3, 3)});
+        go->transform()->SetLocalRotation(Transform::Euler({uniform(0, 360), uniform(0, 360), uniform(0, 360)}));
+        const float flat = round % 7 == 0 ? 0.0f : 1.0f;
+        go->transform()->SetLocalScale({uniform(-3, 3), uniform(0.01f, 3) * flat, uniform(0.01f, 3)});
+        box->SetCenter({uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)});
+        box->SetSize({uniform(0, 4), uniform(-2, 2), uniform(0.001f, 4)});
+        physics::WorldShape shape;
+        box->ComputeWorldShape(shape);
+        glm::vec3 lo, hi;
+        ASSERT_TRUE(box->RoughWorldBounds(go->transform()->localToWorldMatrix(), lo, hi));
+        const glm::vec3 min = shape.aabb.min(), max = shape.aabb.max();
+        for (int a = 0; a < 3; ++a) {
+            ASSERT_LE(lo[a], min[a]) << "round " << round << " axis " << a;
+            ASSERT_GE(hi[a], max[a]) << "round " << round << " axis " << a;
+        }
+        // Not much wider, or it would be of no use.
+        EXPECT_LT(glm::length(hi - lo), glm::length(max - min) * 1.01f + 0.05f) << "round " << round;
+    }
+    // A placement that is not a number says nothing.
+    glm::mat4 broken(1.0f);
+    broken[3][0] = std::numeric_limits<float>::quiet_NaN();
+    glm::vec3 lo, hi;
+    EXPECT_FALSE(box->RoughWorldBounds(broken, lo, hi));
 }
 
 }  // namespace
