@@ -30,6 +30,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
         raw->scene_->roots_.push_back(std::move(owned));
     }
     raw->transform_ = raw->AddComponent<Transform>();
+    raw->transform_->parent_ = parent;
     return raw;
 }
 
@@ -89,6 +90,7 @@ void GameObject::SetParentInternal(GameObject* parent, Scene* scene) {
     std::unique_ptr<GameObject> owned = DetachFromOwner();
     if (!owned) return;
     parent_ = parent;
+    if (transform_) transform_->parent_ = parent ? parent->transform_ : nullptr;
     Scene* target = parent ? parent->scene_ : scene;
     Walk([target](GameObject* go) { go->scene_ = target; });
     if (parent) parent->children_.push_back(std::move(owned));

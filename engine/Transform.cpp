@@ -54,11 +54,6 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     if (Assign(localRotation_, Euler(degrees))) InvalidateWorld();
 }
 
-Transform* Transform::parent() const {
-    GameObject* p = gameObject()->parent();
-    return p ? p->transform() : nullptr;
-}
-
 void Transform::InvalidateWorld() {
     if (cached_ == 0) return;
     cached_ = 0;

@@ -85,8 +85,9 @@ public:
     void Rotate(const glm::vec3& axis, float degrees, Space space = Space::Self);
     void Translate(const glm::vec3& delta, Space space = Space::Self);
 
-    // Hierarchy (owned by the GameObjects: these forward to them).
-    Transform* parent() const;
+    // Hierarchy (owned by the GameObjects: these forward to them, but for the parent, which the
+    // object keeps here too since every world placement asks for it).
+    Transform* parent() const { return parent_; }
     // worldPositionStays: keep the world placement (local values recomputed) or keep the local values.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const;
@@ -115,6 +116,9 @@ private:
         field = value;
         return true;
     }
+
+    friend class GameObject;
+    Transform* parent_ = nullptr;  // the parent object's transform, set by the GameObject
 
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
