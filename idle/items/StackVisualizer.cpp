@@ -73,6 +73,42 @@ void StackVisualizer::PlaceInPile(Item& item, int i, float h) const {
     item.transform()->SetLocalPosition(glm::vec3(0.0f, h, -lean));
 }
 
+SpeedRing::operator float() const {
+    if (!meanValid_) {
+        Settle();
+        mean_ = std::accumulate(samples_.begin(), samples_.end(), 0.0f) / static_cast<float>(kSize);
+        meanValid_ = true;
+    }
+    return mean_;
+}
+
+void SpeedRing::Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed) {
+    sources_[static_cast<std::size_t>(cursor_)] = Source{from, to, dt, maxSpeed};
+    pending_ = static_cast<std::uint8_t>(pending_ | (1u << cursor_));
+    cursor_ = (cursor_ + 1) % kSize;
+    meanValid_ = false;
+}
+
+void SpeedRing::Skip(std::uint64_t frames) {
+    cursor_ = static_cast<int>((static_cast<std::uint64_t>(cursor_) + frames) % kSize);
+    mean_ = 0.0f;
+    meanValid_ = true;
+}
+
+void SpeedRing::Settle() const {
+    for (int k = 0; pending_ != 0; ++k) {
+        if (!(pending_ & (1u << k))) continue;
+        const Source& s = sources_[static_cast<std::size_t>(k)];
+        samples_[static_cast<std::size_t>(k)] = std::min(static_cast<float>(glm::distance(s.from, s.to) / s.dt), s.maxSpeed);
+        pending_ = static_cast<std::uint8_t>(pending_ & ~(1u << k));
+    }
+}
+
+bool SpeedRing::AllZero() const {
+    Settle();
+    return std::all_of(samples_.begin(), samples_.end(), [](float v) { return v == 0.0f; });
+}
+
 void StackVisualizer::SampleSpeed() {
     // The same local position under a parent whose world stamp is unchanged means the holder has
     // not moved since the last sample: it is where it was then. Standing still with a ring of
@@ -89,22 +125,14 @@ void StackVisualizer::SampleSpeed() {
     _posLocal = local;
     const double dt = engine::Time::deltaTime();
     if (dt > 0 && still && std::isfinite(prevPos.x) && std::isfinite(prevPos.y) && std::isfinite(prevPos.z) &&
-        std::all_of(_lastSpd.begin(), _lastSpd.end(), [](float v) { return v == 0.0f; }) &&
-        stackingConfig().MaxSpeed >= 0) {
-        _spdCursor = (_spdCursor + 1) % static_cast<int>(_lastSpd.size());
-        Speed = 0.0f;
+        stackingConfig().MaxSpeed >= 0 && Speed.AllZero()) {
+        Speed.Skip(1);
         _idleSample = true;
         return;
     }
     _idleSample = false;
     // A frame without time (paused game) has no speed to measure; dividing would poison the ring.
-    if (dt > 0) {
-        const float sample = std::min(static_cast<float>(glm::distance(prevPos, position) / dt),
-                                      stackingConfig().MaxSpeed);
-        _lastSpd[static_cast<std::size_t>(_spdCursor)] = sample;
-        _spdCursor = (_spdCursor + 1) % static_cast<int>(_lastSpd.size());
-        Speed = std::accumulate(_lastSpd.begin(), _lastSpd.end(), 0.0f) / static_cast<float>(_lastSpd.size());
-    }
+    if (dt > 0) Speed.Take(prevPos, position, dt, stackingConfig().MaxSpeed);
     prevPos = position;
 }
 
@@ -178,7 +206,7 @@ void StackVisualizer::EndPause() {
     _paused = false;
     // The timed frames between the last sample and this one.
     const std::uint64_t skipped = engine::Time::timedFrameCount() - _pausedAfter - (engine::Time::deltaTime() > 0 ? 1 : 0);
-    _spdCursor = static_cast<int>((static_cast<std::uint64_t>(_spdCursor) + skipped) % _lastSpd.size());
+    Speed.Skip(skipped);
 }
 
 // Off, it takes no samples: the frames of standing still before this one are made up now.

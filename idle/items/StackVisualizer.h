@@ -18,6 +18,37 @@ class GameObject;
 
 namespace idle::items {
 
+// The holder's speed over the last five timed frames, read as a float: world units per second,
+// the mean of five samples, each clamped to the stacking configuration's MaxSpeed. A sample costs
+// a root and a division, and most holders walk empty-handed, where nobody asks for the speed: a
+// frame keeps only where the sample comes from, and samples are worked out once the speed is read.
+class SpeedRing {
+public:
+    operator float() const;
+
+private:
+    friend class StackVisualizer;
+    static constexpr int kSize = 5;
+    struct Source {
+        glm::vec3 from{0.0f}, to{0.0f};
+        double dt = 0;
+        float maxSpeed = 0;
+    };
+    // The next slot's sample: the move from `from` to `to` in `dt` seconds.
+    void Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed);
+    // Frames standing still with every sample zero: the speed stays 0, only the cursor moves on.
+    void Skip(std::uint64_t frames);
+    bool AllZero() const;
+    void Settle() const;
+
+    mutable std::array<float, kSize> samples_{};
+    std::array<Source, kSize> sources_{};
+    mutable std::uint8_t pending_ = 0;  // bit k: samples_[k] is still to be worked out from sources_[k]
+    int cursor_ = 0;                    // the slot of the next sample (its place decides the order of the sum)
+    mutable float mean_ = 0;
+    mutable bool meanValid_ = true;
+};
+
 class StackVisualizer : public InventoryVisualizer {
 public:
     // Set by the template.
@@ -26,7 +57,7 @@ public:
     bool _useMaxIndicator = false;
 
     // Mean of the last five speed samples, world units per second (each clamped to MaxSpeed).
-    float Speed = 0;
+    SpeedRing Speed;
 
     engine::Transform* StackParent() const;
     // Created on first use.
@@ -75,7 +106,6 @@ protected:
     bool _posSampled = false;
     std::uint64_t _posStamp = 0;
     glm::vec3 _posLocal{0.0f};
-    std::array<float, 5> _lastSpd{};
     bool _idleSample = false;  // the last sample found the holder still and the samples all zero (Speed 0)
     // While paused: the timed frame of the last sample. Each timed frame of standing still moves
     // the ring's cursor on (its position decides the order of the next sums), so the frames
@@ -83,7 +113,6 @@ protected:
     std::uint64_t _pausedAfter = 0;
     bool _paused = false;
     void EndPause();
-    int _spdCursor = 0;
     bool _allItemsPlaced = false;
     std::set<const void*> _triggers;
 };

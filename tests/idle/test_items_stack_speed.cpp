@@ -85,4 +85,37 @@ TEST_F(StackSpeedTest, AnIdleStackPausesAndComesBackWithTheSameSpeeds) {
     EXPECT_GT(pausedFrames, 100);
 }
 
+// Samples are worked out only when the speed is read: read now and then, after any number of
+// frames of walking, resting, pausing and frames without time, it is the ring's of that frame.
+TEST_F(StackSpeedTest, ASpeedReadNowAndThenIsTheRingsOfThatFrame) {
+    engine::GameObject* carrier = engine::GameObject::Create("carrier");
+    engine::GameObject* holder = engine::GameObject::Create("holder", carrier->transform());
+    holder->transform()->SetLocalPosition({0, 0.6f, 0.3f});
+    auto* stack = holder->AddComponent<StackVisualizer>();
+
+    HandRing ring{kDt, config->MaxSpeed};
+    std::mt19937 rng(7);
+    int reads = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        const int phase = (frame / 13) % 3;
+        if (phase != 0) carrier->transform()->Translate({0.01f * static_cast<float>(rng() % 40), 0, 0.02f * static_cast<float>(rng() % 3)});
+        const bool timeless = frame % 97 < 3;
+        engine::Time::SetTimeScale(timeless ? 0.0 : 1.0);
+        Frames(1);
+        const glm::vec3 now = holder->transform()->position();
+        float expected;
+        if (timeless) {
+            ring.previous = now;
+            expected = std::accumulate(ring.ring.begin(), ring.ring.end(), 0.0f) / 5.0f;
+        } else {
+            expected = ring.Sample(now);
+        }
+        if (rng() % 7 != 0) continue;
+        ++reads;
+        ASSERT_EQ(stack->Speed, expected) << "frame " << frame;
+    }
+    engine::Time::SetTimeScale(1.0);
+    EXPECT_GT(reads, 60);
+}
+
 }  // namespace
