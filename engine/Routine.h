@@ -92,17 +92,24 @@ private:
 class ChangeSignal {
 public:
     ChangeSignal() : count_(std::make_shared<std::uint64_t>(0)) {}
-    ~ChangeSignal() { ++*count_; }
+    ~ChangeSignal() { Raise(); }
     ChangeSignal(const ChangeSignal&) = delete;
     ChangeSignal& operator=(const ChangeSignal&) = delete;
 
-    void Raise() { ++*count_; }
+    void Raise() {
+        ++*count_;
+        ++raises_;
+    }
     std::uint64_t Count() const { return *count_; }
+    // Raises of all signals: while it stands still, no signal has moved (so waiters need not
+    // look at theirs, which lie all over the heap).
+    static std::uint64_t Raises() { return raises_; }
     // Shared with the waits, which may outlive the signal.
     std::shared_ptr<const std::uint64_t> Cell() const { return count_; }
 
 private:
     std::shared_ptr<std::uint64_t> count_;
+    static inline std::uint64_t raises_ = 0;
 };
 
 enum class WaitKind : std::uint8_t { NextFrame, Seconds, SecondsRealtime, EndOfFrame, FixedUpdate, Until, Routine };

@@ -107,6 +107,7 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     if (wait.signal || s.signal) {
         s.signal = wait.signal;
         s.signalSeen = wait.signalSeen;
+        s.quietAt = ~std::uint64_t{0};
     }
     const Entry e{idx, s.generation};
     switch (wait.kind) {
@@ -289,10 +290,19 @@ void RoutineScheduler::RunFramePhase() {
     nextFrameWork_.swap(nextFrame_);
     for (const Entry& e : nextFrameWork_) {
         if (!Valid(e, WaitKind::NextFrame)) continue;
-        const Slot& s = slots_[e.slot];
-        // A routine waiting for a change that has not come stays where it is in the queue.
-        if (s.waitFrame >= frame_ || (s.signal && *s.signal == s.signalSeen)) nextFrame_.push_back(e);
-        else Resume(e.slot);
+        Slot& s = slots_[e.slot];
+        // A routine waiting for a change that has not come stays where it is in the queue. A
+        // signal found unchanged cannot have moved while no signal was raised (the routines
+        // resumed before this one in the queue may raise some).
+        const std::uint64_t raises = ChangeSignal::Raises();
+        if (s.waitFrame >= frame_) {
+            nextFrame_.push_back(e);
+        } else if (s.signal && (s.quietAt == raises || *s.signal == s.signalSeen)) {
+            s.quietAt = raises;
+            nextFrame_.push_back(e);
+        } else {
+            Resume(e.slot);
+        }
     }
     nextFrameWork_.clear();
 

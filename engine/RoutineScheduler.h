@@ -55,6 +55,7 @@ private:
         std::function<bool()>* predicate = nullptr;
         std::shared_ptr<const std::uint64_t> signal;  // a WaitForChange: skipped while *signal == signalSeen
         std::uint64_t signalSeen = 0;
+        std::uint64_t quietAt = ~std::uint64_t{0};  // ChangeSignal::Raises() when the signal was last found unchanged
         std::vector<std::uint32_t> waiters; // slots awaiting this routine (slot index; generation checked)
         std::vector<std::uint32_t> waiterGenerations;
     };

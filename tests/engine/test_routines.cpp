@@ -232,6 +232,22 @@ TEST_F(RoutinesTest, AChangeWaitRunsWhereAPollerWouldFirstSeeTheChange) {
                                              "A6", "W6", "C6", "A7", "C7", "A8", "W8", "C8"}));
 }
 
+TEST_F(RoutinesTest, AChangeWaitWakesForItsOwnSignalOnlyAfterQuietFramesAndOtherSignals) {
+    // W waits on `mine`; A raises `other` in some frames, which must not wake W. `mine` raised
+    // between frames after a quiet stretch wakes it in the next frame; raised in frame 9 by B,
+    // queued after W, it wakes W in frame 10.
+    ChangeSignal mine, other;
+    host->StartCoroutine(Poller("A", &other, {2, 3, 6}, &log));
+    host->StartCoroutine(ChangeWaiter(&mine, &log));
+    Frames(6);
+    mine.Raise();
+    Frames(1);
+    host->StartCoroutine(Poller("B", &mine, {9}, &log));
+    Frames(3);
+    std::erase_if(log, [](const std::string& line) { return line[0] != 'W'; });
+    EXPECT_EQ(log, (std::vector<std::string>{"W7", "W10"}));
+}
+
 TEST_F(RoutinesTest, AChangeWaitWakesWhenItsSignalGoesAway) {
     auto signal = std::make_unique<ChangeSignal>();
     host->StartCoroutine(ChangeWaiter(signal.get(), &log, 1));
