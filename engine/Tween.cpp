@@ -181,7 +181,7 @@ Tween Tween::SetUpdate(bool unscaled) const {
 }
 
 Tween Tween::SetTarget(const void* target) const {
-    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) s->target = target;
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) manager_->SetSlotTarget(*s, target);
     return *this;
 }
 
@@ -217,6 +217,71 @@ RoutineWait Tween::WaitForCompletion() const {
 
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
+
+std::size_t TweenManager::TargetCounts::Home(const void* target) const {
+    const auto bits = reinterpret_cast<std::uintptr_t>(target);
+    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) & (cells_.size() - 1);
+}
+
+void TweenManager::TargetCounts::Add(const void* target) {
+    if ((used_ + 1) * 2 > cells_.size()) Grow();
+    for (std::size_t i = Home(target);; i = (i + 1) & (cells_.size() - 1)) {
+        Cell& c = cells_[i];
+        if (c.target == target) {
+            ++c.count;
+            return;
+        }
+        if (!c.target) {
+            c = Cell{target, 1};
+            ++used_;
+            return;
+        }
+    }
+}
+
+void TweenManager::TargetCounts::Drop(const void* target) {
+    const std::size_t mask = cells_.size() - 1;
+    std::size_t i = Home(target);
+    while (cells_[i].target != target) {
+        if (!cells_[i].target) return;  // not counted
+        i = (i + 1) & mask;
+    }
+    if (--cells_[i].count > 0) return;
+    // Empty the cell and move back the cells after it that would no longer be found past the gap.
+    cells_[i] = Cell{};
+    --used_;
+    for (std::size_t j = (i + 1) & mask; cells_[j].target; j = (j + 1) & mask) {
+        const std::size_t home = Home(cells_[j].target);
+        // Cell j stays when its home lies cyclically in (i, j].
+        if (i <= j ? (home > i && home <= j) : (home > i || home <= j)) continue;
+        cells_[i] = cells_[j];
+        cells_[j] = Cell{};
+        i = j;
+    }
+}
+
+bool TweenManager::TargetCounts::Any(const void* target) const {
+    for (std::size_t i = Home(target);; i = (i + 1) & (cells_.size() - 1)) {
+        if (cells_[i].target == target) return true;
+        if (!cells_[i].target) return false;
+    }
+}
+
+void TweenManager::TargetCounts::Grow() {
+    std::vector<Cell> old(cells_.size() * 2);
+    old.swap(cells_);
+    used_ = 0;
+    for (const Cell& c : old)
+        if (c.target)
+            for (std::uint32_t k = 0; k < c.count; ++k) Add(c.target);
+}
+
+void TweenManager::SetSlotTarget(Slot& s, const void* target) {
+    if (s.target == target) return;
+    if (s.target) targets_.Drop(s.target);
+    s.target = target;
+    if (target) targets_.Add(target);
+}
 
 TweenManager::Slot& TweenManager::At(std::uint32_t index) const {
     return chunks_[index >> kChunkShift][index & (kChunkSize - 1)];
@@ -347,6 +412,7 @@ void TweenManager::Finish(std::uint32_t index, bool completed) {
     // its callbacks stay until Settle, since one of them may be running right now.
     s.state = Slot::State::Dead;
     ++s.generation;
+    if (s.target) targets_.Drop(s.target);
     --live_;
     ++dead_;
     releaseWork_.push_back(index);
@@ -390,7 +456,7 @@ void TweenManager::Compact() {
 }
 
 int TweenManager::KillTweensOf(const void* target, bool complete) {
-    if (!target) return 0;
+    if (!target || !targets_.Any(target)) return 0;
     Busy busy(*this);
     int count = 0;
     const std::size_t n = active_.size();
@@ -410,7 +476,7 @@ int TweenManager::KillTweensOf(const void* target, bool complete) {
 }
 
 bool TweenManager::IsTweening(const void* target) const {
-    if (!target) return false;
+    if (!target || !targets_.Any(target)) return false;
     for (const Entry& e : active_) {
         const Slot* s = Live(e.slot, e.generation);
         if (s && s->target == target && !s->Dropped()) return true;
@@ -485,7 +551,7 @@ Tween TweenManager::Guarded(Transform* transform, A&& accessor, double duration)
     Tween t = Start(std::forward<A>(accessor), duration);
     Slot& s = At(t.slot_);
     s.guard = transform->lifeline();
-    s.target = transform;
+    SetSlotTarget(s, transform);
     return t;
 }
 

@@ -150,6 +150,28 @@ private:
     void Finish(std::uint32_t index, bool completed);
     void Settle();
     void Compact();
+    void SetSlotTarget(Slot& s, const void* target);
+
+    // How many live tweens each target has: killing the tweens of a target that has none (actors
+    // kill theirs before every step, and mostly they have ended) costs no pass over the list.
+    // Open addressing over a small table, as there are only ever a few dozen targets.
+    class TargetCounts {
+    public:
+        void Add(const void* target);
+        void Drop(const void* target);
+        bool Any(const void* target) const;
+
+    private:
+        struct Cell {
+            const void* target = nullptr;
+            std::uint32_t count = 0;
+        };
+        std::size_t Home(const void* target) const;
+        void Grow();
+        std::vector<Cell> cells_ = std::vector<Cell>(64);
+        std::size_t used_ = 0;
+    };
+    TargetCounts targets_;
 
     std::vector<std::unique_ptr<Slot[]>> chunks_;  // slots never move, so callbacks may add tweens
     std::uint32_t slotCount_ = 0;

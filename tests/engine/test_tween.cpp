@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -302,6 +303,46 @@ TEST_F(TweenTest, KillByTargetFollowsCreationOrderAcrossChangedTargets) {
     events.clear();
     EXPECT_EQ(DOKill(&y), 2);
     EXPECT_EQ(events, (std::vector<std::string>{"fourth", "fifth"}));
+}
+
+// Many targets, each with a few tweens that end, are killed or move to other targets (or to
+// none) at random: whether a target is tweening, and how many a kill ends, follow a plain count.
+TEST_F(TweenTest, KillsAndLooksByTargetFollowTheLiveTweensOfManyTargets) {
+    std::mt19937 rng(9);
+    std::vector<int> targets(300);
+    struct Live {
+        Tween tween;
+        int* target;
+    };
+    std::vector<Live> tweens;
+    auto liveOf = [&](const int* target) {
+        return std::count_if(tweens.begin(), tweens.end(), [&](const Live& l) { return l.target == target && l.tween.IsActive(); });
+    };
+    for (int round = 0; round < 3000; ++round) {
+        int* target = &targets[rng() % targets.size()];
+        switch (rng() % 6) {
+            case 0:
+            case 1:
+                tweens.push_back({DOValue(0, 1, 0.02 * static_cast<double>(1 + rng() % 20), [](float) {}).SetTarget(target), target});
+                break;
+            case 2: {
+                const auto expected = liveOf(target);
+                EXPECT_EQ(DOKill(target, rng() % 2 == 0), expected) << "round " << round;
+                break;
+            }
+            case 3:
+                if (!tweens.empty()) {
+                    Live& l = tweens[rng() % tweens.size()];
+                    l.target = rng() % 4 ? target : nullptr;
+                    l.tween.SetTarget(l.target);
+                }
+                break;
+            case 4: Frames(1); break;
+            default: EXPECT_EQ(IsTweening(target), liveOf(target) > 0) << "round " << round; break;
+        }
+        std::erase_if(tweens, [](const Live& l) { return !l.tween.IsActive(); });
+    }
+    for (int& t : targets) EXPECT_EQ(IsTweening(&t), liveOf(&t) > 0);
 }
 
 TEST_F(TweenTest, CompletingDuringTheDelayJumpsToTheEnd) {
