@@ -110,12 +110,13 @@ void BoxCollider::WorldShapeAt(const glm::mat4& world, physics::WorldShape& out)
     out.aabb = BoxAabb(out.center, out.axes, out.half);
 }
 
-bool BoxCollider::RoughWorldBounds(const glm::mat4& world, glm::vec3& lo, glm::vec3& hi) const {
+bool BoxCollider::RoughBounds(const glm::mat4& world, const glm::vec3& center, const glm::vec3& size, glm::vec3& lo,
+                              glm::vec3& hi) {
     // Each axis of the measured box is a column made unit, times the size scaled by the column's
     // length: the columns themselves give the same extent, up to rounding, without the roots.
     const glm::vec3 x(world[0]), y(world[1]), z(world[2]);
-    const glm::vec3 half = glm::abs(size_) * 0.5f;
-    const glm::vec3 c = x * center_.x + y * center_.y + z * center_.z + glm::vec3(world[3]);
+    const glm::vec3 half = glm::abs(size) * 0.5f;
+    const glm::vec3 c = x * center.x + y * center.y + z * center.z + glm::vec3(world[3]);
     const glm::vec3 ext = glm::abs(x) * half.x + glm::abs(y) * half.y + glm::abs(z) * half.z;
     const glm::vec3 pad = ext * 1e-4f + glm::abs(c) * 1e-5f + glm::vec3(1e-5f);
     lo = c - ext - pad;

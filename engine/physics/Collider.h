@@ -90,7 +90,12 @@ public:
     void WorldShapeAt(const glm::mat4& world, physics::WorldShape& out) const;
     // A box around the shape placed by `world`, a little wider than its measured box and cheaper
     // to make; false when the placement is not a number.
-    bool RoughWorldBounds(const glm::mat4& world, glm::vec3& lo, glm::vec3& hi) const;
+    bool RoughWorldBounds(const glm::mat4& world, glm::vec3& lo, glm::vec3& hi) const {
+        return RoughBounds(world, center_, size_, lo, hi);
+    }
+    // The same for a box of that center and size, which the physics world keeps at hand.
+    static bool RoughBounds(const glm::mat4& world, const glm::vec3& center, const glm::vec3& size, glm::vec3& lo,
+                            glm::vec3& hi);
 
 private:
     glm::vec3 center_{0.0f};

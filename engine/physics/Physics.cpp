@@ -559,6 +559,15 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick, bool mayDefer) {
     ColliderInfo& info = info_[i];
     const std::uint64_t stamp = info.transform->worldMatrixStamp();
     if (quick && info.valid && info.stamp == stamp && !info.body && !info.mesh) return false;
+    // Quick, no setting of any collider has changed since it was measured and no body is about:
+    // a moved box can be left pending without a look at the collider itself.
+    if (quick && mayDefer && info.valid && info.box && !info.hears) {
+        placements_[i] = info.transform->localToWorldMatrix();
+        info.stamp = stamp;
+        info.pending = true;
+        deferred_.push_back(static_cast<std::uint32_t>(i));
+        return true;
+    }
     Collider* c = colliders_[i];
     const bool trigger = c->isTrigger();
     // Without bodies in the world no collider has one; with them, this pass found each one's.
@@ -566,14 +575,6 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick, bool mayDefer) {
     if (info.valid && info.stamp == stamp && info.version == c->shapeVersion_ && info.trigger == trigger &&
         info.body == body && !info.mesh)
         return false;
-    if (mayDefer && info.valid && !info.hears && shapes_[i].kind == physics::ShapeKind::Box &&
-        info.version == c->shapeVersion_ && info.trigger == trigger && info.body == body) {
-        placements_[i] = info.transform->localToWorldMatrix();
-        info.stamp = stamp;
-        info.pending = true;
-        deferred_.push_back(static_cast<std::uint32_t>(i));
-        return true;
-    }
     info.pending = false;
     c->ComputeWorldShape(shapes_[i]);
     info.stamp = stamp;
@@ -581,6 +582,12 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick, bool mayDefer) {
     info.valid = true;
     info.trigger = trigger;
     info.mesh = shapes_[i].kind == physics::ShapeKind::Mesh;
+    info.box = shapes_[i].kind == physics::ShapeKind::Box;
+    if (info.box) {
+        const auto* box = static_cast<const BoxCollider*>(c);
+        info.boxCenter = box->center();
+        info.boxSize = box->size();
+    }
     info.object = c->gameObject();
     info.body = body;
     boxes_[i] = SlotBox{shapes_[i].aabb.min(), shapes_[i].aabb.max(), trigger};
@@ -782,8 +789,9 @@ void PhysicsWorld::UpdateTriggers() {
     fresh_.clear();
     // Nothing moved: every pair is as it was (colliders that went have ended theirs).
     if (movedSlots_.empty()) return;
+    const bool layersKnown = LayersCurrent();
     for (const std::uint32_t m : movedSlots_) {
-        CountLayerChange(colliders_[m]->layer());
+        CountLayerChange(layersKnown ? layers_[m] : colliders_[m]->layer());
         if (info_[m].hears) heardGrid_.valid = false;
         if (grid_.valid && !staleMark_[m]) {
             staleMark_[m] = 1;
@@ -800,7 +808,8 @@ void PhysicsWorld::UpdateTriggers() {
         EnsureHeardGrid();
         for (const std::uint32_t d : deferred_) {
             SlotBox rough;
-            if (!static_cast<const BoxCollider*>(colliders_[d])->RoughWorldBounds(placements_[d], rough.lo, rough.hi) ||
+            const ColliderInfo& info = info_[d];
+            if (!BoxCollider::RoughBounds(placements_[d], info.boxCenter, info.boxSize, rough.lo, rough.hi) ||
                 NearHearing(rough))
                 Resolve(d);
         }

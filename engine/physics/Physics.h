@@ -118,6 +118,8 @@ private:
         const Rigidbody* body = nullptr;
         bool hears = false;          // as of the last pass
         bool pending = false;        // a box moved since its shape was made: see placements_
+        bool box = false;            // a BoxCollider, of this center and size when measured
+        glm::vec3 boxCenter{0.0f}, boxSize{0.0f};
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
