@@ -10,6 +10,6 @@ std::uint64_t NextObjectId() {
 
 Object::Object() : id_(NextObjectId()), lifeline_(std::make_shared<Lifeline>()) { lifeline_->target = this; }
 
-Object::~Object() { lifeline_->target = nullptr; }
+Object::~Object() { Sever(); }
 
 }  // namespace engine

@@ -27,11 +27,18 @@ public:
     virtual void SetName(std::string name) { name_ = std::move(name); }
 
     const std::shared_ptr<Lifeline>& lifeline() const { return lifeline_; }
+    // Counts lifelines cleared, of all objects: while it stands still, a lifeline found alive is
+    // still alive (for those that check many every frame).
+    static std::uint64_t Deaths() { return deaths_; }
 
 private:
     friend class Engine;
     // Called by the engine when the object is torn down, so that every Ref reads empty from then on.
-    void Sever() { lifeline_->target = nullptr; }
+    void Sever() {
+        if (lifeline_->target) ++deaths_;
+        lifeline_->target = nullptr;
+    }
+    static inline std::uint64_t deaths_ = 0;
 
     std::uint64_t id_;
     std::string name_;

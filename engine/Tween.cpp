@@ -137,6 +137,16 @@ struct TweenManager::Slot {
     std::function<void()> onComplete, onUpdate, onKill;
 
     bool Dropped() const { return (link && !link->target) || (guard && !guard->target); }
+    // The same, looking at the lifelines only when some object has died since they were last
+    // found alive (they lie apart in memory, and every running tween asks every frame).
+    std::uint64_t aliveAt = ~std::uint64_t{0};
+    bool DroppedNow() {
+        const std::uint64_t deaths = Object::Deaths();
+        if (aliveAt == deaths) return false;
+        if (Dropped()) return true;
+        aliveAt = deaths;
+        return false;
+    }
 };
 
 // Marks the manager busy while user code may run: dead slots are released, and the list of
@@ -189,6 +199,7 @@ Tween Tween::SetLink(Object* object) const {
     if (auto* s = manager_ ? manager_->Live(*this) : nullptr) {
         if (object) s->link = object->lifeline();
         else s->link.reset();
+        s->aliveAt = ~std::uint64_t{0};
     }
     return *this;
 }
@@ -312,6 +323,7 @@ Tween TweenManager::Create(Slot*& out) {
     s.duration = 0;
     s.elapsed = 0;
     s.target = nullptr;
+    s.aliveAt = ~std::uint64_t{0};
     active_.push_back({index, s.generation});
     ++live_;
     out = &s;
@@ -366,7 +378,7 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
 }
 
 void TweenManager::Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta) {
-    if (s.Dropped()) {
+    if (s.DroppedNow()) {
         Finish(e.slot, false);
         return;
     }
@@ -551,6 +563,7 @@ Tween TweenManager::Guarded(Transform* transform, A&& accessor, double duration)
     Tween t = Start(std::forward<A>(accessor), duration);
     Slot& s = At(t.slot_);
     s.guard = transform->lifeline();
+    s.aliveAt = ~std::uint64_t{0};
     SetSlotTarget(s, transform);
     return t;
 }
