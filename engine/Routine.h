@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -89,27 +90,31 @@ private:
 // A count of changes that routines can wait on instead of polling state every frame. Whoever owns
 // the state raises it on every change (raising when nothing really changed only costs a wake-up);
 // destroying the signal raises it too, so that waiters wake and find the owner gone.
+// What a change wait holds on to (waits may outlive the signal): the count of raises, and the
+// routines waiting now, which the next raise tells, so that they need not look every frame.
+struct ChangeCell {
+    struct Listener {
+        RoutineScheduler* scheduler;
+        std::uint32_t slot;
+        std::uint32_t generation;
+    };
+    std::uint64_t count = 0;
+    std::vector<Listener> listeners;
+};
+
 class ChangeSignal {
 public:
-    ChangeSignal() : count_(std::make_shared<std::uint64_t>(0)) {}
+    ChangeSignal() : cell_(std::make_shared<ChangeCell>()) {}
     ~ChangeSignal() { Raise(); }
     ChangeSignal(const ChangeSignal&) = delete;
     ChangeSignal& operator=(const ChangeSignal&) = delete;
 
-    void Raise() {
-        ++*count_;
-        ++raises_;
-    }
-    std::uint64_t Count() const { return *count_; }
-    // Raises of all signals: while it stands still, no signal has moved (so waiters need not
-    // look at theirs, which lie all over the heap).
-    static std::uint64_t Raises() { return raises_; }
-    // Shared with the waits, which may outlive the signal.
-    std::shared_ptr<const std::uint64_t> Cell() const { return count_; }
+    void Raise();
+    std::uint64_t Count() const { return cell_->count; }
+    const std::shared_ptr<ChangeCell>& Cell() const { return cell_; }
 
 private:
-    std::shared_ptr<std::uint64_t> count_;
-    static inline std::uint64_t raises_ = 0;
+    std::shared_ptr<ChangeCell> cell_;
 };
 
 enum class WaitKind : std::uint8_t { NextFrame, Seconds, SecondsRealtime, EndOfFrame, FixedUpdate, Until, Routine };
@@ -120,7 +125,7 @@ struct RoutineWait {
     double seconds = 0;
     std::function<bool()> predicate;  // Until
     RoutineHandle other;              // Routine
-    std::shared_ptr<const std::uint64_t> signal;  // NextFrame, skipped while the count is `signalSeen`
+    std::shared_ptr<ChangeCell> signal;  // NextFrame, skipped until the signal is raised
     std::uint64_t signalSeen = 0;
 
     explicit RoutineWait(WaitKind k, double s = 0) : kind(k), seconds(s) {}

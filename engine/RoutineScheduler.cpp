@@ -30,10 +30,51 @@ void RoutineHandle::Stop() const {
 
 void RoutineWait::await_suspend(Routine::Handle h) { h.promise().scheduler->Suspend(h.promise().slot, *this); }
 
+void ChangeSignal::Raise() {
+    ++cell_->count;
+    if (cell_->listeners.empty()) return;
+    // Told once: a routine that waits again listens again.
+    std::vector<ChangeCell::Listener> listeners;
+    listeners.swap(cell_->listeners);
+    for (const auto& l : listeners) l.scheduler->Signalled(l.slot, l.generation);
+    if (cell_->listeners.empty()) {
+        listeners.clear();
+        cell_->listeners.swap(listeners);  // keep the capacity
+    }
+}
+
 RoutineScheduler::~RoutineScheduler() {
+    // Signals may outlive the scheduler: none may tell it anything any more.
+    for (std::uint32_t i = 0; i < slots_.size(); ++i) StopListening(i);
     for (auto& s : slots_) {
         if (s.state != SlotState::Free && s.handle) s.handle.destroy();
     }
+}
+
+// A cell lists a slot of this scheduler only while that slot's wait holds the cell.
+void RoutineScheduler::Listen(std::uint32_t idx) {
+    Slot& s = slots_[idx];
+    s.signal->listeners.push_back({this, idx, s.generation});
+}
+
+void RoutineScheduler::StopListening(std::uint32_t idx) {
+    Slot& s = slots_[idx];
+    if (!s.signal) return;
+    std::erase_if(s.signal->listeners, [&](const ChangeCell::Listener& l) { return l.scheduler == this && l.slot == idx; });
+}
+
+void RoutineScheduler::Signalled(std::uint32_t idx, std::uint32_t generation) {
+    if (idx < nextWaits_.size() && nextWaits_[idx].waiting == generation) nextWaits_[idx].signalled = generation;
+}
+
+void RoutineScheduler::QueueNextFrame(std::uint32_t idx) {
+    Slot& s = slots_[idx];
+    NextWait& w = nextWaits_[idx];
+    w.waiting = s.generation;
+    w.since = s.waitFrame;
+    w.change = s.signal != nullptr;
+    w.signalled = 0;
+    nextFrame_.push_back(Entry{idx, s.generation});
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
@@ -54,6 +95,7 @@ RoutineHandle RoutineScheduler::Create(Routine routine, Behaviour* owner) {
         idx = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
     }
+    if (nextWaits_.size() < slots_.size()) nextWaits_.resize(slots_.size());
     Slot& s = slots_[idx];
     s.handle = handle;
     s.owner = owner;
@@ -89,6 +131,7 @@ void RoutineScheduler::Stop(const RoutineHandle& h) {
 
 void RoutineScheduler::Resume(std::uint32_t idx) {
     slots_[idx].state = SlotState::Running;
+    nextWaits_[idx].waiting = 0;
     const std::uint32_t previous = running_;
     running_ = idx;
     const std::coroutine_handle<> handle = slots_[idx].handle;  // slots_ may grow during resume
@@ -105,19 +148,24 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     s.waitKind = wait.kind;
     s.waitFrame = frame_;
     if (wait.signal || s.signal) {
+        StopListening(idx);
         s.signal = wait.signal;
         s.signalSeen = wait.signalSeen;
-        s.quietAt = ~std::uint64_t{0};
+        // Raised after its count was read, it is due at once (nothing raises in between today).
+        if (s.signal && s.signal->count == s.signalSeen) Listen(idx);
     }
     const Entry e{idx, s.generation};
     switch (wait.kind) {
-        case WaitKind::NextFrame: nextFrame_.push_back(e); break;
+        case WaitKind::NextFrame:
+            QueueNextFrame(idx);
+            if (s.signal && s.signal->count != s.signalSeen) nextWaits_[idx].signalled = s.generation;
+            break;
         case WaitKind::Seconds:
-            if (wait.seconds <= 0) { s.waitKind = WaitKind::NextFrame; nextFrame_.push_back(e); }
+            if (wait.seconds <= 0) { s.waitKind = WaitKind::NextFrame; QueueNextFrame(idx); }
             else PushTimed(scaled_, scaledNow_ + wait.seconds, idx);
             break;
         case WaitKind::SecondsRealtime:
-            if (wait.seconds <= 0) { s.waitKind = WaitKind::NextFrame; nextFrame_.push_back(e); }
+            if (wait.seconds <= 0) { s.waitKind = WaitKind::NextFrame; QueueNextFrame(idx); }
             else PushTimed(unscaled_, unscaledNow_ + wait.seconds, idx);
             break;
         case WaitKind::EndOfFrame: endOfFrame_.push_back(e); break;
@@ -129,7 +177,7 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
         case WaitKind::Routine:
             if (!IsRunning(wait.other) || wait.other.slot() == idx) {
                 s.waitKind = WaitKind::NextFrame;
-                nextFrame_.push_back(e);
+                QueueNextFrame(idx);
             } else {
                 Slot& other = slots_[wait.other.slot()];
                 other.waiters.push_back(idx);
@@ -232,6 +280,8 @@ void RoutineScheduler::Release(std::uint32_t idx) {
         handle.destroy();
         WakeWaiters(idx, false);
     }
+    StopListening(idx);
+    nextWaits_[idx] = NextWait{};
     Slot& slot = slots_[idx];
     slot.state = SlotState::Free;
     slot.owner = nullptr;
@@ -258,7 +308,7 @@ void RoutineScheduler::WakeWaiters(std::uint32_t idx, bool sameFrame) {
         } else {
             slots_[e.slot].waitKind = WaitKind::NextFrame;
             slots_[e.slot].waitFrame = frame_;
-            nextFrame_.push_back(e);
+            QueueNextFrame(e.slot);
         }
     }
     // Hand the (now empty) buffers back so that their capacity is reused.
@@ -289,20 +339,11 @@ void RoutineScheduler::RunTimed(TimedQueue& queue, double now) {
 void RoutineScheduler::RunFramePhase() {
     nextFrameWork_.swap(nextFrame_);
     for (const Entry& e : nextFrameWork_) {
-        if (!Valid(e, WaitKind::NextFrame)) continue;
-        Slot& s = slots_[e.slot];
-        // A routine waiting for a change that has not come stays where it is in the queue. A
-        // signal found unchanged cannot have moved while no signal was raised (the routines
-        // resumed before this one in the queue may raise some).
-        const std::uint64_t raises = ChangeSignal::Raises();
-        if (s.waitFrame >= frame_) {
-            nextFrame_.push_back(e);
-        } else if (s.signal && (s.quietAt == raises || *s.signal == s.signalSeen)) {
-            s.quietAt = raises;
-            nextFrame_.push_back(e);
-        } else {
-            Resume(e.slot);
-        }
+        const NextWait& w = nextWaits_[e.slot];
+        if (w.waiting != e.generation) continue;  // no longer waiting for a next frame
+        // A routine waiting for a change that has not come stays where it is in the queue.
+        if (w.since >= frame_ || (w.change && w.signalled != e.generation)) nextFrame_.push_back(e);
+        else Resume(e.slot);
     }
     nextFrameWork_.clear();
 

@@ -41,6 +41,8 @@ public:
 
     // Used by RoutineWait.
     void Suspend(std::uint32_t slot, RoutineWait& wait);
+    // Used by ChangeSignal::Raise: the signal a routine waits on was raised.
+    void Signalled(std::uint32_t slot, std::uint32_t generation);
 
 private:
     enum class SlotState : std::uint8_t { Free, Running, Waiting };
@@ -53,9 +55,8 @@ private:
         WaitKind waitKind = WaitKind::NextFrame;
         std::uint64_t waitFrame = 0;        // frame in which the wait began
         std::function<bool()>* predicate = nullptr;
-        std::shared_ptr<const std::uint64_t> signal;  // a WaitForChange: skipped while *signal == signalSeen
+        std::shared_ptr<ChangeCell> signal;  // a WaitForChange: skipped until the signal is raised
         std::uint64_t signalSeen = 0;
-        std::uint64_t quietAt = ~std::uint64_t{0};  // ChangeSignal::Raises() when the signal was last found unchanged
         std::vector<std::uint32_t> waiters; // slots awaiting this routine (slot index; generation checked)
         std::vector<std::uint32_t> waiterGenerations;
     };
@@ -102,6 +103,20 @@ private:
     void PushTimed(TimedQueue& queue, double wake, std::uint32_t slot);
 
     std::vector<Slot> slots_;
+    // What the scan of next-frame waits asks of each slot, packed apart from the slots (most
+    // entries wait on a signal that has not moved, and are only looked at): the generation
+    // while the slot waits for a next frame, the frame the wait began, whether it waits for a
+    // change and the generation its signal was raised for.
+    struct NextWait {
+        std::uint32_t waiting = 0;
+        std::uint32_t signalled = 0;
+        std::uint64_t since = 0;
+        bool change = false;
+    };
+    std::vector<NextWait> nextWaits_;
+    void QueueNextFrame(std::uint32_t slot);
+    void Listen(std::uint32_t slot);
+    void StopListening(std::uint32_t slot);
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Entry> nextFrame_, nextFrameWork_;
     std::vector<Entry> until_, untilWork_;

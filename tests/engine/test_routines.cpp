@@ -248,6 +248,50 @@ TEST_F(RoutinesTest, AChangeWaitWakesForItsOwnSignalOnlyAfterQuietFramesAndOther
     EXPECT_EQ(log, (std::vector<std::string>{"W7", "W10"}));
 }
 
+// Two routines on one signal around a raiser, one of them moved on to another signal and one
+// stopped: each wakes for its own signal only, in its place in the queue.
+Routine SwitchingWaiter(const ChangeSignal* first, const ChangeSignal* second, std::vector<std::string>* log) {
+    co_await WaitForChange(*first);
+    log->push_back("S" + std::to_string(Time::frameCount()));
+    for (;;) {
+        co_await WaitForChange(*second);
+        log->push_back("S" + std::to_string(Time::frameCount()));
+    }
+}
+
+TEST_F(RoutinesTest, ChangeWaitsOnOneSignalWakeInQueueOrderAndOnlyForTheirOwnSignal) {
+    ChangeSignal shared, other;
+    host->StartCoroutine(ChangeWaiter(&shared, &log));           // W, before the raiser
+    host->StartCoroutine(Poller("A", &shared, {2, 4}, &log));    // raises in frames 2 and 4
+    host->StartCoroutine(SwitchingWaiter(&shared, &other, &log));  // S: shared once, then other
+    RoutineHandle stopped = host->StartCoroutine(ChangeWaiter(&shared, &log));
+    stopped.Stop();
+    Frames(5);
+    other.Raise();
+    Frames(1);
+    std::erase_if(log, [](const std::string& line) { return line[0] == 'A'; });
+    // W sees A's raise of frame 2 in frame 3 and that of frame 4 in frame 5; S sees the first in
+    // frame 2 (after A), then only `other`.
+    EXPECT_EQ(log, (std::vector<std::string>{"S2", "W3", "W5", "S6"}));
+}
+
+// A signal may outlive the engine whose routines waited on it: raising it then tells nobody.
+TEST(ChangeSignalTest, ASignalOutlivingItsWaitersEngineRaisesSafely) {
+    ChangeSignal signal;
+    std::vector<std::string> log;
+    {
+        Engine engine;
+        Host* host = GameObject::Create("host")->AddComponent<Host>();
+        host->StartCoroutine(ChangeWaiter(&signal, &log));
+        host->StartCoroutine(ChangeWaiter(&signal, &log));
+        engine.Step(1.0 / 60.0);
+    }
+    signal.Raise();
+    signal.Raise();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(signal.Count(), 2u);
+}
+
 TEST_F(RoutinesTest, AChangeWaitWakesWhenItsSignalGoesAway) {
     auto signal = std::make_unique<ChangeSignal>();
     host->StartCoroutine(ChangeWaiter(signal.get(), &log, 1));
