@@ -10,7 +10,6 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 const std::string& Component::GetName() const { return gameObject_->GetName(); }
 void Component::SetName(std::string name) { gameObject_->SetName(std::move(name)); }

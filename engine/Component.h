@@ -24,7 +24,8 @@ public:
     ~Component() override;
 
     GameObject* gameObject() const { return gameObject_; }
-    Transform* transform() const;
+    // Kept here as well as on the object: behaviours ask for it every frame.
+    Transform* transform() const { return transform_; }
     const std::string& GetName() const override;
     void SetName(std::string name) override;
     const std::string& tag() const;
@@ -51,6 +52,7 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // its object's, set by the object
     // Whether it is a Behaviour, told by AddComponent from its type (-1: not told, ask the type).
     std::int8_t behaviourKind_ = -1;
     Behaviour* AsBehaviour();

@@ -30,6 +30,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
         raw->scene_->roots_.push_back(std::move(owned));
     }
     raw->transform_ = raw->AddComponent<Transform>();
+    raw->transform_->Component::transform_ = raw->transform_;
     raw->transform_->parent_ = parent;
     return raw;
 }
@@ -37,6 +38,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
+    c->transform_ = transform_;  // null for the transform itself, which Create sets then
     components_.push_back(std::move(component));
     Engine::Current().OnComponentAttached(c);
 }
