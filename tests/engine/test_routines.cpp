@@ -283,7 +283,7 @@ TEST(ChangeSignalTest, ASignalOutlivingItsWaitersEngineRaisesSafely) {
         Engine engine;
         Host* host = GameObject::Create("host")->AddComponent<Host>();
         host->StartCoroutine(ChangeWaiter(&signal, &log));
-        host->StartCoroutine(ChangeWaiter(&signal, &log));
+        engine.routines().Start(ChangeWaiter(&signal, &log), nullptr);  // nobody's: alive until the end
         engine.Step(1.0 / 60.0);
     }
     signal.Raise();
