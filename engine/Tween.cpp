@@ -120,6 +120,8 @@ void LogCallbackError(const char* what) { Log::Error("tween stopped by an except
 }  // namespace
 
 struct TweenManager::Slot {
+    // Laid out in the order a frame reads a running tween: its state and times, whether its
+    // lifelines still hold, what it moves, whether it reports updates; the rest after.
     enum class State : std::uint8_t { Free, Live, Dead };
     std::uint32_t generation = 1;
     State state = State::Free;
@@ -130,16 +132,17 @@ struct TweenManager::Slot {
     double delay = 0;
     double duration = 0;
     double elapsed = 0;
-    const void* target = nullptr;
+    // Object::Deaths() when the lifelines were last found alive: they lie apart in memory, and
+    // every running tween asks every frame, but they can only have gone when some object died.
+    std::uint64_t aliveAt = ~std::uint64_t{0};
     std::shared_ptr<Lifeline> link;   // SetLink
     std::shared_ptr<Lifeline> guard;  // the transform a transform tween writes into
     Accessor accessor;
-    std::function<void()> onComplete, onUpdate, onKill;
+    std::function<void()> onUpdate;
+    const void* target = nullptr;
+    std::function<void()> onComplete, onKill;
 
     bool Dropped() const { return (link && !link->target) || (guard && !guard->target); }
-    // The same, looking at the lifelines only when some object has died since they were last
-    // found alive (they lie apart in memory, and every running tween asks every frame).
-    std::uint64_t aliveAt = ~std::uint64_t{0};
     bool DroppedNow() {
         const std::uint64_t deaths = Object::Deaths();
         if (aliveAt == deaths) return false;
