@@ -106,20 +106,21 @@ private:
     // steps: a collider whose transform, shape, trigger flag and body are as they were keeps its
     // shape and its contacts with others that stayed put, and is neither measured nor tested
     // again.
+    // What a pass reads of a moved box comes first, in one cache line.
     struct ColliderInfo {
         std::uint64_t stamp = 0;     // the transform's world stamp when measured
+        const Transform* transform = nullptr;
         std::uint32_t version = 0;   // the collider's shape version when measured
         bool valid = false;
         bool trigger = false;
         bool mesh = false;           // measured on every step
-        const Transform* transform = nullptr;
-        std::uint32_t watch = 0;     // key of its transform in watched_
-        const GameObject* object = nullptr;
-        const Rigidbody* body = nullptr;
         bool hears = false;          // as of the last pass
         bool pending = false;        // a box moved since its shape was made: see placements_
         bool box = false;            // a BoxCollider, of this center and size when measured
         glm::vec3 boxCenter{0.0f}, boxSize{0.0f};
+        std::uint32_t watch = 0;     // key of its transform in watched_
+        const Rigidbody* body = nullptr;
+        const GameObject* object = nullptr;
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
