@@ -41,12 +41,13 @@ private:
     bool AllZero() const;
     void Settle() const;
 
+    // What every frame touches first, then the samples and where they come from.
+    int cursor_ = 0;                    // the slot of the next sample (its place decides the order of the sum)
+    mutable std::uint8_t pending_ = 0;  // bit k: samples_[k] is still to be worked out from sources_[k]
+    mutable bool meanValid_ = true;
+    mutable float mean_ = 0;
     mutable std::array<float, kSize> samples_{};
     std::array<Source, kSize> sources_{};
-    mutable std::uint8_t pending_ = 0;  // bit k: samples_[k] is still to be worked out from sources_[k]
-    int cursor_ = 0;                    // the slot of the next sample (its place decides the order of the sum)
-    mutable float mean_ = 0;
-    mutable bool meanValid_ = true;
 };
 
 class StackVisualizer : public InventoryVisualizer {
@@ -56,6 +57,19 @@ public:
     engine::Ref<engine::GameObject> _maxIndicator;
     bool _useMaxIndicator = false;
 
+protected:
+    // What every frame reads and writes, together and just before the speed ring (a stack runs
+    // every frame for every holder that moves).
+    bool _paused = false;
+    bool _idleSample = false;  // the last sample found the holder still and the samples all zero (Speed 0)
+    bool _allItemsPlaced = false;
+    // Where prevPos was taken: the parent's world stamp and the local position then.
+    bool _posSampled = false;
+    glm::vec3 prevPos{0.0f};
+    glm::vec3 _posLocal{0.0f};
+    std::uint64_t _posStamp = 0;
+
+public:
     // Mean of the last five speed samples, world units per second (each clamped to MaxSpeed).
     SpeedRing Speed;
 
@@ -101,19 +115,11 @@ protected:
     void SampleSpeed();
 
     engine::Ref<engine::Transform> _stackCursor;
-    glm::vec3 prevPos{0.0f};
-    // Where prevPos was taken: the parent's world stamp and the local position then.
-    bool _posSampled = false;
-    std::uint64_t _posStamp = 0;
-    glm::vec3 _posLocal{0.0f};
-    bool _idleSample = false;  // the last sample found the holder still and the samples all zero (Speed 0)
     // While paused: the timed frame of the last sample. Each timed frame of standing still moves
     // the ring's cursor on (its position decides the order of the next sums), so the frames
     // skipped are made up for on return.
     std::uint64_t _pausedAfter = 0;
-    bool _paused = false;
     void EndPause();
-    bool _allItemsPlaced = false;
     std::set<const void*> _triggers;
 };
 
