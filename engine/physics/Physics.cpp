@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/Transform.h"
@@ -122,6 +123,7 @@ void PhysicsWorld::Add(Collider* c) {
     info_.back().transform = c->transform();
     boxes_.emplace_back();
     placements_.emplace_back(1.0f);
+    reaches_.emplace_back();
     Watch(colliders_.size() - 1);
     fresh_.push_back(static_cast<std::uint32_t>(colliders_.size() - 1));
     if (dynamic_cast<MeshCollider*>(c)) ++meshColliders_;
@@ -167,6 +169,8 @@ void PhysicsWorld::Remove(Collider* c) {
     boxes_.pop_back();
     placements_[i] = placements_.back();
     placements_.pop_back();
+    reaches_[i] = reaches_.back();
+    reaches_.pop_back();
     grid_.valid = false;
     heardGrid_.valid = false;
     hearingListValid_ = false;
@@ -587,6 +591,7 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick, bool mayDefer) {
         const auto* box = static_cast<const BoxCollider*>(c);
         info.boxCenter = box->center();
         info.boxSize = box->size();
+        reaches_[i] = Reach{};
     }
     info.object = c->gameObject();
     info.body = body;
@@ -600,6 +605,26 @@ void PhysicsWorld::Resolve(std::size_t i) {
     info.pending = false;
     static_cast<const BoxCollider*>(colliders_[i])->WorldShapeAt(placements_[i], shapes_[i]);
     boxes_[i] = SlotBox{shapes_[i].aabb.min(), shapes_[i].aabb.max(), info.trigger};
+}
+
+// The rough box of a pending box lies within its reach of the placement's origin on every axis:
+// the center's offset and the extent along an axis are at most the axes' lengths times the box's
+// center and half size, and the reach adds room for the rough box's own widening and rounding.
+bool PhysicsWorld::SurelyFarFromHearing(std::size_t i) {
+    const glm::mat4& m = placements_[i];
+    const glm::vec3 x(m[0]), y(m[1]), z(m[2]), t(m[3]);
+    const glm::vec3 axes2(glm::dot(x, x), glm::dot(y, y), glm::dot(z, z));
+    Reach& r = reaches_[i];
+    if (std::memcmp(&axes2, &r.axes2, sizeof axes2) != 0) {
+        r.axes2 = axes2;
+        const ColliderInfo& info = info_[i];
+        const glm::vec3 lengths(std::sqrt(axes2.x), std::sqrt(axes2.y), std::sqrt(axes2.z));
+        r.reach = glm::dot(lengths, glm::abs(info.boxCenter) + glm::abs(info.boxSize) * 0.5f) * 1.001f + 1e-4f;
+    }
+    const float spread = r.reach + (std::abs(t.x) + std::abs(t.y) + std::abs(t.z)) * 2e-5f;
+    // Not a number or infinite anywhere: nothing is sure.
+    if (!(spread - spread == 0.0f) || !(t.x - t.x + t.y - t.y + t.z - t.z == 0.0f)) return false;
+    return !NearHearing(SlotBox{t - glm::vec3(spread), t + glm::vec3(spread)});
 }
 
 // Whether `rough` meets the box of a collider that hears (the heard grid is up to date).
@@ -807,6 +832,7 @@ void PhysicsWorld::UpdateTriggers() {
         // the others cannot touch any of them.
         EnsureHeardGrid();
         for (const std::uint32_t d : deferred_) {
+            if (SurelyFarFromHearing(d)) continue;
             SlotBox rough;
             const ColliderInfo& info = info_[d];
             if (!BoxCollider::RoughBounds(placements_[d], info.boxCenter, info.boxSize, rough.lo, rough.hi) ||

@@ -140,6 +140,15 @@ private:
     void Resolve(std::size_t slot);
     void ResolveAll();
     bool NearHearing(const SlotBox& rough);
+    // Cheaper still than the rough box: how far from its placement's origin a box can reach, worked
+    // out again only when the lengths of the placement's axes change (walking and turning keep
+    // them). Per slot, for boxes.
+    struct Reach {
+        glm::vec3 axes2{-1.0f};  // squared lengths of the axes it was worked out for
+        float reach = 0;
+    };
+    std::vector<Reach> reaches_;
+    bool SurelyFarFromHearing(std::size_t slot);
     std::vector<char> moved_;
     std::vector<std::uint32_t> movedSlots_;
     // The transforms of the colliders, watched: a change of one's world placement lists its key
