@@ -102,9 +102,41 @@ void PhysicsWorld::Watch(std::size_t slot) {
     info_[slot].watch = key;
 }
 
+void PhysicsWorld::SlotList::push_back(std::uint32_t slot) {
+    if (!many_.empty()) {
+        many_.push_back(slot);
+    } else if (count_ < few_.size()) {
+        few_[count_] = slot;
+    } else {
+        many_.assign(few_.begin(), few_.end());
+        many_.push_back(slot);
+    }
+    ++count_;
+}
+
+void PhysicsWorld::SlotList::erase(std::uint32_t slot) {
+    if (!many_.empty()) {
+        std::erase(many_, slot);
+        count_ = static_cast<std::uint32_t>(many_.size());
+        if (count_ <= few_.size()) {
+            std::copy(many_.begin(), many_.end(), few_.begin());
+            many_.clear();
+        }
+        return;
+    }
+    const auto end = few_.begin() + count_;
+    const auto kept = std::remove(few_.begin(), end, slot);
+    count_ = static_cast<std::uint32_t>(kept - few_.begin());
+}
+
+void PhysicsWorld::SlotList::rename(std::uint32_t from, std::uint32_t to) {
+    if (!many_.empty()) std::replace(many_.begin(), many_.end(), from, to);
+    else std::replace(few_.begin(), few_.begin() + count_, from, to);
+}
+
 void PhysicsWorld::Unwatch(std::size_t slot) {
     Watched& w = watched_[info_[slot].watch];
-    std::erase(w.slots, static_cast<std::uint32_t>(slot));
+    w.slots.erase(static_cast<std::uint32_t>(slot));
     if (!w.slots.empty()) return;
     w.transform->SetWorldWatch(nullptr, 0);
     w.transform = nullptr;
@@ -152,8 +184,7 @@ void PhysicsWorld::Remove(Collider* c) {
     std::erase(fresh_, static_cast<std::uint32_t>(i));
     if (i != last) {
         // The last slot moves into this one.
-        for (std::uint32_t& s : watched_[info_.back().watch].slots)
-            if (s == last) s = static_cast<std::uint32_t>(i);
+        watched_[info_.back().watch].slots.rename(last, static_cast<std::uint32_t>(i));
         for (std::uint32_t& s : fresh_)
             if (s == last) s = static_cast<std::uint32_t>(i);
     }
@@ -279,7 +310,7 @@ std::uint64_t PhysicsWorld::QueryStamp(LayerMask mask) const {
     if (changedSeen_ < changed_.size()) {
         RefreshLayers();
         for (; changedSeen_ < changed_.size(); ++changedSeen_)
-            for (const std::uint32_t slot : watched_[changed_[changedSeen_]].slots)
+            for (const std::uint32_t slot : watched_[changed_[changedSeen_]].slots.view())
                 if (LayerMask::Everything().Contains(layers_[slot])) movingLayers_ |= 1u << layers_[slot];
     }
     // Counters that only grow: their sum grows with any of them.
@@ -786,8 +817,6 @@ void PhysicsWorld::UpdateTriggers() {
     // this step like any other.
     RefreshHearing(HearingMayHaveChanged());
     hadBodies_ = !bodies_.empty();
-    for (const std::uint32_t key : changed_)
-        if (const Transform* t = watched_[key].transform) t->TakeWorldNotice();
     if (quick && meshColliders_ == 0 && !bodiesWent) {
         auto look = [&](std::uint32_t i) {
             if (!moved_[i] && Measure(i, true, true)) {
@@ -796,9 +825,16 @@ void PhysicsWorld::UpdateTriggers() {
             }
         };
         for (const std::uint32_t f : fresh_) look(f);
-        for (const std::uint32_t key : changed_)
-            for (const std::uint32_t i : watched_[key].slots) look(i);
+        // Each listed transform is heard again from now on, and its colliders are looked at while
+        // it is at hand (measuring moves nothing, so no notice is missed in between).
+        for (const std::uint32_t key : changed_) {
+            const Watched& w = watched_[key];
+            if (w.transform) w.transform->TakeWorldNotice();
+            for (const std::uint32_t i : w.slots.view()) look(i);
+        }
     } else {
+        for (const std::uint32_t key : changed_)
+            if (const Transform* t = watched_[key].transform) t->TakeWorldNotice();
         for (std::size_t i = 0; i < n; ++i) {
             // The transforms lie all over the heap: ask for the next ones early.
             if (i + 8 < n) __builtin_prefetch(info_[i + 8].transform);

@@ -17,6 +17,7 @@
 //
 // Queries see active, enabled colliders on the layers of the mask. Results of OverlapSphere are
 // plain pointers valid until something is destroyed: use them at once.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -154,9 +155,26 @@ private:
     // The transforms of the colliders, watched: a change of one's world placement lists its key
     // in changed_, so that a pass looks only at the colliders of listed transforms (unless
     // something forces a look at all: colliders came or went, settings changed, bodies, meshes).
+    // The slots of one transform's colliders, in the order they came: nearly always one or two,
+    // kept in place (a pass looks them up for every transform that moved).
+    class SlotList {
+    public:
+        std::span<const std::uint32_t> view() const {
+            return many_.empty() ? std::span<const std::uint32_t>(few_.data(), count_) : std::span<const std::uint32_t>(many_);
+        }
+        bool empty() const { return count_ == 0; }
+        void push_back(std::uint32_t slot);
+        void erase(std::uint32_t slot);
+        void rename(std::uint32_t from, std::uint32_t to);
+
+    private:
+        std::array<std::uint32_t, 2> few_{};
+        std::uint32_t count_ = 0;
+        std::vector<std::uint32_t> many_;  // all of them, while there are more than two
+    };
     struct Watched {
         const Transform* transform = nullptr;
-        std::vector<std::uint32_t> slots;
+        SlotList slots;
     };
     void Watch(std::size_t slot);
     void Unwatch(std::size_t slot);

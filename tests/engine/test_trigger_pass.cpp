@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <set>
@@ -183,6 +184,45 @@ TEST(TriggerPassTest, CollidersMovedOutOfTheLaidOutWorldStillMeet) {
         engine.Step(0.02);
         EXPECT_EQ(heard, Expected({reach, far}));
         EXPECT_EQ(heard.size(), 2u);
+    }
+    g_heard = nullptr;
+}
+
+// Colliders share their object's transform: with several on one object, moving it moves them
+// all, and taking some away (down to one or two) and bringing them back keeps every one followed.
+TEST(TriggerPassTest, ManyCollidersOnOneObjectAllFollowItsMoves) {
+    std::multiset<Heard> heard;
+    g_heard = &heard;
+    {
+        Engine engine;
+        GameObject* crowd = GameObject::Create("crowd");
+        crowd->AddComponent<PairLog>();
+        std::vector<Collider*> colliders;
+        for (int k = 0; k < 5; ++k) {
+            auto* box = crowd->AddComponent<BoxCollider>();
+            box->SetCenter({2.0f * static_cast<float>(k), 0, 0});
+            box->SetIsTrigger(true);
+            colliders.push_back(box);
+        }
+        GameObject* probe = GameObject::Create("probe");
+        probe->AddComponent<PairLog>();
+        colliders.push_back(probe->AddComponent<BoxCollider>());
+        std::size_t peak = 0;
+        for (int step = 0; step < 160; ++step) {
+            // Swings to and fro, so that every box passes the probe in every state below.
+            crowd->transform()->SetPosition({-4.0f - 5.5f * std::sin(0.3f * static_cast<float>(step)), 0, 0});
+            if (step == 20) colliders[1]->SetEnabled(false);
+            if (step == 40) colliders[3]->SetEnabled(false);
+            if (step == 60) colliders[0]->SetEnabled(false);  // two left
+            if (step == 80) colliders[4]->SetEnabled(false);  // one left
+            if (step == 100) colliders[1]->SetEnabled(true);
+            if (step == 120) colliders[3]->SetEnabled(true);
+            if (step == 140) colliders[4]->SetEnabled(true);  // four again
+            engine.Step(0.02);
+            ASSERT_EQ(heard, Expected(colliders)) << "after step " << step;
+            peak = std::max(peak, heard.size());
+        }
+        EXPECT_GE(peak, 2u);
     }
     g_heard = nullptr;
 }
