@@ -682,6 +682,15 @@ void PhysicsWorld::ResolveAll() {
         if (info_[i].pending) Resolve(i);
 }
 
+PhysicsWorld::Contact PhysicsWorld::ContactOf(std::size_t i, std::size_t j, bool announced) const {
+    Contact k{colliders_[i]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[i], colliders_[j], announced};
+    if (k.a > k.b) {
+        std::swap(k.a, k.b);
+        std::swap(k.ca, k.cb);
+    }
+    return k;
+}
+
 bool PhysicsWorld::Touching(std::size_t i, std::size_t j) const {
     // The same test as Bounds::Intersects, on the boxes kept side by side.
     const SlotBox& ba = boxes_[i];
@@ -744,12 +753,7 @@ void PhysicsWorld::RefreshHearing(bool all) {
                     if (j == g || !info_[j].valid || info_[j].hears || (gained_[j] && j < g)) continue;
                     Resolve(j);
                     if (!Touching(g, j)) continue;
-                    Contact k{colliders_[g]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[g], colliders_[j], true};
-                    if (k.a > k.b) {
-                        std::swap(k.a, k.b);
-                        std::swap(k.ca, k.cb);
-                    }
-                    taken.push_back(k);
+                    taken.push_back(ContactOf(g, j, true));
                 }
             }
             for (const std::uint32_t g : gained) info_[g].hears = true;
@@ -895,12 +899,7 @@ void PhysicsWorld::UpdateTriggers() {
             if (j == m || (moved_[j] && j < m)) return;
             if (!hears && !info_[j].hears) return;
             if (!Touching(m, j)) return;
-            Contact k{colliders_[m]->GetInstanceID(), colliders_[j]->GetInstanceID(), colliders_[m], colliders_[j], false};
-            if (k.a > k.b) {
-                std::swap(k.a, k.b);
-                std::swap(k.ca, k.cb);
-            }
-            now_.push_back(k);
+            now_.push_back(ContactOf(m, j, false));
         };
         if (hears) {
             EnsureGrid();  // which leaves nothing pending

@@ -98,6 +98,8 @@ private:
     void Deliver(const std::vector<Event>& events);
     // Whether two measured slots make a trigger pair that touches, by the shapes measured last.
     bool Touching(std::size_t i, std::size_t j) const;
+    // The contact of two slots, lower collider id first.
+    Contact ContactOf(std::size_t i, std::size_t j, bool announced) const;
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
