@@ -151,7 +151,8 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
         StopListening(idx);
         s.signal = wait.signal;
         s.signalSeen = wait.signalSeen;
-        // Raised after its count was read, it is due at once (nothing raises in between today).
+        // The wait read the count when it was made: raised since then (nothing can come in
+        // between today), it is due at once instead of listening.
         if (s.signal && s.signal->count == s.signalSeen) Listen(idx);
     }
     const Entry e{idx, s.generation};
