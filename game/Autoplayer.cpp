@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "economy/Effect.h"
@@ -54,7 +55,7 @@ constexpr int kMilestoneReach = 25;
 
 // One product line as the estimate sees it.
 struct LineModel {
-    std::string productId;
+    std::string_view productId;  // the product definition's, which outlives every estimate
     bool open = false;     // level 1 or more: its station is working and customers order it
     double price = 0;      // what one sale pays now
     double time = 0;       // production seconds
@@ -151,7 +152,7 @@ FloorModel ModelOf(const idle::PlayField& field) {
     const GameProgressionConfig& progression = field.ProgressionConfig();
     for (const auto& line : field.ProductContainers()) {
         LineModel l;
-        l.productId = line->productDefinition ? line->productDefinition->ProductId() : std::string();
+        if (line->productDefinition) l.productId = line->productDefinition->ProductId();
         l.open = line->Level() > 0;
         l.price = line->GetProductPrice();
         l.time = line->GetProductionTime();
