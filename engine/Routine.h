@@ -87,9 +87,6 @@ private:
     std::uint32_t generation_ = 0;
 };
 
-// A count of changes that routines can wait on instead of polling state every frame. Whoever owns
-// the state raises it on every change (raising when nothing really changed only costs a wake-up);
-// destroying the signal raises it too, so that waiters wake and find the owner gone.
 // What a change wait holds on to (waits may outlive the signal): the count of raises, and the
 // routines waiting now, which the next raise tells, so that they need not look every frame.
 struct ChangeCell {
@@ -102,6 +99,9 @@ struct ChangeCell {
     std::vector<Listener> listeners;
 };
 
+// A count of changes that routines can wait on instead of polling state every frame. Whoever owns
+// the state raises it on every change (raising when nothing really changed only costs a wake-up);
+// destroying the signal raises it too, so that waiters wake and find the owner gone.
 class ChangeSignal {
 public:
     ChangeSignal() : cell_(std::make_shared<ChangeCell>()) {}

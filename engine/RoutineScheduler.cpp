@@ -64,7 +64,8 @@ void RoutineScheduler::StopListening(std::uint32_t idx) {
 }
 
 void RoutineScheduler::Signalled(std::uint32_t idx, std::uint32_t generation) {
-    if (idx < nextWaits_.size() && nextWaits_[idx].waiting == generation) nextWaits_[idx].signalled = generation;
+    // Listeners are this scheduler's own slots, so the record is there.
+    if (nextWaits_[idx].waiting == generation) nextWaits_[idx].signalled = generation;
 }
 
 void RoutineScheduler::QueueNextFrame(std::uint32_t idx) {
@@ -147,19 +148,20 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     s.state = SlotState::Waiting;
     s.waitKind = wait.kind;
     s.waitFrame = frame_;
+    // The wait read the signal's count when it was made: raised since then (nothing can come in
+    // between today), it is due at once instead of listening.
+    bool raised = false;
     if (wait.signal || s.signal) {
         StopListening(idx);
         s.signal = wait.signal;
-        s.signalSeen = wait.signalSeen;
-        // The wait read the count when it was made: raised since then (nothing can come in
-        // between today), it is due at once instead of listening.
-        if (s.signal && s.signal->count == s.signalSeen) Listen(idx);
+        raised = s.signal && s.signal->count != wait.signalSeen;
+        if (s.signal && !raised) Listen(idx);
     }
     const Entry e{idx, s.generation};
     switch (wait.kind) {
         case WaitKind::NextFrame:
             QueueNextFrame(idx);
-            if (s.signal && s.signal->count != s.signalSeen) nextWaits_[idx].signalled = s.generation;
+            if (raised) nextWaits_[idx].signalled = s.generation;
             break;
         case WaitKind::Seconds:
             if (wait.seconds <= 0) { s.waitKind = WaitKind::NextFrame; QueueNextFrame(idx); }

@@ -660,20 +660,16 @@ bool PhysicsWorld::SurelyFarFromHearing(std::size_t i) {
 
 // Whether `rough` meets the box of a collider that hears (the heard grid is up to date).
 bool PhysicsWorld::NearHearing(const SlotBox& rough) {
-    auto Meet = [](const SlotBox& a, const SlotBox& b) {
-        return a.lo.x <= b.hi.x && a.hi.x >= b.lo.x && a.lo.y <= b.hi.y && a.hi.y >= b.lo.y && a.lo.z <= b.hi.z &&
-               a.hi.z >= b.lo.z;
-    };
-    if (!Meet(rough, heardBounds_)) return false;
+    if (!rough.Meets(heardBounds_)) return false;
     if (hearing_.size() <= kFewListeners) {
         for (const std::uint32_t j : hearing_)
-            if (Meet(rough, boxes_[j])) return true;
+            if (rough.Meets(boxes_[j])) return true;
         return false;
     }
     const CellRange r = heardGrid_.RangeOf(rough);
     if (r.wide) return true;
     bool near = false;
-    Search(heardGrid_, r, [&](std::size_t j) { near = near || Meet(rough, boxes_[j]); });
+    Search(heardGrid_, r, [&](std::size_t j) { near = near || rough.Meets(boxes_[j]); });
     return near;
 }
 
@@ -692,13 +688,10 @@ PhysicsWorld::Contact PhysicsWorld::ContactOf(std::size_t i, std::size_t j, bool
 }
 
 bool PhysicsWorld::Touching(std::size_t i, std::size_t j) const {
-    // The same test as Bounds::Intersects, on the boxes kept side by side.
     const SlotBox& ba = boxes_[i];
     const SlotBox& bb = boxes_[j];
     if (!ba.trigger && !bb.trigger) return false;
-    if (!(ba.lo.x <= bb.hi.x && ba.hi.x >= bb.lo.x && ba.lo.y <= bb.hi.y && ba.hi.y >= bb.lo.y && ba.lo.z <= bb.hi.z &&
-          ba.hi.z >= bb.lo.z))
-        return false;
+    if (!ba.Meets(bb)) return false;
     const ColliderInfo& a = info_[i];
     const ColliderInfo& b = info_[j];
     if (a.object == b.object || (a.body && a.body == b.body)) return false;
@@ -917,10 +910,7 @@ void PhysicsWorld::UpdateTriggers() {
         }
         EnsureHeardGrid();
         const SlotBox& b = boxes_[m];
-        const SlotBox& u = heardBounds_;
-        if (!(b.lo.x <= u.hi.x && b.hi.x >= u.lo.x && b.lo.y <= u.hi.y && b.hi.y >= u.lo.y && b.lo.z <= u.hi.z &&
-              b.hi.z >= u.lo.z))
-            continue;  // far from every collider that hears
+        if (!b.Meets(heardBounds_)) continue;  // far from every collider that hears
         const CellRange r = heardGrid_.RangeOf(b);
         if (r.wide) {
             for (const std::uint32_t j : hearing_) test(j);

@@ -132,6 +132,10 @@ private:
     struct SlotBox {
         glm::vec3 lo{0.0f}, hi{0.0f};
         bool trigger = false;
+        // The same test as Bounds::Intersects; false when either box is not a number.
+        bool Meets(const SlotBox& o) const {
+            return lo.x <= o.hi.x && hi.x >= o.lo.x && lo.y <= o.hi.y && hi.y >= o.lo.y && lo.z <= o.hi.z && hi.z >= o.lo.z;
+        }
     };
     std::vector<SlotBox> boxes_;
     // A moved box that nobody hears is of interest only near a collider that hears: when its

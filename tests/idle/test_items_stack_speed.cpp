@@ -13,7 +13,21 @@ using idle::items::StackVisualizer;
 
 namespace {
 
-class StackSpeedTest : public ItemsTest {};
+class StackSpeedTest : public ItemsTest {
+protected:
+    struct Carried {
+        engine::GameObject* carrier;
+        engine::GameObject* holder;
+        StackVisualizer* stack;
+    };
+    // A stack on a holder at hand height, under a carrier that can move it too.
+    static Carried CarriedStack() {
+        engine::GameObject* carrier = engine::GameObject::Create("carrier");
+        engine::GameObject* holder = engine::GameObject::Create("holder", carrier->transform());
+        holder->transform()->SetLocalPosition({0, 0.6f, 0.3f});
+        return {carrier, holder, holder->AddComponent<StackVisualizer>()};
+    }
+};
 
 // The speed ring kept by hand: one sample per timed frame from the holder's world position, the
 // mean of the last five (summed in slot order, as the stack does).
@@ -28,17 +42,15 @@ struct HandRing {
         ring[static_cast<std::size_t>(cursor)] = std::min(static_cast<float>(glm::distance(previous, now) / dt), maxSpeed);
         cursor = (cursor + 1) % 5;
         previous = now;
-        return std::accumulate(ring.begin(), ring.end(), 0.0f) / 5.0f;
+        return Mean();
     }
+    float Mean() const { return std::accumulate(ring.begin(), ring.end(), 0.0f) / 5.0f; }
 };
 
 // The holder's speed is the mean of a ring of five per-frame samples. Long rests, short stops and
 // moves in any order (the parent moving too) give exactly the speeds of the ring kept by hand.
 TEST_F(StackSpeedTest, RestsAndMovesGiveTheSpeedsOfTheFiveFrameRingExactly) {
-    engine::GameObject* carrier = engine::GameObject::Create("carrier");
-    engine::GameObject* holder = engine::GameObject::Create("holder", carrier->transform());
-    holder->transform()->SetLocalPosition({0, 0.6f, 0.3f});
-    auto* stack = holder->AddComponent<StackVisualizer>();
+    auto [carrier, holder, stack] = CarriedStack();
     stack->AddItem(Product("a", 0.2f), nullptr, false, false, false);
 
     HandRing ring{kDt, config->MaxSpeed};
@@ -56,10 +68,7 @@ TEST_F(StackSpeedTest, RestsAndMovesGiveTheSpeedsOfTheFiveFrameRingExactly) {
 // Empty-handed and at rest the stack leaves the frame loop; moves of the holder or its carrier,
 // and goods arriving, bring it back with exactly the speeds it would have had awake.
 TEST_F(StackSpeedTest, AnIdleStackPausesAndComesBackWithTheSameSpeeds) {
-    engine::GameObject* carrier = engine::GameObject::Create("carrier");
-    engine::GameObject* holder = engine::GameObject::Create("holder", carrier->transform());
-    holder->transform()->SetLocalPosition({0, 0.6f, 0.3f});
-    auto* stack = holder->AddComponent<StackVisualizer>();
+    auto [carrier, holder, stack] = CarriedStack();
 
     HandRing ring{kDt, config->MaxSpeed};
     std::mt19937 rng(5);
@@ -88,10 +97,7 @@ TEST_F(StackSpeedTest, AnIdleStackPausesAndComesBackWithTheSameSpeeds) {
 // Samples are worked out only when the speed is read: read now and then, after any number of
 // frames of walking, resting, pausing and frames without time, it is the ring's of that frame.
 TEST_F(StackSpeedTest, ASpeedReadNowAndThenIsTheRingsOfThatFrame) {
-    engine::GameObject* carrier = engine::GameObject::Create("carrier");
-    engine::GameObject* holder = engine::GameObject::Create("holder", carrier->transform());
-    holder->transform()->SetLocalPosition({0, 0.6f, 0.3f});
-    auto* stack = holder->AddComponent<StackVisualizer>();
+    auto [carrier, holder, stack] = CarriedStack();
 
     HandRing ring{kDt, config->MaxSpeed};
     std::mt19937 rng(7);
@@ -106,7 +112,7 @@ TEST_F(StackSpeedTest, ASpeedReadNowAndThenIsTheRingsOfThatFrame) {
         float expected;
         if (timeless) {
             ring.previous = now;
-            expected = std::accumulate(ring.ring.begin(), ring.ring.end(), 0.0f) / 5.0f;
+            expected = ring.Mean();
         } else {
             expected = ring.Sample(now);
         }
