@@ -14,7 +14,8 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 fs::path ProgressionFixtureRoot() {
-    return fs::path(__FILE__).parent_path().parent_path() / "economy" / "fixtures" / "progression";
+    // From the build, not __FILE__: a compiler cache may compile sources by relative paths.
+    return fs::path(TOWER_TESTS_DIR) / "economy" / "fixtures" / "progression";
 }
 
 AssetsCopy::AssetsCopy(const fs::path& source) {
