@@ -13,7 +13,7 @@
 
 #include "app/Commands.h"
 #include "content/DesignerData.h"
-#include "content/Simulation.h"
+#include "sim/Simulation.h"
 #include "engine/Preferences.h"
 
 namespace app {

@@ -12,7 +12,7 @@
 
 #include "engine/Component.h"
 #include "engine/Prefab.h"
-#include "game/GameData.h"
+#include "records/GameData.h"
 #include "game/ScreenHooks.h"
 
 class GameProgressionConfig;

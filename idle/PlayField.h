@@ -16,7 +16,7 @@
 #include "economy/IStatsHolder.h"
 #include "engine/Component.h"
 #include "idle/GridPathFinding.h"
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 class FloorConfig;
 class FloorData;

@@ -3,7 +3,7 @@
 // goods object to its definition and caches its size.
 #include "engine/Component.h"
 #include "engine/Event.h"
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 namespace idle {
 

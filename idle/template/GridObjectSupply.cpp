@@ -4,7 +4,7 @@
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/render/Animator.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "idle/Actor.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "game/GameData.h"
+#include "records/GameData.h"
 
 class SavedGame {
 public:

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GridTypes.h"
+#include "records/GridTypes.h"
 
 // One action slot of a layout entry. A null product name (no member in the text, or null) and an
 // empty one both mean "no product".

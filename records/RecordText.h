@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/GameData.h"
-#include "game/LevelData.h"
+#include "records/GameData.h"
+#include "records/LevelData.h"
 
 // The code module named after the class in "$type" texts.
 inline constexpr std::string_view kRecordsModuleName = "TowerGame";

@@ -1,4 +1,4 @@
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 #include "engine/Engine.h"
 #include "engine/Mesh.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelData.h"
+#include "records/LevelData.h"
 
 // One purchased floor; also the game-specific data a layout may carry.
 class FloorData final : public GameSpecificLevelData {
