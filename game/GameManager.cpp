@@ -23,18 +23,6 @@
 #include "idle/items/ItemPool.h"
 #include "sdk/KavoCore.h"
 
-GameManager* Lazy::gameManager = nullptr;
-
-const GameProgressionConfig& Lazy::progressionConfig() {
-    if (!gameManager) throw std::logic_error("Lazy.progressionConfig: there is no game manager");
-    return gameManager->ProgressionConfig();
-}
-
-const FloorDictionary& Lazy::floorDictionary() {
-    if (!gameManager) throw std::logic_error("Lazy.floorDictionary: there is no game manager");
-    return gameManager->FloorDictionary();
-}
-
 namespace {
 
 // A key under which a stored text that cannot be used is kept, stamped with the time, so that
@@ -160,6 +148,14 @@ void GameManager::EarnCurrency(double amount, glm::vec3 worldPosition, bool useA
 }
 
 bool GameManager::SpendCurrency(double amount) { return ChangeCurrency(-amount); }
+
+void GameManager::RecordSale() { ++stats.sales; }
+void GameManager::RecordTip() { ++stats.tipsCollected; }
+void GameManager::RecordUpgradeBought() { ++stats.upgradesBought; }
+
+std::shared_ptr<const GameProgressionConfig> GameManager::Progression() const { return _progressionConfig; }
+const ::FloorDictionary& GameManager::ShopCatalogue() const { return FloorDictionary(); }
+idle::IUpgradeIndicatorSource* GameManager::UpgradeIndicators() const { return hooks.upgradeIndicators; }
 
 bool GameManager::HasCurrency(double amount) const { return amount <= CurrentGame::money(); }
 

@@ -12,6 +12,7 @@
 
 #include "engine/Component.h"
 #include "engine/Prefab.h"
+#include "idle/FloorHost.h"
 #include "records/GameData.h"
 #include "game/ScreenHooks.h"
 
@@ -32,7 +33,7 @@ struct SessionStats {
     std::int64_t upgradesBought = 0;
 };
 
-class GameManager : public engine::Behaviour {
+class GameManager : public engine::Behaviour, public idle::IFloorHost {
 public:
     // Set by the scene's template before creation completes.
     std::shared_ptr<idle::items::StackingConfig> _stackingConfig;
@@ -62,9 +63,17 @@ public:
 
     // Money and the saved game, in one transaction of the preferences store.
     void SaveGameData();
-    void EarnCurrency(double amount, glm::vec3 worldPosition, bool useAnim);
-    bool SpendCurrency(double amount);
+    void EarnCurrency(double amount, glm::vec3 worldPosition, bool useAnim) override;
+    bool SpendCurrency(double amount) override;
     bool HasCurrency(double amount) const;
+
+    // The floors' host (idle::IFloorHost): the session tallies, the configuration and the hooks.
+    void RecordSale() override;
+    void RecordTip() override;
+    void RecordUpgradeBought() override;
+    std::shared_ptr<const GameProgressionConfig> Progression() const override;
+    const ::FloorDictionary& ShopCatalogue() const override;
+    idle::IUpgradeIndicatorSource* UpgradeIndicators() const override;
 
     // The next-level button of the construction popup: raises the level and saves.
     void NextLevel();

@@ -5,8 +5,7 @@
 #include "engine/Transform.h"
 #include "engine/render/Animator.h"
 #include "records/CurrentGame.h"
-#include "game/GameManager.h"
-#include "game/Lazy.h"
+#include "idle/FloorHost.h"
 #include "idle/Actor.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
@@ -91,8 +90,9 @@ void GridObjectSupply::CheckUpgrades() {
     if (affordable) {
         if (!CurrentIndicator()) {
             // The HUD makes the markers; without one (headless) there is nothing to show.
-            GameManager* gm = Lazy::gameManager;
-            if (IUpgradeIndicatorSource* source = gm ? gm->hooks.upgradeIndicators : nullptr) {
+            const PlayField* field = ownerField.Get();
+            IFloorHost* host = field ? field->Host() : nullptr;
+            if (IUpgradeIndicatorSource* source = host ? host->UpgradeIndicators() : nullptr) {
                 const glm::vec3 at = UITarget()->position();
                 if (IUpgradeIndicator* marker = source->CreateUpgradeIndicator(at)) {
                     marker->SetActive(false);

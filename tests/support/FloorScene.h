@@ -306,7 +306,7 @@ public:
     FloorScene(const FloorScene&) = delete;
     FloorScene& operator=(const FloorScene&) = delete;
 
-    void Init() { field->Init(&tower, layout, record, options_.floorIndex); }
+    void Init() { field->Init(*gameManager, &tower, layout, record, options_.floorIndex); }
 
     engine::Engine& engine() { return *engine_; }
     double Now() const { return engine_->time().time; }
