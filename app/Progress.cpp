@@ -17,8 +17,12 @@ ProgressLine::ProgressLine() : ProgressLine(::isatty(STDERR_FILENO) == 1) {}
 
 ProgressLine::ProgressLine(bool enabled) : enabled_(enabled), start_(std::chrono::steady_clock::now()), last_(start_) {}
 
-ProgressLine::~ProgressLine() {
-    if (shown_) std::fputs("\r\033[K", stderr);
+ProgressLine::~ProgressLine() { Clear(); }
+
+void ProgressLine::Clear() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);
+    shown_ = false;
 }
 
 void ProgressLine::Update(const std::function<std::string()>& describe) {

@@ -18,6 +18,8 @@ public:
     // Shows the text `describe` makes, once the run has lasted a few seconds and then a few times
     // a second at most; cheap to call every simulated second.
     void Update(const std::function<std::string()>& describe);
+    // Takes the line away so that other output starts on a clean line; the next update redraws it.
+    void Clear();
     double WallSeconds() const;
 
 private:

@@ -19,6 +19,7 @@
 #include "app/TimelinePlot.h"
 #include "content/DesignerData.h"
 #include "content/Simulation.h"
+#include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
@@ -97,6 +98,23 @@ int MergeReports(const std::vector<std::string>& files, nlohmann::ordered_json& 
     return 0;
 }
 
+// While a progress line is up, each log line first takes it away so the two never share a line.
+class LogBesideProgress {
+public:
+    explicit LogBesideProgress(ProgressLine& progress) {
+        previous_ = engine::Log::SetSink([this, &progress](engine::LogLevel level, std::string_view text) {
+            progress.Clear();
+            if (previous_) previous_(level, text);
+        });
+    }
+    ~LogBesideProgress() { engine::Log::SetSink(std::move(previous_)); }
+    LogBesideProgress(const LogBesideProgress&) = delete;
+    LogBesideProgress& operator=(const LogBesideProgress&) = delete;
+
+private:
+    engine::Log::Sink previous_;
+};
+
 std::string FloorsText() {
     const GameManager* gm = Lazy::gameManager;
     const int floors = gm && gm->currentTower ? gm->currentTower->FloorCount() : 0;
@@ -125,8 +143,10 @@ int RunSimulationCommand(const SimulationRequest& request, std::string* reportTe
     options.seed = request.seed;
     options.autoplay = request.autoplay;
     std::unique_ptr<ProgressLine> progress;
+    std::unique_ptr<LogBesideProgress> logBeside;
     if (request.progress) {
         progress = std::make_unique<ProgressLine>();
+        logBeside = std::make_unique<LogBesideProgress>(*progress);
         options.onSecond = [&progress, total = request.seconds](double t) {
             progress->Update([&] {
                 const double wall = progress->WallSeconds();
@@ -143,6 +163,7 @@ int RunSimulationCommand(const SimulationRequest& request, std::string* reportTe
     } catch (const std::exception& e) {
         return Fail(e.what());
     }
+    logBeside.reset();
     progress.reset();
     const std::string text = report.dump(2);
     if (reportText) *reportText = text;
