@@ -63,9 +63,15 @@ public:
 
     // Money and the saved game, in one transaction of the preferences store.
     void SaveGameData();
+    // Earning refuses (with an error line) an amount that is not finite and ignores one of 0 or
+    // less; spending refuses a price that is not payable. Neither lets money pass the range of a
+    // double: the wallet always holds a finite amount of 0 or more.
     void EarnCurrency(double amount, glm::vec3 worldPosition, bool useAnim) override;
     bool SpendCurrency(double amount) override;
     bool HasCurrency(double amount) const;
+    // A price that can be paid: finite and not negative. A price beyond the range of a double (the
+    // next floor of a very tall tower) cannot; the floor purchase panel shows the top as reached.
+    static bool IsPayable(double price);
 
     // The floors' host (idle::IFloorHost): the session tallies, the configuration and the hooks.
     void RecordSale() override;
@@ -86,6 +92,7 @@ public:
 
 private:
     bool ChangeCurrency(double delta);
+    void LoadMoney();
     void LoadGameData();
 
     bool _levelLoaded = false;
