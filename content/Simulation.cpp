@@ -20,7 +20,11 @@
 #include "game/Floor.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
+#include "engine/ui/Button.h"
 #include "sdk/AnalyticsTally.h"
+#include "sdk/ConsentInitializer.h"
+#include "sdk/KavoCore.h"
+#include "sdk/PrePermissionPopup.h"
 
 namespace content {
 namespace {
@@ -39,6 +43,18 @@ ordered_json Sample(double t, const GameManager* gm) {
     s["earned"] = gm ? gm->stats.earned : 0.0;
     s["floors"] = gm && gm->currentTower ? gm->currentTower->FloorCount() : 0;
     return s;
+}
+
+// The player at the start: the consent popup, when the configuration lets it show, is accepted
+// through its button as soon as it answers. True once the consent module has finished.
+bool AnswerConsent() {
+    if (!kavo::KavoCore::Instance()) return true;
+    if (kavo::KavoCore::IsModuleFinalized(kavo::KavoModuleKey::ConsentInitializer)) return true;
+    auto* consent = dynamic_cast<kavo::ConsentInitializer*>(kavo::KavoCore::ConsentManager());
+    if (!consent) return true;
+    kavo::PrePermissionPopup* popup = consent->Popup();
+    if (popup && popup->IsAnswerable()) popup->YesButton()->Click();
+    return false;
 }
 
 ordered_json EventCounts() {
@@ -79,7 +95,7 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
             ~ClockBack() { engine::Clock::SetSource(std::move(previous)); }
         } clockBack{engine::Clock::SetSource([&engine, started] { return started.AddSeconds(engine.time().unscaledTime); })};
         RegisterGameContent(engine);
-        engine.LoadScene("Game");
+        engine.LoadScene(kSplashSceneName);
 
         std::unique_ptr<Autoplayer> player;
         if (options.autoplay) player = std::make_unique<Autoplayer>();
@@ -87,8 +103,10 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         const std::uint64_t total = FrameCount(options.seconds, options.frameSeconds);
         const std::uint64_t perSecond = FrameCount(1.0, options.frameSeconds);
         const std::uint64_t perSample = FrameCount(options.sampleEvery, options.frameSeconds);
+        bool consentDone = false;
         for (frames = 0; frames < total;) {
             engine.Step(options.frameSeconds);
+            if (!consentDone) consentDone = AnswerConsent();
             ++frames;
             const double t = static_cast<double>(frames) * options.frameSeconds;
             if (perSecond && frames % perSecond == 0) {

@@ -41,6 +41,8 @@ TEST_F(SimCliTest, ReportsTheRunAndTheProfileCarriesTheGameOn) {
     EXPECT_GT(report["earned"].get<double>(), 0.0);
     EXPECT_EQ(report["log_errors"], 0);
     EXPECT_EQ(report["events"]["LevelStarted_0"], 1);
+    // A first launch: the session and day-0 retention events, and the session's end at the quit.
+    for (const char* id : {"NewSession", "retention_0", "SessionTimeQuit"}) EXPECT_EQ(report["events"][id], 1) << id;
     ASSERT_EQ(report["timeline"].size(), 2u);  // at 60 and 120 s
     EXPECT_EQ(report["timeline"][1]["t"], 120.0);
     EXPECT_EQ(report["floor_ids"].size(), 1u);
@@ -60,6 +62,8 @@ TEST_F(SimCliTest, ReportsTheRunAndTheProfileCarriesTheGameOn) {
     EXPECT_EQ(second["product_levels"], report["product_levels"]);
     EXPECT_GE(second["money"].get<double>(), report["money"].get<double>());
     EXPECT_FALSE(second["events"].contains("LevelStarted_0"));
+    EXPECT_EQ(second["events"]["NewSession"], 1);
+    EXPECT_FALSE(second["events"].contains("retention_0"));  // reported once, on the first launch
 }
 
 TEST_F(SimCliTest, BadFlagsAndUnusableProfilesFailWithAMessage) {
