@@ -70,7 +70,8 @@ ordered_json EventCounts() {
 }  // namespace
 
 ordered_json RunSimulation(const SimulationOptions& options, engine::PreferencesStore& store) {
-    engine::PlayerPrefs::SetStore(&store);
+    // The run's store is the process-wide one until it returns or throws.
+    engine::PlayerPrefsScope prefs(&store);
     engine::Random::InitState(options.seed);
     kavo::AnalyticsTally::Reset();
     engine::Log::ResetCounts();
@@ -164,7 +165,6 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
     }
     // The engine is gone with every object of the game: now the registries can start afresh.
     ResetGameRegistries();
-    engine::PlayerPrefs::SetStore(nullptr);
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
     return result;
 }

@@ -97,6 +97,8 @@ void GameManager::Awake() {
     Lazy::gameManager = this;
     if (_stackingConfig) idle::items::ItemPool::SetStackingConfig(_stackingConfig);
     engine::PlayerPrefs::SetInt("user-rated", 1);
+    // The player's stored vibration switch holds from the first frame, not only after a toggle.
+    engine::Haptics::SetEnabled(CurrentGame::vibrate());
     _floorLayouts.assign(_floorLayoutTemplates.size(), nullptr);
 
     LoadMoney();
