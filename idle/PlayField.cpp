@@ -367,7 +367,10 @@ void PlayField::OnProductLevelUp() {
 }
 
 bool PlayField::PurchaseUpgrade(const ProceduralUpgrade* upgrade) {
-    return upgrade && PurchaseUpgrade(upgrade, upgrade->Price());
+    // Only an upgrade on offer is looked at: the pointer may be one that was bought (and freed).
+    for (const auto& offered : _availableUpgrades)
+        if (offered.get() == upgrade) return PurchaseUpgrade(upgrade, offered->Price());
+    return false;
 }
 
 bool PlayField::PurchaseUpgrade(const ProceduralUpgrade* upgrade, double price) {

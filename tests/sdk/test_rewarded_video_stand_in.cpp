@@ -35,11 +35,12 @@ protected:
     }
     std::string CountdownText() const { return ads->Panel()->CountdownText()->text(); }
 
-    engine::Engine engine;
-    RewardedVideoStandIn* ads = nullptr;
+    // Before the engine: a video still showing when the engine goes hears its end.
     std::vector<std::string> heard;
     std::vector<bool> results;
     kavo::RewardedVideoResult record = [this](bool ok) { results.push_back(ok); };
+    engine::Engine engine;
+    RewardedVideoStandIn* ads = nullptr;
 };
 
 TEST_F(StandInTest, TheCountdownRunsOutInRealSecondsAndRewards) {
