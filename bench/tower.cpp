@@ -15,6 +15,9 @@
 #include "game/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/PlayerActions.h"
+#include "engine/GameObject.h"
+#include "engine/physics/Physics.h"
+#include "idle/Actor.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
 #include "tests/support/GameSession.h"
@@ -71,6 +74,12 @@ void BM_TowerOfFloors(benchmark::State& state) {
     state.counters["floors"] = tower->floors;
     state.counters["managers"] = tower->managers;
     state.counters["levels_bought"] = tower->levels;
+    // How busy a floor is: floors differ (later ones have more lines and desks), so the cost per
+    // floor is read together with the actors and colliders per floor.
+    state.counters["actors_per_floor"] =
+        static_cast<double>(engine::FindObjectsOfType<idle::Actor>().size()) / tower->floors;
+    state.counters["colliders_per_floor"] =
+        static_cast<double>(engine::Physics::World().ColliderCount()) / tower->floors;
     tower.reset();
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
