@@ -78,7 +78,7 @@ void GridObjectSupply::OnCurrencyChanged(double /*previous*/, double current) {
     CheckUpgrades();
 }
 
-bool GridObjectSupply::CanMakeMarker() {
+bool GridObjectSupply::CanMakeMarker() const {
     const PlayField* field = ownerField.Get();
     const IFloorHost* host = field ? field->Host() : nullptr;
     return host && host->UpgradeIndicators();
