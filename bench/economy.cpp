@@ -167,7 +167,7 @@ void BM_ValueFixedStat(benchmark::State& state) {
     stat.AddModifier(Fixed("customer_interval", -0.25), false);
     ReadLoop(state, stat, "allocs_per_read");
 }
-BENCHMARK(BM_ValueFixedStat);
+BENCHMARK(BM_ValueFixedStat)->Name("economy/ValueFixedStat");
 
 // A price stat past its table (the formula gives the base) with two multipliers and an addend.
 void BM_ValueLevelStatFormula(benchmark::State& state) {
@@ -178,7 +178,7 @@ void BM_ValueLevelStatFormula(benchmark::State& state) {
     stat.AddModifier(Fixed("prod_price", 5), true);
     ReadLoop(state, stat, "allocs_per_read");
 }
-BENCHMARK(BM_ValueLevelStatFormula);
+BENCHMARK(BM_ValueLevelStatFormula)->Name("economy/ValueLevelStatFormula");
 
 // A floor's worth of reads as a sale and an interface refresh do them: every stat of a registered
 // floor under the ten effects, once each.
@@ -210,7 +210,7 @@ void BM_ValueRegisteredFloor(benchmark::State& state) {
     floor.reset();
     EffectsSystem::Reset();
 }
-BENCHMARK(BM_ValueRegisteredFloor);
+BENCHMARK(BM_ValueRegisteredFloor)->Name("economy/ValueRegisteredFloor");
 
 // A level-up of a formula stat: the level is past the table, so every change evaluates the
 // formula once, recalculates and raises StatChanged to a subscriber, then the price is read.
@@ -235,7 +235,7 @@ void BM_LevelChangeFormulaStat(benchmark::State& state) {
     const double expected = (60 * std::pow(1.15, level - 25) + 5) * 2;
     if (std::abs(stat.Value() - expected) > 1e-9 * expected) state.SkipWithError("wrong value after the level change");
 }
-BENCHMARK(BM_LevelChangeFormulaStat);
+BENCHMARK(BM_LevelChangeFormulaStat)->Name("economy/LevelChangeFormulaStat");
 
 // The game's level-up of a product line: both level stats of a registered holder move.
 void BM_SetLevelProductLine(benchmark::State& state) {
@@ -259,7 +259,7 @@ void BM_SetLevelProductLine(benchmark::State& state) {
     floor.reset();
     EffectsSystem::Reset();
 }
-BENCHMARK(BM_SetLevelProductLine);
+BENCHMARK(BM_SetLevelProductLine)->Name("economy/SetLevelProductLine");
 
 // Prices of other levels (the next level's cost, a floor's price): formula evaluated, nothing kept.
 void BM_GetValueForLevel(benchmark::State& state) {
@@ -275,7 +275,7 @@ void BM_GetValueForLevel(benchmark::State& state) {
     state.counters["allocs_per_price"] =
         static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_GetValueForLevel);
+BENCHMARK(BM_GetValueForLevel)->Name("economy/GetValueForLevel");
 
 // Building a tower on load: 100 floors, each a play field with 2 product lines and 5 employees,
 // registered one by one under the tower while 10 effects are active at the root. Every holder
@@ -316,7 +316,7 @@ void BM_RegisterFloors(benchmark::State& state) {
     state.counters["allocs_per_floor"] = static_cast<double>(allocations) / (iterations * kFloors);
     state.counters["allocs_per_holder"] = static_cast<double>(allocations) / (iterations * kFloors * kHoldersPerFloor);
 }
-BENCHMARK(BM_RegisterFloors)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegisterFloors)->Name("economy/RegisterFloors")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

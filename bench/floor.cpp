@@ -59,7 +59,7 @@ void BM_FloorMinute(benchmark::State& state) {
     state.counters["sales_per_minute"] = static_cast<double>(sales) / static_cast<double>(state.iterations());
     state.counters["queue_full_share"] = frames ? static_cast<double>(fullFrames) / frames : 0.0;
 }
-BENCHMARK(BM_FloorMinute)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FloorMinute)->Name("floor/FloorMinute")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -137,12 +137,12 @@ void BM_RoutineMixedWaits(benchmark::State& state) { Run(state, {0, kRoutines, 0
 void BM_TweenUpdates(benchmark::State& state) { Run(state, {0, 0, kTweens}); }
 void BM_FullFrame(benchmark::State& state) { Run(state, {kBehaviours, kRoutines, kTweens}); }
 
-BENCHMARK(BM_EmptyFrame);
-BENCHMARK(BM_BehaviourUpdates)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoutineResumes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoutineMixedWaits)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TweenUpdates)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyFrame)->Name("frame_loop/EmptyFrame");
+BENCHMARK(BM_BehaviourUpdates)->Name("frame_loop/BehaviourUpdates")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoutineResumes)->Name("frame_loop/RoutineResumes")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoutineMixedWaits)->Name("frame_loop/RoutineMixedWaits")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TweenUpdates)->Name("frame_loop/TweenUpdates")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullFrame)->Name("frame_loop/FullFrame")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

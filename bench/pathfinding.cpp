@@ -90,7 +90,7 @@ void BM_FindPath_Optimised(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_FindPath_Optimised);
+BENCHMARK(BM_FindPath_Optimised)->Name("pathfinding/FindPath_Optimised");
 
 // The same, through the form that returns a new stack each time (one allocation per found path).
 void BM_FindPath_OptimisedReturningStack(benchmark::State& state) {
@@ -105,7 +105,7 @@ void BM_FindPath_OptimisedReturningStack(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_FindPath_OptimisedReturningStack);
+BENCHMARK(BM_FindPath_OptimisedReturningStack)->Name("pathfinding/FindPath_OptimisedReturningStack");
 
 void BM_FindPath_Literal(benchmark::State& state) {
     testsupport::LiteralAstar literal(kSize, kSize, [](int c, int r) { return TheFloor().Walkable(c, r); });
@@ -119,7 +119,7 @@ void BM_FindPath_Literal(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_FindPath_Literal);
+BENCHMARK(BM_FindPath_Literal)->Name("pathfinding/FindPath_Literal");
 
 }  // namespace
 

@@ -56,7 +56,7 @@ void BM_Raycast1000(benchmark::State& state) {
     }
     state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Raycast1000);
+BENCHMARK(BM_Raycast1000)->Name("physics/Raycast1000");
 
 void BM_OverlapSphere1000(benchmark::State& state) {
     Engine engine;
@@ -73,7 +73,7 @@ void BM_OverlapSphere1000(benchmark::State& state) {
                                                                 QueryTriggerInteraction::Collide));
     }
 }
-BENCHMARK(BM_OverlapSphere1000);
+BENCHMARK(BM_OverlapSphere1000)->Name("physics/OverlapSphere1000");
 
 // Walks back and forth along x through its floor, where the elevator volumes stand.
 class Walker : public Behaviour {
@@ -117,7 +117,7 @@ void BM_TriggerFrame(benchmark::State& state) {
     for (auto _ : state) engine.Step(1.0 / 60.0);
     state.counters["contacts"] = static_cast<double>(Physics::World().ContactCount());
 }
-BENCHMARK(BM_TriggerFrame)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerFrame)->Name("physics/TriggerFrame")->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

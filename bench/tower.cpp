@@ -83,7 +83,7 @@ void BM_TowerOfFloors(benchmark::State& state) {
     tower.reset();
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
-BENCHMARK(BM_TowerOfFloors)->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_TowerOfFloors)->Name("tower/TowerOfFloors")->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
