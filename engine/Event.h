@@ -5,16 +5,27 @@
 //    that have not run yet still run in that raise);
 //  - the same handler added twice runs twice; Remove takes away its last subscription;
 //  - a handler is identified by (object, member function) or by the token Add returns.
+// A member handler of a scene object (anything derived from engine::Object) is tied to the
+// object's lifeline: once the object has died its handler is skipped, even within the raise that
+// killed it, and dropped from the list after that raise, so a handler never runs on freed memory.
+// Handlers of other objects are the subscriber's to remove; Connect gives a Connection that removes
+// its subscription when it goes out of scope (a member of the subscribing component).
 // The handler list is immutable and shared: a raise costs no allocation, a change of the list
 // builds a new one (subscriptions change far less often than events fire).
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/Object.h"
+
 namespace engine {
+
+template <class... Args>
+class Event;
 
 class EventToken {
 public:
@@ -28,6 +39,58 @@ private:
     std::uint64_t id_ = 0;
 };
 
+// One subscription, removed when the connection is destroyed, reassigned or disconnected. It may
+// outlive its event: then there is nothing left to remove.
+class Connection {
+public:
+    Connection() = default;
+    template <class... Args>
+    Connection(Event<Args...>& event, EventToken token)
+        : alive_(event.Lifetime()), event_(&event), token_(token), remove_(&RemoveFrom<Args...>),
+          contains_(&Holds<Args...>) {}
+    ~Connection() { Disconnect(); }
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Connection(Connection&& other) noexcept { *this = std::move(other); }
+    Connection& operator=(Connection&& other) noexcept {
+        if (this != &other) {
+            Disconnect();
+            alive_ = std::move(other.alive_);
+            event_ = std::exchange(other.event_, nullptr);
+            token_ = std::exchange(other.token_, EventToken{});
+            remove_ = std::exchange(other.remove_, nullptr);
+            contains_ = std::exchange(other.contains_, nullptr);
+        }
+        return *this;
+    }
+
+    // True while the subscription is in its event's list.
+    bool Connected() const { return event_ && !alive_.expired() && contains_(event_, token_); }
+    void Disconnect() {
+        if (event_ && !alive_.expired()) remove_(event_, token_);
+        alive_.reset();
+        event_ = nullptr;
+        token_ = EventToken{};
+    }
+
+private:
+    template <class... Args>
+    static bool RemoveFrom(void* event, EventToken token) {
+        return static_cast<Event<Args...>*>(event)->Remove(token);
+    }
+    template <class... Args>
+    static bool Holds(const void* event, EventToken token) {
+        return static_cast<const Event<Args...>*>(event)->Contains(token);
+    }
+
+    std::weak_ptr<void> alive_;
+    void* event_ = nullptr;
+    EventToken token_;
+    bool (*remove_)(void*, EventToken) = nullptr;
+    bool (*contains_)(const void*, EventToken) = nullptr;
+};
+
 template <class... Args>
 class Event {
 public:
@@ -38,13 +101,31 @@ public:
     Event& operator=(const Event&) = delete;
 
     // Free handler; remove it with the returned token.
-    EventToken Add(Handler handler) { return Push(std::move(handler), nullptr, {}); }
+    EventToken Add(Handler handler) { return Push(std::move(handler), nullptr, {}, nullptr); }
 
-    // Member handler; remove it with Remove(object, member) or with the token.
+    // Member handler; remove it with Remove(object, member) or with the token. When T is a scene
+    // object, the handler is skipped once the object has died.
     template <class T>
     EventToken Add(T* object, void (T::*member)(Args...)) {
+        std::shared_ptr<Lifeline> line;
+        if constexpr (std::is_base_of_v<Object, T>) {
+            if (object) line = object->lifeline();
+        }
         return Push([object, member](Args... args) { (object->*member)(args...); }, object,
-                    MemberKey::Of(member));
+                    MemberKey::Of(member), std::move(line));
+    }
+
+    // The same subscriptions, held by a Connection that removes them when it goes.
+    [[nodiscard]] Connection Connect(Handler handler) { return Connection(*this, Add(std::move(handler))); }
+    template <class T>
+    [[nodiscard]] Connection Connect(T* object, void (T::*member)(Args...)) {
+        return Connection(*this, Add(object, member));
+    }
+    bool Contains(EventToken token) const {
+        if (!slots_) return false;
+        for (const Slot& s : *slots_)
+            if (s.token == token) return true;
+        return false;
     }
 
     bool Remove(EventToken token) {
@@ -72,7 +153,15 @@ public:
     void Invoke(Args... args) const {
         if (!slots_) return;
         const auto list = slots_;  // keeps this raise's list alive whatever the handlers do
-        for (const Slot& s : *list) s.handler(args...);
+        bool dead = false;
+        for (const Slot& s : *list) {
+            if (s.line && !s.line->target) {
+                dead = true;  // its object died, perhaps earlier in this raise
+                continue;
+            }
+            s.handler(args...);
+        }
+        if (dead) DropDead();
     }
     void operator()(Args... args) const { Invoke(args...); }
 
@@ -95,14 +184,30 @@ private:
         const void* object = nullptr;
         MemberKey member;
         EventToken token;
+        std::shared_ptr<Lifeline> line;  // the subscriber's, when it is a scene object
     };
 
-    EventToken Push(Handler h, const void* object, MemberKey key) {
+    friend class Connection;
+    // Expires with the event, so that a connection that outlives it removes nothing.
+    std::weak_ptr<void> Lifetime() {
+        if (!alive_) alive_ = std::make_shared<char>();
+        return alive_;
+    }
+
+    EventToken Push(Handler h, const void* object, MemberKey key, std::shared_ptr<Lifeline> line) {
         EventToken token(++nextId_);
         auto next = slots_ ? std::make_shared<std::vector<Slot>>(*slots_) : std::make_shared<std::vector<Slot>>();
-        next->push_back(Slot{std::move(h), object, key, token});
+        next->push_back(Slot{std::move(h), object, key, token, std::move(line)});
         slots_ = std::move(next);
         return token;
+    }
+    // Takes the handlers of dead objects out of the current list (which a handler may have
+    // changed during the raise).
+    void DropDead() const {
+        if (!slots_) return;
+        auto next = std::make_shared<std::vector<Slot>>(*slots_);
+        std::erase_if(*next, [](const Slot& s) { return s.line && !s.line->target; });
+        if (next->empty()) slots_.reset(); else slots_ = std::move(next);
     }
     template <class Pred>
     bool RemoveLast(Pred pred) {
@@ -118,8 +223,10 @@ private:
         return false;
     }
 
-    std::shared_ptr<const std::vector<Slot>> slots_;
+    // Mutable: a raise drops the handlers of objects that have died.
+    mutable std::shared_ptr<const std::vector<Slot>> slots_;
     std::uint64_t nextId_ = 0;
+    std::shared_ptr<char> alive_;
 };
 
 }  // namespace engine

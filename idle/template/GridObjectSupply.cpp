@@ -29,8 +29,7 @@ void GridObjectSupply::Init(PlayField* pf, const GridObjectData& data) {
     _activated = false;
     ownerField = pf;
     _data = data;
-    CurrentGame::CurrencyChanged.Remove(this, &GridObjectSupply::OnCurrencyChanged);
-    CurrentGame::CurrencyChanged.Add(this, &GridObjectSupply::OnCurrencyChanged);
+    _currencyChanged = CurrentGame::CurrencyChanged.Connect(this, &GridObjectSupply::OnCurrencyChanged);
     employeeSupplyActionNode = GetComponentInChildren<ActionNode>(true);
     ProductContainer* line = GetProductContainer();
     if (!line || line->Level() <= 0) {
@@ -122,7 +121,7 @@ void GridObjectSupply::CheckUpgrades() {
 }
 
 void GridObjectSupply::OnDestroy() {
-    CurrentGame::CurrencyChanged.Remove(this, &GridObjectSupply::OnCurrencyChanged);
+    _currencyChanged.Disconnect();
     if (ProductContainer* line = GetProductContainer()) line->LevelUp.Remove(this, &GridObjectSupply::OnProductLevelUp);
 }
 

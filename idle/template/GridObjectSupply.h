@@ -3,6 +3,7 @@
 // customers and employees) while the product is at level 0; active from level 1 on. It plays its
 // animations when an employee arrives and when an item is ready, hands the item to the employee,
 // and shows an upgrade marker while the player can afford the product's next level.
+#include "engine/Event.h"
 #include "idle/ActionNode.h"
 #include "idle/GridObject.h"
 
@@ -37,6 +38,7 @@ private:
 
     bool _activated = false;
     engine::Ref<engine::Component> currentIndicator;  // a component implementing IUpgradeIndicator
+    engine::Connection _currencyChanged;  // the wallet outlives every station
 };
 
 }  // namespace idle

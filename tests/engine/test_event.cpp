@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Event.h"
+#include "engine/GameObject.h"
 #include "engine/Resources.h"
 
 using namespace engine;
@@ -52,6 +54,80 @@ TEST(EventTest, ChangesDuringARaiseApplyFromTheNextRaise) {
     seen.clear();
     e.Invoke();
     EXPECT_EQ(seen, (std::vector<std::string>{"adder", "late"}));
+}
+
+// A component that hears an event and, when told to, destroys another hearer in its handler.
+class Hearer : public Behaviour {
+public:
+    std::vector<std::string>* seen = nullptr;
+    std::string name;
+    Hearer* victim = nullptr;
+    Connection connection;
+    void On(int v) {
+        seen->push_back(name + std::to_string(v));
+        if (victim) DestroyImmediate(victim->gameObject());
+    }
+};
+
+Hearer* MakeHearer(std::vector<std::string>& seen, std::string name) {
+    auto* h = GameObject::Create(name)->AddComponent<Hearer>();
+    h->seen = &seen;
+    h->name = std::move(name);
+    return h;
+}
+
+TEST(EventTest, AHandlerOfADeadObjectIsSkippedEvenInTheRaiseThatKilledItAndThenDropped) {
+    Engine engine;
+    Event<int> e;
+    std::vector<std::string> seen;
+    Hearer* killer = MakeHearer(seen, "killer");
+    Hearer* victim = MakeHearer(seen, "victim");
+    Hearer* last = MakeHearer(seen, "last");
+    killer->victim = victim;
+    e.Add(killer, &Hearer::On);
+    e.Add(victim, &Hearer::On);
+    e.Add(victim, &Hearer::On);
+    e.Add(last, &Hearer::On);
+    e.Invoke(1);  // the victim dies in the first handler: neither of its subscriptions runs
+    EXPECT_EQ(seen, (std::vector<std::string>{"killer1", "last1"}));
+    EXPECT_EQ(e.Count(), 2u);
+    killer->victim = nullptr;
+    seen.clear();
+    e.Invoke(2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"killer2", "last2"}));
+}
+
+TEST(EventTest, AConnectionRemovesItsSubscriptionWhenItGoes) {
+    Engine engine;
+    Event<int> e;
+    std::vector<std::string> seen;
+    {
+        Connection free = e.Connect([&](int v) { seen.push_back("free" + std::to_string(v)); });
+        Hearer* h = MakeHearer(seen, "member");
+        h->connection = e.Connect(h, &Hearer::On);
+        e.Add(h, &Hearer::On);  // a plain subscription of the same handler stays when the connection goes
+        EXPECT_TRUE(free.Connected());
+        e.Invoke(1);
+        Connection moved = std::move(h->connection);  // a moved connection keeps its subscription
+        EXPECT_FALSE(h->connection.Connected());
+        EXPECT_TRUE(moved.Connected());
+        e.Invoke(2);
+        moved.Disconnect();
+        EXPECT_FALSE(moved.Connected());
+        e.Invoke(3);
+    }
+    e.Invoke(4);
+    EXPECT_EQ(seen, (std::vector<std::string>{"free1", "member1", "member1", "free2", "member2", "member2", "free3",
+                                              "member3", "member4"}));
+
+    // A connection that outlives its event removes nothing and reads as disconnected.
+    Connection orphan;
+    {
+        Event<> gone;
+        orphan = gone.Connect([] {});
+        EXPECT_TRUE(orphan.Connected());
+    }
+    EXPECT_FALSE(orphan.Connected());
 }
 
 TEST(ResourcesTest, RefusesNamesThatLeaveTheAssetsFolder) {
