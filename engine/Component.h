@@ -5,7 +5,9 @@
 // built), OnEnable, Start (once, before the first Update), FixedUpdate / Update / LateUpdate
 // every frame while active and enabled, OnDisable, OnDestroy; OnApplicationPause(bool),
 // OnApplicationFocus(bool) and OnApplicationQuit go to every active behaviour.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -61,6 +63,13 @@ private:
     bool destroying_ = false;
 };
 
+// The phases of a frame that run over behaviours, in the order a frame runs them; each indexes
+// the engine's list of the behaviours that have something in it.
+enum class FramePhase : std::uint8_t { FixedUpdate = 0, Update = 1, LateUpdate = 2 };
+inline constexpr FramePhase kBehaviourPhases[] = {FramePhase::FixedUpdate, FramePhase::Update, FramePhase::LateUpdate};
+inline constexpr std::size_t kBehaviourPhaseCount = std::size(kBehaviourPhases);
+constexpr std::size_t PhaseSlot(FramePhase phase) { return static_cast<std::size_t>(phase); }
+
 class Behaviour : public Component {
 public:
     ~Behaviour() override;
@@ -102,7 +111,13 @@ public:
     // The frame loop calls each phase only on behaviours that have something in it.
     // kTriggerHooks is not a phase: the class overrides OnTriggerEnter or OnTriggerExit, so its
     // object hears trigger contacts (the physics world looks for pairs only where somebody does).
-    enum Phase : std::uint8_t { kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4, kAllPhases = 7, kTriggerHooks = 8 };
+    enum Phase : std::uint8_t {
+        kFixedPhase = 1u << PhaseSlot(FramePhase::FixedUpdate),
+        kUpdatePhase = 1u << PhaseSlot(FramePhase::Update),
+        kLatePhase = 1u << PhaseSlot(FramePhase::LateUpdate),
+        kAllPhases = kFixedPhase | kUpdatePhase | kLatePhase,
+        kTriggerHooks = 8
+    };
     template <class T> static constexpr std::uint8_t PhasesOf();
 
 private:
@@ -112,7 +127,7 @@ private:
     bool started_ = false;
     std::uint8_t phases_ = kAllPhases;
     int updateIndex_ = -1;  // slot in the engine's update list while registered
-    int phaseIndex_[3] = {-1, -1, -1};  // slots in the engine's per-phase lists
+    int phaseIndex_[kBehaviourPhaseCount] = {-1, -1, -1};  // slots in the engine's per-phase lists
     int sleepKey_ = -1;                 // while the Update phase is paused: the engine's key for it
     std::vector<RoutineHandle> routines_;
     // Set on a behaviour that hears triggers: counts it in its object's HearsTriggers while it lives.

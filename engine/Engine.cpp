@@ -4,8 +4,13 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/Numbers.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 namespace {
@@ -21,6 +26,18 @@ Engine::Engine()
       previous_(g_current) {
     g_current = this;
     routines_.SetClock(0, 0, 0);
+    BuildSystems();
+}
+
+void Engine::BuildSystems() {
+    // The platform systems, built here in this order rather than on first use, so that the frame
+    // calls their hooks in an order that does not depend on who asked first: input (BeginFrame),
+    // physics (FixedStep), the interface (hears the input's pointers), the camera rigs (LateStep).
+    // Systems added later (a renderer) run after these.
+    EmplaceSystem<InputSystem>();
+    EmplaceSystem<PhysicsWorld>();
+    UISystem::Of(*this);
+    EmplaceSystem<CameraRig>();
 }
 
 Engine::~Engine() {
@@ -49,6 +66,30 @@ Engine* Engine::CurrentOrNull() { return g_current; }
 void Engine::Step(double dt) {
     if (dt < 0) dt = 0;
     inStep_ = true;
+    const double scaled = AdvanceClock(dt);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame();  // input
+    RunPendingStarts();
+
+    RunFixedSteps(scaled);
+
+    RunPendingStarts();  // behaviours created during the fixed steps start before their Update
+    WakeMovedSleepers();
+    RunBehaviours<&Behaviour::Update>(FramePhase::Update);
+    routines_.RunFramePhase();
+    tweens_->Update(scaled, dt);
+    RunBehaviours<&Behaviour::LateUpdate>(FramePhase::LateUpdate);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateStep();  // camera rigs
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+
+    routines_.RunEndOfFramePhase();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
+    ProcessDestroys();
+    ProcessSceneLoads();
+    CompactUpdateList();
+    inStep_ = false;
+}
+
+double Engine::AdvanceClock(double dt) {
     TimeState& t = time_;
     ++t.frameCount;
     const double scaled = dt * t.timeScale;
@@ -58,61 +99,52 @@ void Engine::Step(double dt) {
     t.time += scaled;
     if (scaled > 0) ++t.timedFrameCount;
     routines_.SetClock(t.time, t.unscaledTime, t.frameCount);
+    return scaled;
+}
 
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame();
-    RunPendingStarts();
-
+void Engine::RunFixedSteps(double scaled) {
+    TimeState& t = time_;
     t.fixedAccumulator += scaled;
     int steps = 0;
     while (t.fixedAccumulator >= t.fixedDeltaTime - 1e-9 && t.fixedDeltaTime > 0) {
         if (++steps > kMaxFixedStepsPerFrame) {
-            t.fixedAccumulator = 0;
+            DropFixedTime();
             break;
         }
         t.fixedAccumulator -= t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
-        const std::vector<Behaviour*>& fixed = phaseLists_[0];
-        const std::size_t n = fixed.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = fixed[i];
-            if (b && b->started_) b->FixedUpdate();
-        }
-        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(t.fixedDeltaTime);
+        RunBehaviours<&Behaviour::FixedUpdate>(FramePhase::FixedUpdate);
+        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(t.fixedDeltaTime);  // physics
         routines_.RunFixedPhase();
         t.inFixedStep = false;
         t.deltaTime = scaled;
     }
+}
 
-    RunPendingStarts();
-    WakeMovedSleepers();
-    {
-        const std::vector<Behaviour*>& update = phaseLists_[1];
-        const std::size_t n = update.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = update[i];
-            if (b && b->started_) b->Update();
-        }
+void Engine::DropFixedTime() {
+    TimeState& t = time_;
+    const double dropped = t.fixedAccumulator;
+    t.droppedTime += dropped;
+    t.fixedAccumulator = 0;
+    // Once per engine: a stalled device would otherwise say it every frame of the stall.
+    if (!droppedTimeLogged_) {
+        droppedTimeLogged_ = true;
+        Log::Warning("Engine: a frame was due more than {0} fixed steps; {1} s of fixed time were dropped (said once)",
+                     kMaxFixedStepsPerFrame, FormatOptionalDecimals(dropped, 3));
     }
-    routines_.RunFramePhase();
-    tweens_->Update(scaled, dt);
-    {
-        const std::vector<Behaviour*>& late = phaseLists_[2];
-        const std::size_t n = late.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = late[i];
-            if (b && b->started_) b->LateUpdate();
-        }
+}
+
+template <void (Behaviour::*Hook)()>
+void Engine::RunBehaviours(FramePhase phase) {
+    // By index: a behaviour enabled during the phase is appended and runs from the next frame.
+    const std::vector<Behaviour*>& list = phaseLists_[PhaseSlot(phase)];
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = list[i];
+        if (b && b->started_) (b->*Hook)();
     }
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateStep();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
-    routines_.RunEndOfFramePhase();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->EndFrame();
-    ProcessDestroys();
-    ProcessSceneLoads();
-    CompactUpdateList();
-    inStep_ = false;
 }
 
 void Engine::RunPendingStarts() {
@@ -129,9 +161,9 @@ void Engine::RunPendingStarts() {
 }
 
 void Engine::PauseUpdate(Behaviour* b, bool untilMoved) {
-    int& slot = b->phaseIndex_[1];
+    int& slot = b->phaseIndex_[PhaseSlot(FramePhase::Update)];
     if (b->sleepKey_ >= 0 || slot < 0) return;  // already paused, or not in the Update phase
-    phaseLists_[1][static_cast<std::size_t>(slot)] = nullptr;
+    phaseLists_[PhaseSlot(FramePhase::Update)][static_cast<std::size_t>(slot)] = nullptr;
     slot = -1;
     ++updateHoles_;
     std::uint32_t key;
@@ -159,8 +191,9 @@ bool Engine::EndPause(Behaviour* b) {
 
 void Engine::ResumeUpdate(Behaviour* b) {
     if (!EndPause(b) || b->updateIndex_ < 0 || !(b->phases_ & Behaviour::kUpdatePhase)) return;
-    b->phaseIndex_[1] = static_cast<int>(phaseLists_[1].size());
-    phaseLists_[1].push_back(b);
+    std::vector<Behaviour*>& update = phaseLists_[PhaseSlot(FramePhase::Update)];
+    b->phaseIndex_[PhaseSlot(FramePhase::Update)] = static_cast<int>(update.size());
+    update.push_back(b);
 }
 
 void Engine::WakeMovedSleepers() {
@@ -183,7 +216,7 @@ void Engine::CompactUpdateList() {
         }
     }
     updateList_.resize(w);
-    for (int phase = 0; phase < 3; ++phase) {
+    for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase) {
         std::vector<Behaviour*>& list = phaseLists_[phase];
         w = 0;
         for (std::size_t r = 0; r < list.size(); ++r) {
@@ -221,7 +254,7 @@ void Engine::ActivateComponent(Component* c) {
     if (auto* b = c->AsBehaviour()) {
         b->updateIndex_ = static_cast<int>(updateList_.size());
         updateList_.push_back(b);
-        for (int phase = 0; phase < 3; ++phase) {
+        for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase) {
             if (!(b->phases_ & (1u << phase))) continue;
             b->phaseIndex_[phase] = static_cast<int>(phaseLists_[phase].size());
             phaseLists_[phase].push_back(b);
@@ -239,7 +272,7 @@ void Engine::DeactivateComponent(Component* c) {
             EndPause(b);  // enabled again, it is in the Update phase as any other
             updateList_[static_cast<std::size_t>(b->updateIndex_)] = nullptr;
             b->updateIndex_ = -1;
-            for (int phase = 0; phase < 3; ++phase) {
+            for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase) {
                 int& slot = b->phaseIndex_[phase];
                 if (slot >= 0) phaseLists_[phase][static_cast<std::size_t>(slot)] = nullptr;
                 slot = -1;

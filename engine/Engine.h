@@ -47,6 +47,7 @@ struct TimeState {
     std::uint64_t timedFrameCount = 0;  // frames whose scaled delta was above zero, this one included
     int targetFrameRate = -1;
     bool inFixedStep = false;
+    double droppedTime = 0;  // fixed time dropped by frames that were due too many fixed steps
 };
 
 // A platform system driven by the frame loop (physics, input, camera rigs, renderer hooks).
@@ -148,6 +149,9 @@ public:
         return found;
     }
 
+    // The platform systems in the order the frame calls them.
+    const std::vector<std::unique_ptr<EngineSystem>>& Systems() const { return systems_; }
+
     // Diagnostics.
     std::size_t UpdateListSize() const { return updateCount_; }
 
@@ -165,6 +169,13 @@ private:
         double dueTime;
     };
 
+    void BuildSystems();
+    // The parts of a frame, in Step's order.
+    double AdvanceClock(double dt);  // the scaled delta
+    void RunFixedSteps(double scaled);
+    void DropFixedTime();
+    template <void (Behaviour::*Hook)()>
+    void RunBehaviours(FramePhase phase);
     void RunPendingStarts();
     void ForEachActiveBehaviour(const std::function<void(Behaviour*)>& f);
     void Teardown(GameObject* go);
@@ -193,7 +204,7 @@ private:
     std::vector<Behaviour*> updateList_;
     // The behaviours of updateList_ that have something to do in each phase (fixed, update,
     // late), in the same order; a removed one leaves a hole until the end of the frame.
-    std::vector<Behaviour*> phaseLists_[3];
+    std::vector<Behaviour*> phaseLists_[kBehaviourPhaseCount];
     std::size_t updateCount_ = 0;
     std::size_t updateHoles_ = 0;  // removed behaviours left as holes in the lists
     std::vector<Ref<Behaviour>> pendingStart_, pendingStartWork_;
@@ -210,6 +221,7 @@ private:
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
     std::string pendingSceneLoad_;
     bool inStep_ = false;
+    bool droppedTimeLogged_ = false;
     bool quitRequested_ = false;
     bool paused_ = false;
     Engine* previous_ = nullptr;

@@ -4,7 +4,12 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/UISystem.h"
 
 using namespace engine;
 
@@ -144,3 +149,74 @@ TEST(FramePhasesTest, APausedUpdateComesBackWhenItsTransformMovesOrItIsResumed) 
     engine.Step(1.0 / 60);
     EXPECT_EQ(calls, (std::vector<std::string>(4, "other:Update")));
 }
+
+namespace {
+
+// Made by a Maker in its first FixedUpdate.
+class StartLogger : public AllPhases {
+public:
+    void Start() override { g_calls->push_back(label + ":Start"); }
+};
+class Maker : public Behaviour {
+public:
+    bool made = false;
+    void FixedUpdate() override {
+        g_calls->push_back("maker:Fixed");
+        if (made) return;
+        made = true;
+        GameObject::Create("child")->AddComponent<StartLogger>()->label = "child";
+    }
+};
+
+// A behaviour added during the fixed steps starts before its first Update of the same frame; its
+// own FixedUpdate waits for the next fixed step after that Start.
+TEST(FramePhasesTest, ABehaviourCreatedDuringTheFixedStepsStartsBeforeItsFirstUpdate) {
+    std::vector<std::string> calls;
+    g_calls = &calls;
+    Engine engine;
+    GameObject::Create("maker")->AddComponent<Maker>();
+    engine.Step(0.02);  // one fixed step: the child is made in it
+    EXPECT_EQ(calls, (std::vector<std::string>{"maker:Fixed", "child:Start", "child:Update", "child:Late"}));
+    calls.clear();
+    engine.Step(0.02);
+    EXPECT_EQ(calls, (std::vector<std::string>{"maker:Fixed", "child:Fixed", "child:Update", "child:Late"}));
+}
+
+TEST(FramePhasesTest, ThePlatformSystemsAreBuiltInTheirDeclaredOrderWhoeverAsksFirst) {
+    Engine engine;
+    CameraRig::Get();  // asked for first: it still comes last
+    const auto& systems = engine.Systems();
+    ASSERT_EQ(systems.size(), 4u);
+    EXPECT_NE(dynamic_cast<InputSystem*>(systems[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<PhysicsWorld*>(systems[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<UISystem*>(systems[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<CameraRig*>(systems[3].get()), nullptr);
+    EXPECT_EQ(&Physics::World(), systems[1].get());
+    EXPECT_EQ(&UISystem::Of(engine), systems[2].get());
+}
+
+class FixedCounter : public Behaviour {
+public:
+    int fixed = 0;
+    void FixedUpdate() override { ++fixed; }
+};
+
+TEST(FramePhasesTest, TimeBeyondSixteenFixedStepsIsDroppedAndSaidOnceWithTheAmount) {
+    LogCapture log;
+    Engine engine;
+    auto* counter = GameObject::Create("counter")->AddComponent<FixedCounter>();
+    engine.Step(0.5);  // 25 fixed steps are due: 16 run, 9 x 0.02 s are dropped
+    EXPECT_EQ(counter->fixed, 16);
+    EXPECT_NEAR(engine.time().droppedTime, 0.18, 1e-9);
+    ASSERT_EQ(log.CountContaining("fixed time were dropped"), 1u);
+    EXPECT_TRUE(log.Contains(" 0.18")) << log.Lines().back().text;
+    engine.Step(1.0);  // dropped again, said no more
+    EXPECT_EQ(counter->fixed, 32);
+    EXPECT_NEAR(engine.time().droppedTime, 0.18 + 0.68, 1e-9);
+    EXPECT_EQ(log.CountContaining("fixed time were dropped"), 1u);
+    engine.Step(0.02);  // a frame within the limit drops nothing
+    EXPECT_EQ(counter->fixed, 33);
+    EXPECT_NEAR(engine.time().droppedTime, 0.86, 1e-9);
+}
+
+}  // namespace

@@ -1,8 +1,13 @@
 // The wallet, its stored text, the vibration switch and the saved game in the preferences store.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -151,6 +156,45 @@ TEST_F(CurrentGameTest, SavedGameInsideAnAbandonedTransactionWritesNeither) {
     }  // left without Commit
     EXPECT_EQ(PlayerPrefs::GetString("MoneyDouble"), "1");
     EXPECT_FALSE(PlayerPrefs::HasKey("game-data"));
+}
+
+// The money is written first and the saved game second, in one transaction: when the second
+// write fails (here a trigger in the database refuses the saved game's key), the money written
+// just before it is rolled back too, and the store is left as it was.
+TEST_F(CurrentGameTest, AFailedSavedGameWriteTakesTheMoneyWrittenBeforeItBack) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tower-save-tx-" + std::to_string(getpid()) + ".db");
+    std::filesystem::remove(path);
+    PlayerPrefs::SetStore(nullptr);
+    store = engine::PreferencesStore::Open(path.string());
+    store->SetString("MoneyDouble", "1");
+    store.reset();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const char* trigger =
+            "CREATE TRIGGER refuse_saved_game BEFORE INSERT ON preferences WHEN NEW.key = 'game-data' "
+            "BEGIN SELECT RAISE(ABORT, 'disk refused the saved game'); END;";
+        EXPECT_EQ(sqlite3_exec(db, trigger, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    store = engine::PreferencesStore::Open(path.string());
+    PlayerPrefs::SetStore(store.get());
+
+    CurrentGame::SetMoney(500);
+    EXPECT_THROW(SavedGame::Store(GameData::CreateDefault()), engine::PreferencesError);
+    EXPECT_FALSE(store->InTransaction());
+    EXPECT_EQ(PlayerPrefs::GetString("MoneyDouble"), "1");
+    EXPECT_FALSE(PlayerPrefs::HasKey("game-data"));
+
+    PlayerPrefs::SetStore(nullptr);
+    store = engine::PreferencesStore::Open(path.string());  // and so it is on disk
+    EXPECT_EQ(store->GetString("MoneyDouble"), "1");
+    EXPECT_FALSE(store->HasKey("game-data"));
+    store.reset();
+    std::filesystem::remove(path);
+    std::filesystem::remove(path.string() + "-wal");
+    std::filesystem::remove(path.string() + "-shm");
 }
 
 TEST_F(CurrentGameTest, AnUnreadableSavedGameIsReportedNotReplaced) {
