@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "content/GameScene.h"
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "game/Autoplayer.h"
+#include "game/BoosterService.h"
 #include "game/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
@@ -86,6 +88,13 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
     std::uint64_t frames = 0;
     {
         engine::Engine engine;
+        // The game's "now" runs on simulated time from the moment the run starts: a booster of an
+        // hour ends after a simulated hour, and what is stored reads as a phone would leave it.
+        const engine::DateTime started = engine::Clock::UtcNow();
+        struct ClockBack {
+            std::function<engine::DateTime()> previous;
+            ~ClockBack() { engine::Clock::SetSource(std::move(previous)); }
+        } clockBack{engine::Clock::SetSource([&engine, started] { return started.AddSeconds(engine.time().unscaledTime); })};
         RegisterGameContent(engine);
         engine.LoadScene(kSplashSceneName);
 
@@ -139,6 +148,10 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         report["product_levels"] = levels;
         report["managers"] = managers;
         report["upgrades_bought"] = upgrades;
+        ordered_json activations = ordered_json::object();
+        if (gm && gm->boosters)
+            for (const auto& [id, count] : gm->boosters->Activations()) activations[id] = count;
+        report["booster_activations"] = activations;
         report["events"] = EventCounts();
         report["timeline"] = timeline;
         report["log_errors"] = engine::Log::Count(engine::LogLevel::Error);
