@@ -16,9 +16,9 @@
 #include "GameSession.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "game/CurrentGame.h"
-#include "game/RecordText.h"
-#include "game/SavedGame.h"
+#include "records/CurrentGame.h"
+#include "records/RecordText.h"
+#include "records/SavedGame.h"
 
 namespace {
 
