@@ -38,6 +38,7 @@ void RegisterGameTemplates() {
         gm->_moneyEarnEffectTemplate = engine::Templates::Load("Effects/MoneyEarn");
         gm->_towerTemplate = engine::Templates::Load("Tower");
         gm->_towerParent = AddEmpty(root.transform(), "TowerParent")->transform();
+        gm->away.config = AwayEarningsConfig::Load();
     }));
 }
 

@@ -7,9 +7,11 @@
 
 #include "content/GameScene.h"
 #include "engine/Engine.h"
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
+#include "game/AwayEarnings.h"
 #include "game/Autoplayer.h"
 #include "game/CurrentGame.h"
 #include "game/GameManager.h"
@@ -55,6 +57,16 @@ bool AnswerConsent() {
     return false;
 }
 
+// The moment the run starts: as --away asks, else now (or the last save, when a run before this one
+// ended later than now).
+engine::DateTime StartMoment(const SimulationOptions& options) {
+    const engine::DateTime now = engine::Clock::UtcNow();
+    const auto record = AwayRecord::Load();
+    if (!record || !record->savedAtUtc) return now;
+    if (options.awaySeconds) return record->savedAtUtc->AddSeconds(*options.awaySeconds);
+    return std::max(now, *record->savedAtUtc);
+}
+
 ordered_json EventCounts() {
     ordered_json events = ordered_json::object();
     for (auto channel : {kavo::AnalyticsChannel::Manager, kavo::AnalyticsChannel::Publisher})
@@ -78,6 +90,16 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
     const bool verbose = verbosity && std::string_view(verbosity) == "info";
     engine::Log::SetMinimumLevel(verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     ResetGameRegistries();
+    // The game's clock runs with the simulated time, from the run's start moment.
+    struct ClockBack {
+        std::function<engine::DateTime()> previous = engine::Clock::Source();
+        ~ClockBack() { engine::Clock::SetSource(previous); }
+    } clockBack;
+    const engine::DateTime start = StartMoment(options);
+    engine::Clock::SetSource([start] {
+        const engine::Engine* e = engine::Engine::CurrentOrNull();
+        return start.AddSeconds(e ? e->time().unscaledTime : 0.0);
+    });
 
     ordered_json result;
     const auto wallStart = std::chrono::steady_clock::now();
@@ -138,6 +160,8 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         report["product_levels"] = levels;
         report["managers"] = managers;
         report["upgrades_bought"] = upgrades;
+        report["away_seconds"] = gm ? gm->away.MeasuredSeconds() : 0.0;
+        report["away_earned"] = gm ? gm->stats.awayEarned : 0.0;
         report["events"] = EventCounts();
         report["timeline"] = timeline;
         report["log_errors"] = engine::Log::Count(engine::LogLevel::Error);

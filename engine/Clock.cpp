@@ -52,6 +52,11 @@ void Clock::SetSource(std::function<DateTime()> utcNow) {
     State().source = std::move(utcNow);
 }
 
+std::function<DateTime()> Clock::Source() {
+    std::lock_guard lock(State().mutex);
+    return State().source;
+}
+
 void Clock::SetLocalOffset(TimeSpan offset) {
     std::lock_guard lock(State().mutex);
     State().offset = offset;

@@ -15,6 +15,8 @@ public:
     // Replaces the source of UtcNow (its result is taken as UTC whatever its kind); an empty
     // function restores the system clock.
     static void SetSource(std::function<DateTime()> utcNow);
+    // The source set, empty for the system clock (to put it back after a run on a clock of its own).
+    static std::function<DateTime()> Source();
     static void SetLocalOffset(TimeSpan offset);
     static TimeSpan LocalOffset();
     // System clock and system time zone again.

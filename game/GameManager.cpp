@@ -166,6 +166,7 @@ void GameManager::LoadGameData() {
     currentTower = engine::Ref<Tower>(tower);
     tower->Init(*currentGameData.FirstTower());
     _levelLoaded = true;
+    away.Start(*tower);
 }
 
 std::shared_ptr<const LevelData> GameManager::GetFloorLayout(int index) {
@@ -179,7 +180,21 @@ std::shared_ptr<const LevelData> GameManager::GetFloorLayout(int index) {
     return slot;
 }
 
-void GameManager::SaveGameData() { SavedGame::Store(currentGameData); }
+void GameManager::SaveGameData() {
+    // The save's time goes with the save: the next start counts the time away from it.
+    engine::PreferencesTransaction transaction(engine::PlayerPrefs::Store());
+    SavedGame::Store(currentGameData);
+    away.Store();
+    transaction.Commit();
+}
+
+bool GameManager::CollectAwayEarnings(double multiplier) {
+    const double amount = away.Collect(multiplier);
+    if (!(amount > 0) || !ChangeCurrency(amount)) return false;
+    stats.awayEarned += amount;
+    engine::Haptics::Light();
+    return true;
+}
 
 bool GameManager::IsPayable(double price) { return std::isfinite(price) && price >= 0; }
 
@@ -232,6 +247,7 @@ void GameManager::NextLevel() {
 }
 
 void GameManager::Update() {
+    if (Tower* tower = currentTower.Get()) away.Update(*tower, engine::Time::deltaTime());
     if (!debugKeys) return;
     using engine::Input;
     using engine::KeyCode;
@@ -248,7 +264,9 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-    if (paused && _levelLoaded) SaveGameData();
+    if (!_levelLoaded) return;
+    if (paused) SaveGameData();
+    else if (Tower* tower = currentTower.Get()) away.Resume(*tower);
 }
 
 void GameManager::OnApplicationQuit() {

@@ -12,6 +12,7 @@
 
 #include "engine/Component.h"
 #include "engine/Prefab.h"
+#include "game/AwayEarnings.h"
 #include "game/GameData.h"
 #include "game/ScreenHooks.h"
 
@@ -30,6 +31,7 @@ struct SessionStats {
     std::int64_t sales = 0; // customers who paid
     std::int64_t tipsCollected = 0;
     std::int64_t upgradesBought = 0;
+    double awayEarned = 0;  // paid in by collecting earnings while away (not in `earned`)
 };
 
 class GameManager : public engine::Behaviour {
@@ -49,6 +51,7 @@ public:
 
     GameData currentGameData;
     engine::Ref<Tower> currentTower;
+    AwayEarnings away;  // its config is set by the scene's template
 
     static GameManager* Instance();
 
@@ -71,6 +74,10 @@ public:
     // A price that can be paid: finite and not negative. A price beyond the range of a double (the
     // next floor of a very tall tower) cannot; the floor purchase panel shows the top as reached.
     static bool IsPayable(double price);
+
+    // Pays the offer of earnings while away in, times `multiplier` (2 after a rewarded video);
+    // false when there is none.
+    bool CollectAwayEarnings(double multiplier);
 
     // The next-level button of the construction popup: raises the level and saves.
     void NextLevel();

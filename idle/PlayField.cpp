@@ -60,6 +60,7 @@ const StatTable& PlayField::StatMembers() const {
         StatMember("customerInterval", &PlayField::customerInterval, "customer_interval"),
         StatMember("tipProbability", &PlayField::tipProbability, "tip_prob"),
         StatMember("tipRewardMult", &PlayField::tipRewardMult, "tip_rewarded_mult"),
+        StatMember("awayCapSeconds", &PlayField::awayCapSeconds, "away_cap"),
     });
     return table;
 }
@@ -406,6 +407,7 @@ void PlayField::OnTipCollected(SimpleCollectible* tip) {
         gm->EarnCurrency(base * mult, at, true);
         ++gm->stats.tipsCollected;
     }
+    IncomeEarned.Invoke(base * mult);
 }
 
 }  // namespace idle

@@ -117,6 +117,7 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
             gm->EarnCurrency(price, transform()->position(), true);
             if (price > 0) ++gm->stats.sales;
         }
+        field->IncomeEarned.Invoke(price);
         _paid = true;
         const float r = engine::Random::value();
         if (field->tipProbability.Value() > r) field->SpawnTip(this);
