@@ -9,6 +9,7 @@
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/BoosterService.h"
 #include "game/GameManager.h"
 #include "idle/items/StackingConfig.h"
 
@@ -39,6 +40,9 @@ void RegisterGameTemplates() {
         gm->_towerTemplate = engine::Templates::Load("Tower");
         gm->_towerParent = AddEmpty(root.transform(), "TowerParent")->transform();
         gm->away.config = AwayEarningsConfig::Load();
+        auto* boosters = root.AddComponent<BoosterService>();
+        boosters->_offers = std::move(assets.boosterOffers);
+        gm->boosters = boosters;
     }));
 }
 

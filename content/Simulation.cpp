@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "content/GameScene.h"
-#include "engine/Engine.h"
 #include "engine/Clock.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "game/AwayEarnings.h"
 #include "game/Autoplayer.h"
+#include "game/BoosterService.h"
 #include "game/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
@@ -80,7 +81,8 @@ ordered_json EventCounts() {
 }  // namespace
 
 ordered_json RunSimulation(const SimulationOptions& options, engine::PreferencesStore& store) {
-    engine::PlayerPrefs::SetStore(&store);
+    // The run's store is the process-wide one until it returns or throws.
+    engine::PlayerPrefsScope prefs(&store);
     engine::Random::InitState(options.seed);
     kavo::AnalyticsTally::Reset();
     engine::Log::ResetCounts();
@@ -90,16 +92,6 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
     const bool verbose = verbosity && std::string_view(verbosity) == "info";
     engine::Log::SetMinimumLevel(verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
     ResetGameRegistries();
-    // The game's clock runs with the simulated time, from the run's start moment.
-    struct ClockBack {
-        std::function<engine::DateTime()> previous = engine::Clock::Source();
-        ~ClockBack() { engine::Clock::SetSource(previous); }
-    } clockBack;
-    const engine::DateTime start = StartMoment(options);
-    engine::Clock::SetSource([start] {
-        const engine::Engine* e = engine::Engine::CurrentOrNull();
-        return start.AddSeconds(e ? e->time().unscaledTime : 0.0);
-    });
 
     ordered_json result;
     const auto wallStart = std::chrono::steady_clock::now();
@@ -107,6 +99,14 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
     std::uint64_t frames = 0;
     {
         engine::Engine engine;
+        // The game's "now" runs on simulated time from the moment the run starts: a booster of an
+        // hour ends after a simulated hour, and what is stored reads as a phone would leave it.
+        // The run starts as --away asks, or now (at the last save when that is later).
+        const engine::DateTime started = StartMoment(options);
+        struct ClockBack {
+            std::function<engine::DateTime()> previous;
+            ~ClockBack() { engine::Clock::SetSource(std::move(previous)); }
+        } clockBack{engine::Clock::SetSource([&engine, started] { return started.AddSeconds(engine.time().unscaledTime); })};
         RegisterGameContent(engine);
         engine.LoadScene(kSplashSceneName);
 
@@ -160,6 +160,10 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         report["product_levels"] = levels;
         report["managers"] = managers;
         report["upgrades_bought"] = upgrades;
+        ordered_json activations = ordered_json::object();
+        if (gm && gm->boosters)
+            for (const auto& [id, count] : gm->boosters->Activations()) activations[id] = count;
+        report["booster_activations"] = activations;
         report["away_seconds"] = gm ? gm->away.MeasuredSeconds() : 0.0;
         report["away_earned"] = gm ? gm->stats.awayEarned : 0.0;
         report["events"] = EventCounts();
@@ -175,7 +179,6 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
     }
     // The engine is gone with every object of the game: now the registries can start afresh.
     ResetGameRegistries();
-    engine::PlayerPrefs::SetStore(nullptr);
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
     return result;
 }

@@ -103,6 +103,8 @@ TEST(ProgressionData, ShippedFixtureLoadsWithEveryField) {
     EXPECT_FALSE(assets.boosterOffers[1].rewarded);
     EXPECT_FALSE(assets.boosterOffers[1].stackableDuration);
     EXPECT_DOUBLE_EQ(assets.boosterOffers[1].Price(), 500);
+    EXPECT_FLOAT_EQ(assets.boosterOffers[0].cooldown, 600);
+    EXPECT_DOUBLE_EQ(assets.boosterOffers[1].priceIncomeSeconds, 90);
 }
 
 TEST(ProgressionData, OptionalMembersTakeTheirDefaults) {
@@ -184,7 +186,7 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
          {{kProgression, R"([{"op": "replace", "path": "/upgradeTemplates/0/effects/0/modifiers/0/statId", "value": "employees"}])"}},
          {"Progression/GameProgressionConfig.json: /upgradeTemplates/0/effects/0/modifiers/0/statId: unknown stat id "
           "\"employees\" (known: max_floors, employee_count, customer_interval, tip_prob, tip_rewarded_mult, prod_time, "
-          "upgrade_cost, prod_price, actorSpeed, greetTime)"}},
+          "upgrade_cost, prod_price, actorSpeed, greetTime, away_cap)"}},
         {"condition naming no product",
          {{kProgression, R"([{"op": "add", "path": "/defaultProductMilestones/0/effects/0/condition", "value": "burgr"}])"}},
          {"Progression/GameProgressionConfig.json: /defaultProductMilestones/0/effects/0/condition: unknown product id "
@@ -218,6 +220,14 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
           "an integer -1"}},
         {"booster that lasts no time", {{"Progression/Boosters.json", R"([{"op": "add", "path": "/boosters/1/duration", "value": 0}])"}},
          {"Progression/Boosters.json: /boosters/1/duration: a booster lasts more than 0 seconds, found an integer 0"}},
+        {"booster faults: free money offer, random-station offer on a floor stat, negative cooldown",
+         {{"Progression/Boosters.json", R"([{"op": "remove", "path": "/boosters/1/price"}, {"op": "remove", "path": "/boosters/1/priceIncomeSeconds"},
+                                            {"op": "replace", "path": "/boosters/0/effects/0/modifiers/0/statId", "value": "customer_interval"},
+                                            {"op": "replace", "path": "/boosters/0/cooldown", "value": -5}])"}},
+         {"Progression/Boosters.json: /boosters/0/cooldown: a cooldown cannot be negative, found an integer -5",
+          "Progression/Boosters.json: /boosters/0/effects/0/modifiers/0/statId: a pickRandomSupply offer changes one "
+          "product line, which has no stat \"customer_interval\" (prod_time, upgrade_cost and prod_price are a product line's)",
+          "Progression/Boosters.json: /boosters/1/price: a money offer needs a price or a priceIncomeSeconds above 0"}},
         {"several faults in one file at once",
          {{kProgression, R"([{"op": "remove", "path": "/managerPriceIndices"},
                              {"op": "replace", "path": "/upgradeTemplates/0/title", "value": ""},
