@@ -42,6 +42,7 @@ void RegisterGameTemplates() {
         gm->away.config = AwayEarningsConfig::Load();
         auto* boosters = root.AddComponent<BoosterService>();
         boosters->_offers = std::move(assets.boosterOffers);
+        boosters->_rewardedUpgradeCooldown = assets.rewardedUpgradeCooldown;
         gm->boosters = boosters;
     }));
 }
