@@ -16,6 +16,7 @@
 #include "idle/template/CustomerActor.h"
 #include "idle/items/StackingConfig.h"
 #include "sdk/KavoAppConfiguration.h"
+#include "game/AwayEarnings.h"
 
 namespace content {
 namespace {
@@ -390,6 +391,16 @@ void CheckAppConfiguration(Problems& problems) {
     }
 }
 
+void CheckAwayEarnings(Problems& problems) {
+    const auto doc = ReadDocument(AwayEarningsConfig::kResourceName, problems);
+    if (!doc) return;
+    try {
+        AwayEarningsConfig::Read(engine::JsonReader(*doc, FileOf(AwayEarningsConfig::kResourceName)));
+    } catch (const engine::JsonError& e) {
+        problems.Add(e);
+    }
+}
+
 }  // namespace
 
 std::vector<ConfigProblem> ValidateDesignerData(const std::filesystem::path& assetsRoot) {
@@ -406,6 +417,7 @@ std::vector<ConfigProblem> ValidateDesignerData() {
     CheckLayout(problems);
     CheckStacking(problems);
     CheckAppConfiguration(problems);
+    CheckAwayEarnings(problems);
     return std::move(problems.List());
 }
 
