@@ -246,21 +246,38 @@ void PreferencesStore::DeleteAll() {
     impl_->Run(*use, "cannot delete the preferences");
 }
 
+namespace {
+// The kind and value of a row whose kind is in column `first` and value in the next one.
+void ReadValue(sqlite3_stmt* s, int first, PreferenceEntry& e) {
+    e.kind = static_cast<PreferenceKind>(sqlite3_column_int(s, first));
+    switch (e.kind) {
+        case PreferenceKind::Int: e.value = static_cast<std::int64_t>(sqlite3_column_int64(s, first + 1)); break;
+        case PreferenceKind::Float:
+            e.value = sqlite3_column_type(s, first + 1) == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                                                       : sqlite3_column_double(s, first + 1);
+            break;
+        case PreferenceKind::String: e.value = ColumnString(s, first + 1); break;
+    }
+}
+}  // namespace
+
+std::optional<PreferenceEntry> PreferencesStore::Get(std::string_view key) const {
+    Use use(impl_->get);
+    impl_->BindKey(*use, key);
+    if (!impl_->Row(*use)) return std::nullopt;
+    PreferenceEntry e;
+    e.key = std::string(key);
+    ReadValue(*use, 0, e);
+    return e;
+}
+
 std::vector<PreferenceEntry> PreferencesStore::All() const {
     std::vector<PreferenceEntry> entries;
     Use use(impl_->all);
     while (impl_->Row(*use)) {
         PreferenceEntry e;
         e.key = ColumnString(*use, 0);
-        e.kind = static_cast<PreferenceKind>(sqlite3_column_int(*use, 1));
-        switch (e.kind) {
-            case PreferenceKind::Int: e.value = static_cast<std::int64_t>(sqlite3_column_int64(*use, 2)); break;
-            case PreferenceKind::Float:
-                e.value = sqlite3_column_type(*use, 2) == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
-                                                                      : sqlite3_column_double(*use, 2);
-                break;
-            case PreferenceKind::String: e.value = ColumnString(*use, 2); break;
-        }
+        ReadValue(*use, 1, e);
         entries.push_back(std::move(e));
     }
     return entries;

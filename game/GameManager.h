@@ -62,9 +62,15 @@ public:
 
     // Money and the saved game, in one transaction of the preferences store.
     void SaveGameData();
+    // Earning refuses (with an error line) an amount that is not finite and ignores one of 0 or
+    // less; spending refuses a price that is not payable. Neither lets money pass the range of a
+    // double: the wallet always holds a finite amount of 0 or more.
     void EarnCurrency(double amount, glm::vec3 worldPosition, bool useAnim);
     bool SpendCurrency(double amount);
     bool HasCurrency(double amount) const;
+    // A price that can be paid: finite and not negative. A price beyond the range of a double (the
+    // next floor of a very tall tower) cannot; the floor purchase panel shows the top as reached.
+    static bool IsPayable(double price);
 
     // The next-level button of the construction popup: raises the level and saves.
     void NextLevel();
@@ -77,6 +83,7 @@ public:
 
 private:
     bool ChangeCurrency(double delta);
+    void LoadMoney();
     void LoadGameData();
 
     bool _levelLoaded = false;
