@@ -15,6 +15,7 @@
 #include "app/Commands.h"
 #include "app/Ensemble.h"
 #include "app/Progress.h"
+#include "app/SimChecks.h"
 #include "app/SimRuns.h"
 #include "app/TimelinePlot.h"
 #include "content/DesignerData.h"
@@ -124,11 +125,14 @@ std::string FloorsText() {
 }  // namespace
 
 int RunSimulationCommand(const SimulationRequest& request, std::string* reportText) {
+    if (const auto problem = CheckSimSeconds(request.seconds)) return Fail(*problem);
     std::unique_ptr<TemporaryProfile> temporary;
+    std::unique_ptr<RemoveOnSignal> removeOnSignal;
     std::string profile = request.profile;
     if (profile.empty()) {
         temporary = std::make_unique<TemporaryProfile>();
         profile = temporary->path();
+        removeOnSignal = std::make_unique<RemoveOnSignal>(profile);
     }
 
     std::unique_ptr<engine::PreferencesStore> store;
@@ -173,7 +177,8 @@ int RunSimulationCommand(const SimulationRequest& request, std::string* reportTe
 Action AddSimCommand(CLI::App& parent) {
     auto args = std::make_shared<SimArgs>();
     auto* sim = parent.add_subcommand("sim", "run the game headless and print a JSON report");
-    sim->add_option("--seconds", args->seconds, "simulated seconds (default 600)")->check(CLI::PositiveNumber);
+    sim->add_option("--seconds", args->seconds, "simulated seconds (default 600, at most 10 years)")
+        ->check(CLI::Validator([](std::string& text) { return SecondsFlagProblem(text); }, "SECONDS"));
     sim->add_option("--seed", args->seed, "random seed (default 1)");
     sim->add_option("--profile", args->profile, "preferences store to play from (created when missing)");
     sim->add_flag("--autoplay", args->autoplay, "let a player buy, level, hire and tap");

@@ -119,20 +119,29 @@ std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     impl->db.reset(raw);
     if (rc != SQLITE_OK) {
-        throw PreferencesError(path, std::string("cannot open: ") + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+        const std::string words = sqlite::FailureInWords(raw);
+        throw PreferencesError(path, "cannot open: " + (!words.empty() ? words : raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 2000);
 
-    impl->CheckSchema();
-    if (!memory) impl->Exec("PRAGMA journal_mode=WAL");
-    // FULL: in WAL mode NORMAL may lose the last commits on power loss; a saved game must not.
-    impl->Exec("PRAGMA synchronous=FULL");
-    impl->Exec(
-        "CREATE TABLE IF NOT EXISTS preferences ("
-        " key TEXT PRIMARY KEY NOT NULL,"
-        " kind INTEGER NOT NULL CHECK (kind IN (0, 1, 2)),"
-        " value)");
+    try {
+        impl->CheckSchema();
+        if (!memory) impl->Exec("PRAGMA journal_mode=WAL");
+        // FULL: in WAL mode NORMAL may lose the last commits on power loss; a saved game must not.
+        impl->Exec("PRAGMA synchronous=FULL");
+        impl->Exec(
+            "CREATE TABLE IF NOT EXISTS preferences ("
+            " key TEXT PRIMARY KEY NOT NULL,"
+            " kind INTEGER NOT NULL CHECK (kind IN (0, 1, 2)),"
+            " value)");
+    } catch (const PreferencesError&) {
+        // A file that cannot be opened or created for lack of rights or room is no damaged
+        // database: say what happened.
+        const std::string words = sqlite::FailureInWords(raw);
+        if (!words.empty()) throw PreferencesError(path, "cannot open: " + words);
+        throw;
+    }
 
     impl->Prepare(impl->get, "SELECT kind, value FROM preferences WHERE key = ?1");
     impl->Prepare(impl->has, "SELECT 1 FROM preferences WHERE key = ?1");
@@ -352,6 +361,10 @@ PreferencesStore*& CurrentStore() {
 }  // namespace
 
 void PlayerPrefs::SetStore(PreferencesStore* store) { CurrentStore() = store; }
+
+PlayerPrefsScope::PlayerPrefsScope(PreferencesStore* store) : previous_(CurrentStore()) { CurrentStore() = store; }
+
+PlayerPrefsScope::~PlayerPrefsScope() { CurrentStore() = previous_; }
 
 bool PlayerPrefs::HasStore() { return CurrentStore() != nullptr; }
 

@@ -117,4 +117,17 @@ public:
     static void Save() { Store().Flush(); }
 };
 
+// Makes `store` the current store while it lives and puts back the one before, also when the
+// scope is left by an exception.
+class PlayerPrefsScope {
+public:
+    explicit PlayerPrefsScope(PreferencesStore* store);
+    ~PlayerPrefsScope();
+    PlayerPrefsScope(const PlayerPrefsScope&) = delete;
+    PlayerPrefsScope& operator=(const PlayerPrefsScope&) = delete;
+
+private:
+    PreferencesStore* previous_;
+};
+
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include "engine/Preferences.h"
 #include "engine/Transform.h"
 #include "engine/input/Input.h"
+#include "game/BoosterService.h"
 #include "game/CurrentGame.h"
 #include "game/Lazy.h"
 #include "game/RecordText.h"
@@ -96,6 +97,8 @@ void GameManager::Awake() {
     Lazy::gameManager = this;
     if (_stackingConfig) idle::items::ItemPool::SetStackingConfig(_stackingConfig);
     engine::PlayerPrefs::SetInt("user-rated", 1);
+    // The player's stored vibration switch holds from the first frame, not only after a toggle.
+    engine::Haptics::SetEnabled(CurrentGame::vibrate());
     _floorLayouts.assign(_floorLayoutTemplates.size(), nullptr);
 
     LoadMoney();
@@ -165,6 +168,7 @@ void GameManager::LoadGameData() {
     if (!tower) throw std::logic_error("GameManager: the tower template has no Tower");
     currentTower = engine::Ref<Tower>(tower);
     tower->Init(*currentGameData.FirstTower());
+    if (BoosterService* service = boosters.Get()) service->Init(*tower);
     _levelLoaded = true;
 }
 
@@ -179,7 +183,13 @@ std::shared_ptr<const LevelData> GameManager::GetFloorLayout(int index) {
     return slot;
 }
 
-void GameManager::SaveGameData() { SavedGame::Store(currentGameData); }
+void GameManager::SaveGameData() {
+    // The boosters are paid with the money stored here: they land together or not at all.
+    engine::PreferencesTransaction transaction(engine::PlayerPrefs::Store());
+    SavedGame::Store(currentGameData);
+    if (const BoosterService* service = boosters.Get()) service->Store();
+    transaction.Commit();
+}
 
 bool GameManager::IsPayable(double price) { return std::isfinite(price) && price >= 0; }
 

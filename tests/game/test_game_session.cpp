@@ -12,6 +12,7 @@
 #include "economy/FloorConfig.h"
 #include "economy/GameProgressionConfig.h"
 #include "economy/ShopUpgrade.h"
+#include "engine/Haptics.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/platform/PublisherAnalytics.h"
@@ -357,6 +358,20 @@ TEST_F(GameSessionTest, AFloorPricedBeyondTheRangeOfADoubleCannotBeBought) {
     EXPECT_FALSE(PlayerActions::BuyNextFloor(session.tower()));
     EXPECT_EQ(session.tower().FloorCount(), height);
     EXPECT_EQ(CurrentGame::money(), std::numeric_limits<double>::max());
+}
+
+TEST_F(GameSessionTest, TheStoredVibrationSwitchHoldsFromTheFirstFrame) {
+    for (const int stored : {0, 1}) {
+        SCOPED_TRACE(stored);
+        store->SetInt("vibrate-state", stored);
+        engine::Haptics::SetEnabled(stored == 0);  // as the previous session left it
+        GameManager& gm = session.Launch();
+        EXPECT_EQ(engine::Haptics::Enabled(), stored == 1);
+        const auto before = engine::Haptics::Total();
+        gm.EarnCurrency(5, {}, false);
+        EXPECT_EQ(engine::Haptics::Total() - before, stored == 1 ? 1u : 0u);
+        session.Quit();
+    }
 }
 
 }  // namespace
