@@ -41,6 +41,7 @@ void RegisterGameTemplates() {
         gm->_towerParent = AddEmpty(root.transform(), "TowerParent")->transform();
         auto* boosters = root.AddComponent<BoosterService>();
         boosters->_offers = std::move(assets.boosterOffers);
+        boosters->_rewardedUpgradeCooldown = assets.rewardedUpgradeCooldown;
         gm->boosters = boosters;
     }));
 }
