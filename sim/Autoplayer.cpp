@@ -280,6 +280,8 @@ void Autoplayer::Act() {
     GameManager* gm = Lazy::gameManager;
     Tower* tower = gm ? gm->currentTower.Get() : nullptr;
     if (!tower) return;
+    // Money earned while away first: it is there to be taken.
+    if (gm->away.HasOffer()) gm->CollectAwayEarnings(1);
     TapTips(*tower);
     // Several purchases in one second when money allows; bounded so that a bug cannot spin.
     for (int i = 0; i < 200 && BuyBest(*tower); ++i) {
