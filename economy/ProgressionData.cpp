@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace fx = Kavo::EffectsSystem;
 using engine::Json;
@@ -131,6 +132,9 @@ std::string Plural(std::size_t n, std::string_view noun) {
 
 // ----- stats, effects, milestones -----
 
+// How many floors the floor price scale is checked for: far more than a tower reaches.
+constexpr int kCheckedFloorCount = 200;
+
 bool ProductExists(std::string_view id) {
     const std::string name = std::string(ProgressionData::ProductFolder) + "/" + std::string(id);
     return IsPlainName(id) && Resources::Exists(name);
@@ -192,8 +196,9 @@ std::vector<fx::EffectPtr> ReadEffects(const JsonReader& array, Problems& p) {
     return effects;
 }
 
-// `what` is what a value of the stat is ("a cost", "a sale price"): every one is above 0.
-fx::LevelStat ReadLevelStat(const JsonReader& r, Problems& p, std::string_view what) {
+// `what` is what a value of the stat is ("a cost", "a sale price"): every one is above 0. Without
+// it the caller checks the values itself.
+fx::LevelStat ReadLevelStat(const JsonReader& r, Problems& p, std::string_view what = {}) {
     r.ExpectObject();
     r.RejectUnknown({"levels", "maxLevel", "formula"});
     std::vector<fx::LevelStat::Entry> levels;
@@ -204,7 +209,7 @@ fx::LevelStat ReadLevelStat(const JsonReader& r, Problems& p, std::string_view w
                 fx::LevelStat::Entry entry;
                 entry.level = IntAtLeast(item, "level", 0);
                 entry.value = item.Double("value");
-                if (!(entry.value > 0)) {
+                if (!what.empty() && !(entry.value > 0)) {
                     item.Fail("value", std::string(what) + " is above 0, found " + engine::Describe(item.Child("value").value()));
                 }
                 // The table is walked in order and interpolated between neighbours: an equal or
@@ -507,7 +512,8 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
             r.RejectUnknown({"defaultFirstFloor", "defaultProductUpgradeCost", "defaultProductProfit",
                               "defaultProductDurations", "defaultTipMaxMultiplier", "defaultTipProbability",
                               "defaultProductMilestones", "upgradeTemplates", "nextProductMultiplier",
-                              "nextFloorBaseProductLevel", "managerPriceIndices", "defaultManagerEffects"});
+                              "nextFloorBaseProductLevel", "nextFloorPriceScale", "managerPriceIndices",
+                              "defaultManagerEffects"});
         })) {
         return nullptr;
     }
@@ -575,6 +581,25 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
         fields.nextProductMultiplier = v;
     });
     p.Try([&] { fields.nextFloorBaseProductLevel = IntAtLeast(r, "nextFloorBaseProductLevel", 0, 20); });
+    p.Try([&] {
+        const auto child = r.Find("nextFloorPriceScale");
+        if (!child) return;
+        const std::size_t before = p.Count();
+        fx::LevelStat scale = ReadLevelStat(*child, p);
+        if (p.Count() != before) return;
+        // A floor for nothing, or for a price that is no number, would end the pacing; the first
+        // count that gives one is reported.
+        for (int floors = 1; floors <= kCheckedFloorCount; ++floors) {
+            const double v = scale.GetValueForLevel(floors);
+            if (!(v > 0) || !std::isfinite(v)) {
+                std::ostringstream found;
+                found << v;
+                child->Fail("the scale with " + Plural(static_cast<std::size_t>(floors), "floor") +
+                            " owned must be a finite number above 0, found " + found.str());
+            }
+        }
+        fields.nextFloorPriceScale = std::move(scale);
+    });
     p.Try([&] {
         const JsonReader indices = r.Object("managerPriceIndices");
         indices.RejectUnknown({"x", "y"});
