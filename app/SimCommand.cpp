@@ -19,12 +19,12 @@
 #include "app/SimRuns.h"
 #include "app/TimelinePlot.h"
 #include "content/DesignerData.h"
-#include "content/Simulation.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "game/Tower.h"
+#include "sim/Simulation.h"
 
 namespace app {
 namespace {

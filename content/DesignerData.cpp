@@ -8,9 +8,9 @@
 
 #include "content/TemplateCatalog.h"
 #include "engine/Resources.h"
-#include "game/RecordText.h"
+#include "records/RecordText.h"
 #include "idle/GridPathFinding.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 #include "idle/items/StackingConfig.h"
 #include "sdk/KavoAppConfiguration.h"
 

@@ -1,7 +1,7 @@
 // The start of the application as a phone runs it: the "Splash" scene with the SDK core, the splash
 // canvas and its loader; the consent module's template under "Initializers"; the pre-permission
 // popup.
-#include "content/GameScene.h"
+#include "content/StartupContent.h"
 #include "engine/AnimationCurve.h"
 #include "engine/Color.h"
 #include "engine/Engine.h"

@@ -4,7 +4,7 @@
 #include "economy/StatIds.h"
 #include "engine/Expression.h"
 #include "engine/Resources.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 
 #include <algorithm>
 #include <array>

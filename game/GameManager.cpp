@@ -17,26 +17,14 @@
 #include "engine/Transform.h"
 #include "engine/input/Input.h"
 #include "game/BoosterService.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Lazy.h"
-#include "game/RecordText.h"
+#include "records/RecordText.h"
 #include "game/SaveRepair.h"
-#include "game/SavedGame.h"
+#include "records/SavedGame.h"
 #include "game/Tower.h"
 #include "idle/items/ItemPool.h"
 #include "sdk/KavoCore.h"
-
-GameManager* Lazy::gameManager = nullptr;
-
-const GameProgressionConfig& Lazy::progressionConfig() {
-    if (!gameManager) throw std::logic_error("Lazy.progressionConfig: there is no game manager");
-    return gameManager->ProgressionConfig();
-}
-
-const FloorDictionary& Lazy::floorDictionary() {
-    if (!gameManager) throw std::logic_error("Lazy.floorDictionary: there is no game manager");
-    return gameManager->FloorDictionary();
-}
 
 namespace {
 
@@ -219,6 +207,14 @@ bool GameManager::SpendCurrency(double amount) {
     }
     return ChangeCurrency(-amount);
 }
+
+void GameManager::RecordSale() { ++stats.sales; }
+void GameManager::RecordTip() { ++stats.tipsCollected; }
+void GameManager::RecordUpgradeBought() { ++stats.upgradesBought; }
+
+std::shared_ptr<const GameProgressionConfig> GameManager::Progression() const { return _progressionConfig; }
+const ::FloorDictionary& GameManager::ShopCatalogue() const { return FloorDictionary(); }
+idle::IUpgradeIndicatorSource* GameManager::UpgradeIndicators() const { return hooks.upgradeIndicators; }
 
 bool GameManager::HasCurrency(double amount) const { return IsPayable(amount) && amount <= CurrentGame::money(); }
 

@@ -16,7 +16,7 @@
 #include "economy/IStatsHolder.h"
 #include "engine/Component.h"
 #include "idle/GridPathFinding.h"
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 class FloorConfig;
 class FloorData;
@@ -28,12 +28,14 @@ struct GridObjectData;
 namespace engine {
 class GameObject;
 class Transform;
+struct Lifeline;
 }  // namespace engine
 
 namespace idle {
 
 class Actor;
 class ActorManager;
+class IFloorHost;
 class GridObject;
 class GridObjectManager;
 class GridObjectTip;
@@ -65,9 +67,10 @@ public:
     PlayField();
     ~PlayField() override;
 
-    // Sets the floor up, once (see the steps in PlayField.cpp). `parentTower` is the tower (its
-    // stats holder), which owns the floor and outlives it.
-    void Init(Kavo::EffectsSystem::IStatsHolder* parentTower, std::shared_ptr<const LevelData> data,
+    // Sets the floor up, once (see the steps in PlayField.cpp). `host` is the running game the
+    // floor earns into and spends from; `parentTower` is the tower (its stats holder), which owns
+    // the floor and outlives it.
+    void Init(IFloorHost& host, Kavo::EffectsSystem::IStatsHolder* parentTower, std::shared_ptr<const LevelData> data,
               std::shared_ptr<FloorData> floorData, int floorIndex);
 
     glm::vec2 GetGridNodePosition(int colIdx, int rowIdx) const;
@@ -75,6 +78,8 @@ public:
     glm::vec3 GetGridWorldPosition(int colIdx, int rowIdx) const;
 
     bool HasManager() const;
+    // The host handed to Init; null before Init and once the scene object behind it has died.
+    IFloorHost* Host() const;
     int FloorIndex() const { return _floorIndex; }
     const std::shared_ptr<const ::FloorConfig>& FloorConfig() const { return _floorConfig; }
     const GameProgressionConfig& ProgressionConfig() const { return *_progression; }
@@ -127,6 +132,8 @@ private:
     void AddEffects(const std::vector<std::shared_ptr<Kavo::EffectsSystem::Effect>>& effects);
 
     Kavo::EffectsSystem::IStatsHolder* _owner = nullptr;
+    IFloorHost* _host = nullptr;
+    std::shared_ptr<engine::Lifeline> _hostLine;  // set when the host is a scene object
     int _floorIndex = 0;
     std::shared_ptr<const GameProgressionConfig> _progression;
     std::shared_ptr<const ::FloorConfig> _floorConfig;

@@ -6,7 +6,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "game/BoosterData.h"
+#include "records/BoosterData.h"
 
 class BoosterService;
 class BoosterUpgrade;

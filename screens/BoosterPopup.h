@@ -15,7 +15,7 @@
 #include "engine/Object.h"
 #include "engine/Prefab.h"
 #include "engine/Routine.h"
-#include "game/BoosterData.h"
+#include "records/BoosterData.h"
 #include "game/ScreenHooks.h"
 
 class BoosterService;

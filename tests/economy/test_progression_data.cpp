@@ -1,7 +1,7 @@
 #include "AssetsCopy.h"
 #include "economy/ProgressionData.h"
 #include "engine/Resources.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/BoosterService.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/PlayerActions.h"
 #include "screens/BoosterButtons.h"
 #include "screens/BoosterPopup.h"

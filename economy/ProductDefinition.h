@@ -13,13 +13,7 @@
 
 #include "engine/Prefab.h"
 
-namespace engine {
-class Transform;
-}
-
 namespace idle {
-
-class ProductItem;
 
 // An axis-aligned box given by its centre and size.
 struct Bounds {
@@ -49,9 +43,6 @@ public:
     // The goods template; throws engine::ResourceError when it names no registered template.
     const engine::PrefabPtr& ItemTemplate();
 
-    // Instantiates the goods template under `_parent` and adds a ProductItem for this definition
-    // (which must be held by a ProductDefinitionPtr).
-    ProductItem* Generate(engine::Transform* _parent);
 };
 
 class ProductDefinitionSS : public ProductDefinitionBase {

@@ -1,4 +1,4 @@
-#include "idle/milestones/MilestoneContainer.h"
+#include "economy/MilestoneContainer.h"
 
 namespace idle {
 

@@ -1,4 +1,4 @@
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,13 +1,13 @@
 #pragma once
 // One floor layout, as the layout templates and the saved game carry it: a grid size, its entries
 // (each with its action slots) and optional game-specific data. Layouts parsed from the templates
-// are shared by every floor and read-only; the text form lives in game/RecordText.h.
+// are shared by every floor and read-only; the text form lives in records/RecordText.h.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "game/GridTypes.h"
+#include "records/GridTypes.h"
 
 // One action slot of a layout entry. A null product name (no member in the text, or null) and an
 // empty one both mean "no product".
@@ -48,7 +48,7 @@ struct GridObjectData {
     bool operator==(const GridObjectData&) const = default;
 };
 
-// Game-specific data of a layout. The only kind is FloorData (game/GameData.h).
+// Game-specific data of a layout. The only kind is FloorData (records/GameData.h).
 class GameSpecificLevelData {
 public:
     virtual ~GameSpecificLevelData() = default;

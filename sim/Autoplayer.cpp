@@ -1,4 +1,4 @@
-#include "game/Autoplayer.h"
+#include "sim/Autoplayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "economy/StatIds.h"
 #include "engine/physics/Collider.h"
 #include "game/BoosterService.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/DateTime.h"
-#include "game/BoosterData.h"
-#include "game/GameData.h"
-#include "game/LevelData.h"
+#include "records/BoosterData.h"
+#include "records/GameData.h"
+#include "records/LevelData.h"
 
 namespace {
 

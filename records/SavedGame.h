@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/GameData.h"
+#include "records/GameData.h"
 
 class SavedGame {
 public:

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/GameData.h"
-#include "game/LevelData.h"
+#include "records/GameData.h"
+#include "records/LevelData.h"
 
 // The code module named after the class in "$type" texts.
 inline constexpr std::string_view kRecordsModuleName = "TowerGame";

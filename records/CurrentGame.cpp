@@ -1,4 +1,4 @@
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 
 #include "engine/Haptics.h"
 #include "engine/Numbers.h"

@@ -1,4 +1,4 @@
-#include "game/LevelData.h"
+#include "records/LevelData.h"
 
 #include <cstddef>
 

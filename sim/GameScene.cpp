@@ -1,4 +1,4 @@
-#include "content/GameScene.h"
+#include "sim/GameScene.h"
 
 #include "content/ContentTemplates.h"
 #include "economy/EffectsSystem.h"
@@ -9,10 +9,10 @@
 #include "engine/Transform.h"
 #include "engine/camera/Camera.h"
 #include "engine/platform/PublisherAnalytics.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 #include "idle/items/ItemPool.h"
 #include "sdk/AnalyticsTally.h"
 #include "sdk/KavoCore.h"

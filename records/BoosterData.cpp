@@ -1,4 +1,4 @@
-#include "game/BoosterData.h"
+#include "records/BoosterData.h"
 
 engine::DateTime BoosterData::EndTime() const { return engine::DateTime::FromBinary(endTimestamp); }
 

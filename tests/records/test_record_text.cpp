@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Json.h"
-#include "game/RecordText.h"
+#include "records/RecordText.h"
 
 namespace {
 

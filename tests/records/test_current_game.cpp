@@ -10,9 +10,9 @@
 #include "engine/Haptics.h"
 #include "engine/Json.h"
 #include "engine/Preferences.h"
-#include "game/CurrentGame.h"
-#include "game/RecordText.h"
-#include "game/SavedGame.h"
+#include "records/CurrentGame.h"
+#include "records/RecordText.h"
+#include "records/SavedGame.h"
 
 using engine::PlayerPrefs;
 

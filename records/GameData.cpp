@@ -1,4 +1,4 @@
-#include "game/GameData.h"
+#include "records/GameData.h"
 
 GameData GameData::CreateDefault() {
     GameData data;

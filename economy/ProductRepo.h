@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 namespace idle {
 

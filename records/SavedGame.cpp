@@ -1,10 +1,10 @@
-#include "game/SavedGame.h"
+#include "records/SavedGame.h"
 
 #include <string>
 
 #include "engine/Preferences.h"
-#include "game/CurrentGame.h"
-#include "game/RecordText.h"
+#include "records/CurrentGame.h"
+#include "records/RecordText.h"
 
 using engine::PlayerPrefs;
 

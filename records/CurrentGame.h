@@ -6,7 +6,7 @@
 // double under "MoneyDouble" (shortest text that reads back to the same value; exponent form for
 // very large amounts).
 //
-// The saved game and the money land together or not at all: StoreSavedGame (game/SavedGame.h)
+// The saved game and the money land together or not at all: StoreSavedGame (records/SavedGame.h)
 // writes both in one preferences transaction. SaveMoney alone joins a transaction the caller has
 // open on the store.
 #include <stdexcept>

@@ -1,19 +1,19 @@
-#include "content/Simulation.h"
+#include "sim/Simulation.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
-#include "content/GameScene.h"
+#include "sim/GameScene.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
-#include "game/Autoplayer.h"
+#include "sim/Autoplayer.h"
 #include "game/BoosterService.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "game/Tower.h"

@@ -1,4 +1,4 @@
-#include "game/RecordText.h"
+#include "records/RecordText.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // The saved game: the player's level, the layout placed at the start of a new game, and the
 // towers with their purchased floors. The game manager owns the one GameData of a run and the
-// tower, play fields and popups change it in place; its text form lives in game/RecordText.h.
+// tower, play fields and popups change it in place; its text form lives in records/RecordText.h.
 //
 // Towers and floors are held by shared_ptr because the objects built from them (the tower, each
 // floor's play field) keep referring to their record while floors are appended to the list.
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelData.h"
+#include "records/LevelData.h"
 
 // One purchased floor; also the game-specific data a layout may carry.
 class FloorData final : public GameSpecificLevelData {

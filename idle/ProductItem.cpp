@@ -1,10 +1,9 @@
-#include "idle/ProductDefinition.h"
+#include "idle/ProductItem.h"
 
 #include "engine/Engine.h"
 #include "engine/Mesh.h"
 #include "engine/Transform.h"
 #include "engine/render/MeshRenderer.h"
-#include "idle/ProductItem.h"
 
 namespace idle {
 
@@ -39,15 +38,10 @@ Bounds LocalBoundsOfVisibleParts(const engine::Transform& root) {
 
 }  // namespace
 
-const engine::PrefabPtr& ProductDefinitionBase::ItemTemplate() {
-    if (!productItemTemplate) productItemTemplate = engine::Templates::Load(productItemTemplateName);
-    return productItemTemplate;
-}
-
-ProductItem* ProductDefinitionBase::Generate(engine::Transform* _parent) {
-    engine::GameObject* go = engine::Instantiate(ItemTemplate(), _parent);
+ProductItem* GenerateItem(ProductDefinitionBase& definition, engine::Transform* _parent) {
+    engine::GameObject* go = engine::Instantiate(definition.ItemTemplate(), _parent);
     auto* item = go->AddComponent<ProductItem>();
-    item->definition = shared_from_this();
+    item->definition = definition.shared_from_this();
     return item;
 }
 
