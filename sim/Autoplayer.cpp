@@ -285,6 +285,8 @@ void Autoplayer::Act() {
     GameManager* gm = Lazy::gameManager;
     Tower* tower = gm ? gm->currentTower.Get() : nullptr;
     if (!tower) return;
+    // Money earned while away first: it is there to be taken.
+    if (gm->away.HasOffer()) gm->CollectAwayEarnings(1);
     TapTips(*tower);
     // A booster that pays for itself comes before the purchases, which would spend its price.
     BoosterService* boosters = gm->boosters.Get();
