@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "economy/FloorDictionary.h"
@@ -158,6 +159,7 @@ void GameManager::LoadGameData() {
     tower->Init(*currentGameData.FirstTower());
     if (BoosterService* service = boosters.Get()) service->Init(*tower);
     _levelLoaded = true;
+    away.Start(*tower);
 }
 
 std::shared_ptr<const LevelData> GameManager::GetFloorLayout(int index) {
@@ -172,11 +174,21 @@ std::shared_ptr<const LevelData> GameManager::GetFloorLayout(int index) {
 }
 
 void GameManager::SaveGameData() {
-    // The boosters are paid with the money stored here: they land together or not at all.
+    // The boosters are paid with the money stored here, and the save's time goes with the save
+    // (the next start counts the time away from it): they land together or not at all.
     engine::PreferencesTransaction transaction(engine::PlayerPrefs::Store());
     SavedGame::Store(currentGameData);
     if (const BoosterService* service = boosters.Get()) service->Store();
+    away.Store();
     transaction.Commit();
+}
+
+bool GameManager::CollectAwayEarnings(double multiplier) {
+    const double amount = away.Collect(multiplier);
+    if (!(amount > 0) || !ChangeCurrency(amount)) return false;
+    stats.awayEarned += amount;
+    engine::Haptics::Light();
+    return true;
 }
 
 bool GameManager::IsPayable(double price) { return std::isfinite(price) && price >= 0; }
@@ -233,11 +245,12 @@ bool GameManager::ChangeCurrency(double delta) {
 }
 
 void GameManager::NextLevel() {
-    ++currentGameData.levelNo;
+    if (currentGameData.levelNo < std::numeric_limits<int>::max()) ++currentGameData.levelNo;
     SaveGameData();
 }
 
 void GameManager::Update() {
+    if (Tower* tower = currentTower.Get()) away.Update(*tower, engine::Time::deltaTime());
     if (!debugKeys) return;
     using engine::Input;
     using engine::KeyCode;
@@ -254,7 +267,9 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-    if (paused && _levelLoaded) SaveGameData();
+    if (!_levelLoaded) return;
+    if (paused) SaveGameData();
+    else if (Tower* tower = currentTower.Get()) away.Resume(*tower);
 }
 
 void GameManager::OnApplicationQuit() {

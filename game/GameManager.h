@@ -12,6 +12,7 @@
 
 #include "engine/Component.h"
 #include "engine/Prefab.h"
+#include "game/AwayEarnings.h"
 #include "idle/FloorHost.h"
 #include "records/GameData.h"
 #include "game/ScreenHooks.h"
@@ -32,6 +33,7 @@ struct SessionStats {
     std::int64_t sales = 0; // customers who paid
     std::int64_t tipsCollected = 0;
     std::int64_t upgradesBought = 0;
+    double awayEarned = 0;  // paid in by collecting earnings while away (not in `earned`)
 };
 
 class GameManager : public engine::Behaviour, public idle::IFloorHost {
@@ -51,6 +53,7 @@ public:
 
     GameData currentGameData;
     engine::Ref<Tower> currentTower;
+    AwayEarnings away;  // its config is set by the scene's template
     // The boosters of the run, on the manager's object; resumed once the tower is built and
     // stored with the saved game. May be empty (a scene without boosters).
     engine::Ref<BoosterService> boosters;
@@ -76,6 +79,10 @@ public:
     // A price that can be paid: finite and not negative. A price beyond the range of a double (the
     // next floor of a very tall tower) cannot; the floor purchase panel shows the top as reached.
     static bool IsPayable(double price);
+
+    // Pays the offer of earnings while away in, times `multiplier` (2 after a rewarded video);
+    // false when there is none.
+    bool CollectAwayEarnings(double multiplier);
 
     // The floors' host (idle::IFloorHost): the session tallies, the configuration and the hooks.
     void RecordSale() override;

@@ -61,6 +61,7 @@ const StatTable& PlayField::StatMembers() const {
         StatMember("customerInterval", &PlayField::customerInterval, "customer_interval"),
         StatMember("tipProbability", &PlayField::tipProbability, "tip_prob"),
         StatMember("tipRewardMult", &PlayField::tipRewardMult, "tip_rewarded_mult"),
+        StatMember("awayCapSeconds", &PlayField::awayCapSeconds, "away_cap"),
     });
     return table;
 }
@@ -419,6 +420,7 @@ void PlayField::OnTipCollected(SimpleCollectible* tip) {
         host->EarnCurrency(base * mult, at, true);
         host->RecordTip();
     }
+    IncomeEarned.Invoke(base * mult);
 }
 
 }  // namespace idle

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "economy/FixedStat.h"
+#include "engine/Event.h"
 #include "economy/IStatsHolder.h"
 #include "engine/Component.h"
 #include "idle/GridPathFinding.h"
@@ -53,6 +54,11 @@ public:
     Kavo::EffectsSystem::FixedStat customerInterval{5};  // "customer_interval", seconds
     Kavo::EffectsSystem::FixedStat tipProbability;       // "tip_prob"; from the progression at set-up
     Kavo::EffectsSystem::FixedStat tipRewardMult;        // "tip_rewarded_mult"; likewise
+    // "away_cap": the most seconds of an absence this floor is paid for (the game sets the
+    // designers' base; an upgrade may raise it).
+    Kavo::EffectsSystem::FixedStat awayCapSeconds{7200};
+    // Money paid in on this floor: a customer's price or a collected tip.
+    engine::Event<double> IncomeEarned;
     engine::PrefabPtr _employeeTemplate;  // an EmployeeActor template
     engine::Ref<engine::Transform> _floorParent;
     engine::Ref<idle::ActorManager> _actorManager;

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
+#include "game/AwayEarnings.h"
 #include "sim/Autoplayer.h"
 #include "game/BoosterService.h"
 #include "records/CurrentGame.h"
@@ -57,6 +58,16 @@ bool AnswerConsent() {
     return false;
 }
 
+// The moment the run starts: as --away asks, else now (or the last save, when a run before this one
+// ended later than now).
+engine::DateTime StartMoment(const SimulationOptions& options) {
+    const engine::DateTime now = engine::Clock::UtcNow();
+    const auto record = AwayRecord::Load();
+    if (!record || !record->savedAtUtc) return now;
+    if (options.awaySeconds) return record->savedAtUtc->AddSeconds(*options.awaySeconds);
+    return std::max(now, *record->savedAtUtc);
+}
+
 ordered_json EventCounts() {
     ordered_json events = ordered_json::object();
     for (auto channel : {kavo::AnalyticsChannel::Manager, kavo::AnalyticsChannel::Publisher})
@@ -90,7 +101,8 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         engine::Engine engine;
         // The game's "now" runs on simulated time from the moment the run starts: a booster of an
         // hour ends after a simulated hour, and what is stored reads as a phone would leave it.
-        const engine::DateTime started = engine::Clock::UtcNow();
+        // The run starts as --away asks, or now (at the last save when that is later).
+        const engine::DateTime started = StartMoment(options);
         struct ClockBack {
             std::function<engine::DateTime()> previous;
             ~ClockBack() { engine::Clock::SetSource(std::move(previous)); }
@@ -152,6 +164,8 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         if (gm && gm->boosters)
             for (const auto& [id, count] : gm->boosters->Activations()) activations[id] = count;
         report["booster_activations"] = activations;
+        report["away_seconds"] = gm ? gm->away.MeasuredSeconds() : 0.0;
+        report["away_earned"] = gm ? gm->stats.awayEarned : 0.0;
         report["events"] = EventCounts();
         report["timeline"] = timeline;
         report["log_errors"] = engine::Log::Count(engine::LogLevel::Error);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -20,6 +21,10 @@ struct SimulationOptions {
     bool autoplay = false;       // a player who buys, levels, hires and taps
     double frameSeconds = 1.0 / 60.0;
     double sampleEvery = 60;     // simulated seconds between timeline samples
+    // Starts the run as if the player had been away that long since the profile's last save
+    // (below zero: the clock moved back). Unset: the run starts now, or at the last save when that
+    // is later. Either way the game's clock then runs with the simulated time.
+    std::optional<double> awaySeconds;
     // Called once per simulated second with the simulated time (tests use it to look inside).
     std::function<void(double)> onSecond;
 };

@@ -33,7 +33,7 @@ ProductDefinitionBasePtr CustomerActor::DecideOnRequest() const {
 }
 
 engine::Routine CustomerActor::ActorLifeCycleRoutine() {
-    co_await engine::WaitForSeconds(0.3);
+    co_await engine::WaitForSeconds(kSettleSeconds);
 
     _requestedProduct = DecideOnRequest();
     if (!_requestedProduct) {
@@ -116,6 +116,7 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
             host->EarnCurrency(price, transform()->position(), true);
             if (price > 0) host->RecordSale();
         }
+        field->IncomeEarned.Invoke(price);
         _paid = true;
         const float r = engine::Random::value();
         if (field->tipProbability.Value() > r) field->SpawnTip(this);
