@@ -44,13 +44,13 @@ namespace StatIds = Kavo::EffectsSystem::StatIds;
 // to whichever desk has a customer waiting (7 units, measured). A station serves one employee at
 // a time, from the moment it sets off from its desk (5 units away on average) until the item is
 // made and has flown into its hands.
-constexpr double kDeskSecondsPerOpenLine = 0.5;
-constexpr double kWalkUnits = 7.0;
-constexpr double kWalkUnitsPerExtraLine = 1.0;
-constexpr double kBetweenDesksWalkUnits = 7.0;
-constexpr double kStationWalkUnits = 5.0;
-constexpr double kItemFlightSeconds = 0.35;  // the stacking configuration's flight of one item
-constexpr double kDefaultActorSpeed = 2.0;
+constexpr double kDeskSecondsPerOpenLine = AutoplayerLayoutFigures::deskSecondsPerOpenLine;
+constexpr double kWalkUnits = AutoplayerLayoutFigures::walkUnits;
+constexpr double kWalkUnitsPerExtraLine = AutoplayerLayoutFigures::walkUnitsPerExtraLine;
+constexpr double kBetweenDesksWalkUnits = AutoplayerLayoutFigures::betweenDesksWalkUnits;
+constexpr double kStationWalkUnits = AutoplayerLayoutFigures::stationWalkUnits;
+constexpr double kItemFlightSeconds = AutoplayerLayoutFigures::itemFlightSeconds;
+constexpr double kDefaultActorSpeed = AutoplayerLayoutFigures::defaultActorSpeed;
 // How many levels ahead a milestone is worth saving for.
 constexpr int kMilestoneReach = 25;
 

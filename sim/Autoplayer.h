@@ -18,6 +18,20 @@ class BoosterService;
 class BoosterUpgrade;
 class Tower;
 
+// What the income estimate takes from the shipped layout and designer data: walking lengths in
+// cells measured on the floor layout (Layouts/FloorLayout0), the stacking configuration's flight of
+// one item and the actors' base speed. The sim tests hold them against the layout and the data, so
+// a change there that leaves them stale fails a test instead of quietly misleading the player.
+struct AutoplayerLayoutFigures {
+    static constexpr double deskSecondsPerOpenLine = 0.5;
+    static constexpr double walkUnits = 7.0;              // a desk's round with one open product
+    static constexpr double walkUnitsPerExtraLine = 1.0;  // the second station is a longer round trip
+    static constexpr double betweenDesksWalkUnits = 7.0;
+    static constexpr double stationWalkUnits = 5.0;       // from a desk to a station, on average
+    static constexpr double itemFlightSeconds = 0.35;     // Data/StackingConfig "AnimDuration"
+    static constexpr double defaultActorSpeed = 2.0;      // the actors' base "actorSpeed"
+};
+
 struct AutoplayCounts {
     std::int64_t floorsBought = 0;
     std::int64_t levelsBought = 0;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "GameSession.h"
+#include "content/ContentTemplates.h"
+#include "idle/items/StackingConfig.h"
 #include "economy/ShopUpgrade.h"
 #include "engine/Preferences.h"
 #include "sim/Autoplayer.h"
@@ -27,6 +29,16 @@ struct FloorState {
     bool manager;
     std::vector<std::string> upgrades;
 };
+
+// The estimate's figures that come from the designer data are the data's own; the walking
+// lengths, measured on the shipped layout, are held by the estimate test below (a layout that
+// changes them moves the estimate away from what the floor pays).
+TEST(AutoplayerFigures, MatchTheShippedDesignerData) {
+    const auto stacking = idle::items::StackingConfig::Load();
+    ASSERT_TRUE(stacking);
+    EXPECT_NEAR(AutoplayerLayoutFigures::itemFlightSeconds, stacking->AnimDuration, 1e-6);
+    EXPECT_EQ(AutoplayerLayoutFigures::defaultActorSpeed, content::kActorSpeed);
+}
 
 TEST(AutoplayerEstimate, TracksWhatTheFloorPaysWithinAFifth) {
     // In the second state the two products sell at similar prices, so which one a customer picks
