@@ -74,6 +74,7 @@ int RunSimulationCommand(const SimulationRequest& request, std::string* reportTe
     options.seconds = request.seconds;
     options.seed = request.seed;
     options.autoplay = request.autoplay;
+    options.onFrame = request.onFrame;
     nlohmann::ordered_json report;
     try {
         report = content::RunSimulation(options, *store);
@@ -97,7 +98,7 @@ Action AddSimCommand(CLI::App& parent) {
     sim->add_option("--report", args->report, "also write the report to this file");
     return [sim, args]() -> int {
         if (!sim->parsed()) return -1;
-        SimulationRequest request{args->seconds, args->seed, args->profile, args->autoplay};
+        SimulationRequest request{args->seconds, args->seed, args->profile, args->autoplay, {}};
         std::string text;
         const int rc = RunSimulationCommand(request, &text);
         if (rc != 0) return rc;

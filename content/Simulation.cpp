@@ -78,9 +78,11 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         const std::uint64_t total = FrameCount(options.seconds, options.frameSeconds);
         const std::uint64_t perSecond = FrameCount(1.0, options.frameSeconds);
         const std::uint64_t perSample = FrameCount(options.sampleEvery, options.frameSeconds);
+        if (options.onFrame) options.onFrame(engine, 0, total);
         for (frames = 0; frames < total;) {
             engine.Step(options.frameSeconds);
             ++frames;
+            if (options.onFrame) options.onFrame(engine, frames, total);
             const double t = static_cast<double>(frames) * options.frameSeconds;
             if (perSecond && frames % perSecond == 0) {
                 if (player) player->Act();
