@@ -35,6 +35,9 @@ bool GlWindow::DisplayAvailable() {
 
 GlWindow::GlWindow(const WindowSettings& settings) {
     if (!OpenVideo(offscreen_)) throw std::runtime_error(std::string("cannot open the video system: ") + SDL_GetError());
+    // Held once for the process, so that closing the last window does not unload the GL driver.
+    static const bool driverHeld = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)driverHeld;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -71,7 +74,8 @@ GlWindow::GlWindow(const WindowSettings& settings) {
 GlWindow::~GlWindow() {
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The video system stays open until the process ends: closing it unloads the GL driver, whose
+    // own allocations would then read as leaks to the sanitizers, and a next window opens faster.
 }
 
 glm::ivec2 GlWindow::windowSize() const {

@@ -1,5 +1,9 @@
 #include "desktop/InputMapper.h"
 
+#include <glm/common.hpp>
+
+#include "engine/Screen.h"
+
 namespace desktop {
 
 engine::KeyCode MapKey(SDL_Keycode key) {
@@ -23,6 +27,16 @@ engine::KeyCode MapKey(SDL_Keycode key) {
         case SDLK_RCTRL: return KeyCode::RightControl;
         default: return KeyCode::None;
     }
+}
+
+void FitScreen(glm::ivec2 pixels, glm::ivec2 points, InputMapper& mapper) {
+    pixels = glm::max(pixels, glm::ivec2(1));
+    points = glm::max(points, glm::ivec2(1));
+    const glm::vec2 ratio = glm::vec2(pixels) / glm::vec2(points);
+    engine::Screen::SetResolution(pixels.x, pixels.y);
+    // A phone's density: at 160 DPI a point is a pixel.
+    engine::Screen::SetDpi(160.0f * ratio.y);
+    mapper.SetScreen(ratio, pixels.y);
 }
 
 glm::vec2 InputMapper::ToScreen(int x, int y) const {

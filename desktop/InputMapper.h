@@ -35,4 +35,9 @@ private:
     int height_ = 1;
 };
 
+// Fits the engine's screen to a window of `points` whose drawable is `pixels` large (hi-DPI: more
+// pixels than points): the screen's size and density, and the mapper's scale. Canvases lay
+// themselves out again from the new screen on their next frame.
+void FitScreen(glm::ivec2 pixels, glm::ivec2 points, InputMapper& mapper);
+
 }  // namespace desktop

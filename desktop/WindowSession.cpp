@@ -32,15 +32,7 @@ namespace {
 constexpr double kMaxFrameSeconds = 0.1;
 constexpr int kTargetFrameRate = 60;
 
-void FitScreen(const GlWindow& window, InputMapper& mapper) {
-    const glm::ivec2 pixels = window.drawableSize();
-    const glm::ivec2 points = glm::max(window.windowSize(), glm::ivec2(1));
-    const glm::vec2 ratio = glm::vec2(pixels) / glm::vec2(points);
-    engine::Screen::SetResolution(pixels.x, pixels.y);
-    // A phone's density: 160 DPI is one pixel per point.
-    engine::Screen::SetDpi(160.0f * ratio.y);
-    mapper.SetScreen(ratio, pixels.y);
-}
+void FitWindow(const GlWindow& window, InputMapper& mapper) { FitScreen(window.drawableSize(), window.windowSize(), mapper); }
 
 }  // namespace
 
@@ -66,7 +58,7 @@ int RunWindow(const WindowOptions& options, engine::PreferencesStore& store) {
         content::RegisterGameContent(engine);
         renderer->Attach(engine);
         InputMapper mapper(engine::Input::Device());
-        FitScreen(*window, mapper);
+        FitWindow(*window, mapper);
         engine.LoadScene(content::kGameSceneName);
         engine.time().targetFrameRate = kTargetFrameRate;
         std::unique_ptr<Autoplayer> player;
@@ -99,7 +91,7 @@ int RunWindow(const WindowOptions& options, engine::PreferencesStore& store) {
                     case WindowChange::FocusLost: pause(true); break;
                     case WindowChange::Restored:
                     case WindowChange::FocusGained: pause(false); break;
-                    case WindowChange::Resized: FitScreen(*window, mapper); break;
+                    case WindowChange::Resized: FitWindow(*window, mapper); break;
                     case WindowChange::None: break;
                 }
             }
