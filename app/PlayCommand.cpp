@@ -67,7 +67,7 @@ int Screenshot(const std::string& file, double seconds, bool autoplay, const std
     } catch (const std::exception& e) {
         return Fail(std::string("cannot draw offscreen: ") + e.what());
     }
-    SimulationRequest request{seconds, seed, profile, autoplay, recorder->Hook()};
+    SimulationRequest request{seconds, seed, profile, autoplay, false, recorder->Hook()};
     const int rc = RunSimulationCommand(request, nullptr);
     if (rc != 0) return rc;
     std::string error;

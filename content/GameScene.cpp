@@ -39,6 +39,7 @@ void BuildGameScene() {
 void RegisterGameContent(engine::Engine& engine) {
     RegisterContentTemplates();
     engine.RegisterScene(kGameSceneName, BuildGameScene);
+    RegisterStartupContent(engine);
 }
 
 void ResetGameRegistries() {

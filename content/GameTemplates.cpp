@@ -9,6 +9,7 @@
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/BoosterService.h"
 #include "game/GameManager.h"
 #include "idle/items/StackingConfig.h"
 
@@ -38,6 +39,9 @@ void RegisterGameTemplates() {
         gm->_moneyEarnEffectTemplate = engine::Templates::Load("Effects/MoneyEarn");
         gm->_towerTemplate = engine::Templates::Load("Tower");
         gm->_towerParent = AddEmpty(root.transform(), "TowerParent")->transform();
+        auto* boosters = root.AddComponent<BoosterService>();
+        boosters->_offers = std::move(assets.boosterOffers);
+        gm->boosters = boosters;
     }));
 }
 

@@ -57,6 +57,8 @@ Floor* Tower::GetFloor(int index) const {
 
 double Tower::NextFloorPrice() const { return Lazy::progressionConfig().NextFloorPrice(FloorCount()); }
 
+bool Tower::TopReached() const { return !GameManager::IsPayable(NextFloorPrice()); }
+
 std::vector<FloorConfigPtr> Tower::GetNextFloorOffers(int offerCount) const {
     const GameProgressionConfig& progression = Lazy::progressionConfig();
     if (_floors.empty()) return {progression.DefaultFirstFloor()};
@@ -130,7 +132,7 @@ void Tower::UpdateEmptyFloor() {
 
 bool Tower::PurchaseFloor(const FloorConfigPtr& config) {
     GameManager* gm = Lazy::gameManager;
-    if (!config || !gm || !gm->SpendCurrency(NextFloorPrice())) return false;
+    if (!config || !gm || TopReached() || !gm->SpendCurrency(NextFloorPrice())) return false;
     Floor* floor = AddNewFloor(config->Id());
     if (Floor* slot = EmptyFloor()) slot->gameObject()->SetActive(false);
     engine::Haptics::Medium();
