@@ -5,6 +5,7 @@
 // warmed up: the allocations of the timed draws are reported.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr glm::ivec2 kSize{540, 960};
+constexpr double kPlayedSeconds = 260;
 
 struct Stage {
     std::unique_ptr<desktop::GlWindow> window;
@@ -58,10 +60,13 @@ struct BuiltTower {
         for (int guard = 0; tower.FloorCount() < floors && guard < floors * 3; ++guard) {
             CurrentGame::SetMoney(1e300);
             PlayerActions::BuyNextFloor(tower, 0);
-            session.StepSeconds(0.2);
+            session.StepSeconds(2.2);  // the new floor opens before the next is offered
         }
         if (tower.FloorCount() < floors) throw std::runtime_error("the tower did not grow");
-        session.StepSeconds(20);  // floors open, customers come in
+        // Every tower plays the same time in all, so that the ground floors in view are as busy
+        // whatever the height: the views compare drawing, not how far each game has come.
+        const double played = session.engine().time().time;
+        session.StepSeconds(std::max(20.0, kPlayedSeconds - played));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -402,8 +403,16 @@ void UiRenderer::DrawText(const engine::Text& text, const glm::vec2 (&c)[4], con
 
 void UiRenderer::DrawGlyphRun(std::string_view run, glm::vec2 pen, glm::vec2 right, glm::vec2 up, float fontPx,
                               const glm::vec4& color) {
-    // `pen` is the top-left of the line; glyph bitmaps are as high as the font's line box.
-    const int pixelSize = std::clamp(static_cast<int>(std::lround(fontPx)), 4, 160);
+    // `pen` is the top-left of the line; glyph bitmaps are as high as the font's line box. Glyphs
+    // are made at a few sizes and scaled down a little: a text that grows or shrinks (a popping
+    // bubble) reuses them instead of filling the atlas with every size it passes.
+    static constexpr int kSizes[] = {8, 10, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40, 48, 56, 64, 80, 96, 128, 160};
+    int pixelSize = kSizes[std::size(kSizes) - 1];
+    for (int s : kSizes)
+        if (static_cast<float>(s) >= fontPx - 0.25f) {
+            pixelSize = s;
+            break;
+        }
     const float scale = fontPx / static_cast<float>(pixelSize);
     for (std::size_t i = 0; i < run.size();) {
         const char32_t cp = NextCodePoint(run, i);

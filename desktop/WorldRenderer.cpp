@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "desktop/Gl.h"
+#include "desktop/LowDetail.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -24,36 +25,32 @@
 namespace desktop {
 namespace {
 
-// Flat shading from the screen-space slope of the world position: every triangle gets its own
-// face normal, whatever normals the mesh carries.
+// Lit per vertex: one directional light, ambient from the sky, on the material's flat colour.
+// Normals go through the model's rotation and the inverse of its scale (the models are rotations
+// and scales, no shear), so that stretched boxes keep their faces' normals.
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in mat4 aModel;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in mat4 aModel;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec4 vColor;
-void main() {
-    vec4 world = aModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vColor = aColor;
-    gl_Position = uViewProj * world;
-}
-)";
-const char* kMeshFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec4 vColor;
 uniform vec3 uLight;  // towards the light
 uniform vec3 uView;   // the camera's forward
-out vec4 fragColor;
+out vec4 vColor;
 void main() {
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    vec3 scale2 = vec3(dot(aModel[0].xyz, aModel[0].xyz), dot(aModel[1].xyz, aModel[1].xyz), dot(aModel[2].xyz, aModel[2].xyz));
+    vec3 n = normalize(mat3(aModel) * (aNormal / max(scale2, vec3(1e-8))));
     if (dot(n, uView) > 0.0) n = -n;
     float diffuse = max(dot(n, uLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = vColor.rgb * (0.50 + 0.12 * sky + 0.48 * diffuse);
-    fragColor = vec4(lit, 1.0);
+    vColor = vec4(aColor.rgb * (0.50 + 0.12 * sky + 0.48 * diffuse), 1.0);
+    gl_Position = uViewProj * (aModel * vec4(aPosition, 1.0));
 }
+)";
+const char* kMeshFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 const char* kSpriteVertex = R"(#version 330 core
@@ -118,7 +115,8 @@ void main() {
     vHeight = aCorner.y * 0.5 + 0.5;
     vec4 w = uInverseViewProj * vec4(aCorner, -1.0, 1.0);
     vWorldY = w.y / w.w;
-    gl_Position = vec4(aCorner, 0.0, 1.0);
+    // On the far plane: drawn after the world, it only shades the pixels nothing covers.
+    gl_Position = vec4(aCorner, 1.0, 1.0);
 }
 )";
 const char* kSkyFragment = R"(#version 330 core
@@ -206,6 +204,7 @@ WorldRenderer::WorldRenderer() : cube_(engine::MakeCubeMesh()) {
     pending_.reserve(4096);
     frameMeshes_.reserve(4096);
     sprites_.reserve(1024);
+    badgeSprites_.reserve(64);
     actors_.reserve(256);
     badges_.reserve(64);
 }
@@ -231,6 +230,7 @@ void WorldRenderer::Draw(engine::Engine& engine, glm::ivec2 size) {
     pending_.clear();
     frameMeshes_.clear();
     sprites_.clear();
+    badgeSprites_.clear();
     actors_.clear();
     badges_.clear();
     time_ = static_cast<float>(engine.time().time);
@@ -242,8 +242,10 @@ void WorldRenderer::Draw(engine::Engine& engine, glm::ivec2 size) {
     engine::Camera* camera = engine::Camera::main();
     hasCamera_ = camera != nullptr;
     if (camera) viewProjection_ = camera->projectionMatrix() * camera->worldToCameraMatrix();
-    DrawSky();
-    if (!camera) return;
+    if (!camera) {
+        DrawSky();
+        return;
+    }
     const engine::Transform* ct = camera->transform();
     cameraRight_ = ct->right();
     cameraUp_ = ct->up();
@@ -263,16 +265,16 @@ void WorldRenderer::Draw(engine::Engine& engine, glm::ivec2 size) {
     for (const Badge& b : badges_) {
         if (!b.any) continue;
         const glm::vec3 center = (b.min + b.max) * 0.5f;
-        sprites_.push_back({{center.x, b.max.y + 0.5f, b.min.z - 0.2f, 2.0f}, {0.42f, 0.42f, 0, 0}, glm::vec4(1.0f)});
+        badgeSprites_.push_back({{center.x, b.max.y + 0.5f, b.min.z - 0.2f, 2.0f}, {0.42f, 0.42f, 0, 0}, glm::vec4(1.0f)});
         ++stats_.badges;
     }
     stats_.actors = actors_.size();
 
     DrawMeshes();
+    DrawSky();
     // Shadows and particles blend over the world; badges stay readable over everything.
-    const auto badgesFrom = static_cast<std::size_t>(
-        std::stable_partition(sprites_.begin(), sprites_.end(), [](const Sprite& s) { return s.centerMode.w < 1.5f; }) -
-        sprites_.begin());
+    const std::size_t badgesFrom = sprites_.size();
+    sprites_.insert(sprites_.end(), badgeSprites_.begin(), badgeSprites_.end());
     DrawSprites(0, badgesFrom, true);
     DrawSprites(badgesFrom, sprites_.size(), false);
     stats_.sprites = sprites_.size();
@@ -338,7 +340,7 @@ void WorldRenderer::Visit(engine::GameObject* go, Context ctx) {
             badge.max = badge.any ? glm::max(badge.max, b.max()) : b.max();
             badge.any = true;
         }
-        AddMesh(renderer->mesh(), model, color);
+        AddMesh(DrawnMesh(renderer->mesh()), model, color);
     }
     for (std::size_t i = 0; i < go->childCount(); ++i) Visit(go->child(i), ctx);
 }
@@ -432,12 +434,27 @@ WorldRenderer::GpuMesh& WorldRenderer::Upload(const engine::MeshPtr& mesh) {
         glGenBuffers(1, &gpu.indices);
     }
     gpu.source = mesh;
+    // Positions and normals interleaved; a mesh without normals gets flat ones here.
+    std::vector<glm::vec3> normals = mesh->normals;
+    if (normals.size() != mesh->vertices.size()) {
+        engine::Mesh flat = *mesh;
+        flat.RecalculateNormals();
+        normals = flat.normals;
+    }
+    std::vector<glm::vec3> interleaved;
+    interleaved.reserve(mesh->vertices.size() * 2);
+    for (std::size_t i = 0; i < mesh->vertices.size(); ++i) {
+        interleaved.push_back(mesh->vertices[i]);
+        interleaved.push_back(i < normals.size() ? normals[i] : glm::vec3(0, 1, 0));
+    }
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(glm::vec3)), mesh->vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(glm::vec3)), interleaved.data(),
                  GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec3), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec3), reinterpret_cast<const void*>(sizeof(glm::vec3)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->triangles.size() * sizeof(std::uint32_t)),
                  mesh->triangles.data(), GL_STATIC_DRAW);
@@ -447,7 +464,9 @@ WorldRenderer::GpuMesh& WorldRenderer::Upload(const engine::MeshPtr& mesh) {
 }
 
 void WorldRenderer::DrawSky() {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glUseProgram(skyProgram_);
     const glm::mat4 inverse = glm::inverse(viewProjection_);
@@ -455,6 +474,8 @@ void WorldRenderer::DrawSky() {
     glUniform1f(skyHasCamera_, hasCamera_ ? 1.0f : 0.0f);
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void WorldRenderer::DrawMeshes() {
@@ -486,7 +507,7 @@ void WorldRenderer::DrawMeshes() {
         while (end < pending_.size() && pending_[end].mesh == pending_[start].mesh) ++end;
         const GpuMesh& gpu = Upload(frameMeshes_[pending_[start].index]);
         glBindVertexArray(gpu.vao);
-        InstanceAttributes(instanceBuffer_, start, 1, 2);
+        InstanceAttributes(instanceBuffer_, start, 2, 3);
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(end - start));
         ++stats_.drawCalls;
         start = end;

@@ -117,7 +117,7 @@ private:
     std::vector<Pending> pending_;
     // Keeps the meshes of this frame alive until drawn (a renderer may drop its mesh meanwhile).
     std::vector<engine::MeshPtr> frameMeshes_;
-    std::vector<Sprite> sprites_;
+    std::vector<Sprite> sprites_, badgeSprites_;
     std::vector<Actor> actors_;
     std::vector<Badge> badges_;
     engine::MeshPtr cube_;
