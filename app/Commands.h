@@ -3,6 +3,7 @@
 // the action to run once the command line has been parsed (the exit code is the action's result).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -28,6 +29,7 @@ struct SimulationRequest {
     std::string profile;  // empty: a temporary profile
     bool autoplay = false;
     bool progress = false;  // a progress line on stderr (when it is a terminal) for a long run
+    std::optional<double> away;  // --away: seconds since the profile's last save
     // Handed to the run: see content::SimulationOptions::onFrame.
     std::function<void(engine::Engine&, std::uint64_t, std::uint64_t)> onFrame;
 };

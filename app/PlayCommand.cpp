@@ -11,7 +11,10 @@
 
 #include "app/Commands.h"
 #include "desktop/Play.h"
+#include "engine/Engine.h"
 #include "engine/Preferences.h"
+#include "sim/Autoplayer.h"
+#include "sim/GameScene.h"
 
 namespace app {
 namespace {
@@ -67,7 +70,7 @@ int Screenshot(const std::string& file, double seconds, bool autoplay, const std
     } catch (const std::exception& e) {
         return Fail(std::string("cannot draw offscreen: ") + e.what());
     }
-    SimulationRequest request{seconds, seed, profile, autoplay, false, recorder->Hook()};
+    SimulationRequest request{seconds, seed, profile, autoplay, false, std::nullopt, recorder->Hook()};
     const int rc = RunSimulationCommand(request, nullptr);
     if (rc != 0) return rc;
     std::string error;
@@ -116,10 +119,21 @@ Action AddPlayCommand(CLI::App& parent) {
         desktop::WindowOptions options;
         options.size = size;
         options.seed = args->seed;
-        options.autoplay = args->autoplay;
         options.debug = args->debug;
         options.sound = !args->mute;
-        return desktop::RunWindow(options, *store);
+        // The game as a phone starts it, from the splash; the player answers what it asks.
+        desktop::GameStart game;
+        game.start = [](engine::Engine& engine) {
+            content::RegisterGameContent(engine);
+            engine.LoadScene(content::kSplashSceneName);
+        };
+        game.resetRegistries = content::ResetGameRegistries;
+        std::shared_ptr<Autoplayer> player;
+        if (args->autoplay) {
+            player = std::make_shared<Autoplayer>();
+            game.everySecond = [player] { player->Act(); };
+        }
+        return desktop::RunWindow(options, *store, game);
     };
 }
 

@@ -20,7 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Screen.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/PlayerActions.h"
 #include "game/Tower.h"
 #include "tests/support/GameSession.h"

@@ -22,14 +22,22 @@ bool DisplayAvailable();
 struct WindowOptions {
     glm::ivec2 size{540, 960};  // window points, portrait like a phone
     std::uint32_t seed = 1;
-    bool autoplay = false;      // the autoplayer plays while the window is open
     bool debug = false;         // the game manager's debug keys (money, time scale)
     bool sound = true;
 };
 
+// What the window plays: the game is assembled above this library (the caller knows how), so the
+// window is handed how to start it on a fresh engine, how to clear the game's process-wide
+// registries around a session, and what to do once a second (an autoplayer; empty for none).
+struct GameStart {
+    std::function<void(engine::Engine&)> start;
+    std::function<void()> resetRegistries;
+    std::function<void()> everySecond;
+};
+
 // Plays the game against `store` in a window until it is closed (the game then quits and saves).
 // Returns the exit code; a window that cannot open is reported on stderr with code 1.
-int RunWindow(const WindowOptions& options, engine::PreferencesStore& store);
+int RunWindow(const WindowOptions& options, engine::PreferencesStore& store, const GameStart& game);
 
 // Draws the last frames of a headless run offscreen. Hand Hook() to the run: it is called after
 // every frame with the frame's number and the run's total, and draws only the last `drawnFrames`.

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <utility>
 
-#include "content/GameScene.h"
 #include "desktop/AudioOutput.h"
 #include "desktop/GlWindow.h"
 #include "desktop/InputMapper.h"
@@ -20,7 +20,6 @@
 #include "engine/Random.h"
 #include "engine/Screen.h"
 #include "engine/input/Input.h"
-#include "game/Autoplayer.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 
@@ -36,7 +35,7 @@ void FitWindow(const GlWindow& window, InputMapper& mapper) { FitScreen(window.d
 
 }  // namespace
 
-int RunWindow(const WindowOptions& options, engine::PreferencesStore& store) {
+int RunWindow(const WindowOptions& options, engine::PreferencesStore& store, const GameStart& game) {
     std::unique_ptr<GlWindow> window;
     std::unique_ptr<SceneRenderer> renderer;
     try {
@@ -49,20 +48,18 @@ int RunWindow(const WindowOptions& options, engine::PreferencesStore& store) {
     std::unique_ptr<AudioOutput> audio;
     if (options.sound) audio = std::make_unique<AudioOutput>();
 
-    engine::PlayerPrefs::SetStore(&store);
+    // The session's store is the process-wide one until it returns.
+    engine::PlayerPrefsScope prefs(&store);
     engine::Random::InitState(options.seed);
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-    content::ResetGameRegistries();
+    if (game.resetRegistries) game.resetRegistries();
     {
         engine::Engine engine;
-        content::RegisterGameContent(engine);
         renderer->Attach(engine);
         InputMapper mapper(engine::Input::Device());
         FitWindow(*window, mapper);
-        engine.LoadScene(content::kGameSceneName);
         engine.time().targetFrameRate = kTargetFrameRate;
-        std::unique_ptr<Autoplayer> player;
-        if (options.autoplay) player = std::make_unique<Autoplayer>();
+        if (game.start) game.start(engine);
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
@@ -102,9 +99,9 @@ int RunWindow(const WindowOptions& options, engine::PreferencesStore& store) {
 
             if (GameManager* gm = Lazy::gameManager) gm->debugKeys = options.debug;
             engine.Step(dt);
-            if (player && (untilAct -= dt) <= 0) {
+            if (game.everySecond && (untilAct -= dt) <= 0) {
                 untilAct += 1.0;
-                player->Act();
+                game.everySecond();
             }
             if (audio) audio->Update(engine);
 
@@ -119,8 +116,7 @@ int RunWindow(const WindowOptions& options, engine::PreferencesStore& store) {
         // Closing the window is the phone's quit: the game saves.
         engine.Quit();
     }
-    content::ResetGameRegistries();
-    engine::PlayerPrefs::SetStore(nullptr);
+    if (game.resetRegistries) game.resetRegistries();
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "economy/StatIds.h"
 #include "engine/Expression.h"
 #include "engine/Resources.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace fx = Kavo::EffectsSystem;
 using engine::Json;
@@ -119,6 +120,9 @@ std::string Plural(std::size_t n, std::string_view noun) {
 }
 
 // ----- stats, effects, milestones -----
+
+// How many floors the floor price scale is checked for: far more than a tower reaches.
+constexpr int kCheckedFloorCount = 200;
 
 bool ProductExists(std::string_view id) {
     const std::string name = std::string(ProgressionData::ProductFolder) + "/" + std::string(id);
@@ -423,7 +427,8 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
             r.RejectUnknown({"defaultFirstFloor", "defaultProductUpgradeCost", "defaultProductProfit",
                               "defaultProductDurations", "defaultTipMaxMultiplier", "defaultTipProbability",
                               "defaultProductMilestones", "upgradeTemplates", "nextProductMultiplier",
-                              "nextFloorBaseProductLevel", "managerPriceIndices", "defaultManagerEffects"});
+                              "nextFloorBaseProductLevel", "nextFloorPriceScale", "managerPriceIndices",
+                              "defaultManagerEffects"});
         })) {
         return nullptr;
     }
@@ -479,6 +484,25 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
     });
     p.Try([&] { fields.nextFloorBaseProductLevel = IntAtLeast(r, "nextFloorBaseProductLevel", 0, 20); });
     p.Try([&] {
+        const auto child = r.Find("nextFloorPriceScale");
+        if (!child) return;
+        const std::size_t before = p.Count();
+        fx::LevelStat scale = ReadLevelStat(*child, p);
+        if (p.Count() != before) return;
+        // A floor for nothing, or for a price that is no number, would end the pacing; the first
+        // count that gives one is reported.
+        for (int floors = 1; floors <= kCheckedFloorCount; ++floors) {
+            const double v = scale.GetValueForLevel(floors);
+            if (!(v > 0) || !std::isfinite(v)) {
+                std::ostringstream found;
+                found << v;
+                child->Fail("the scale with " + Plural(static_cast<std::size_t>(floors), "floor") +
+                            " owned must be a finite number above 0, found " + found.str());
+            }
+        }
+        fields.nextFloorPriceScale = std::move(scale);
+    });
+    p.Try([&] {
         const JsonReader indices = r.Object("managerPriceIndices");
         indices.RejectUnknown({"x", "y"});
         p.Try([&] {
@@ -526,7 +550,7 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
     return config;
 }
 
-std::vector<BoosterUpgrade> ReadBoosters(Problems& p) {
+std::vector<BoosterUpgrade> ReadBoosters(Problems& p, float& rewardedUpgradeCooldown) {
     std::vector<BoosterUpgrade> offers;
     if (!Resources::Exists(ProgressionData::BoostersName)) return offers;
     const std::string file = FileLabel(ProgressionData::BoostersName);
@@ -535,7 +559,14 @@ std::vector<BoosterUpgrade> ReadBoosters(Problems& p) {
     const JsonReader r(*document, file);
     p.Try([&] {
         r.ExpectObject();
-        r.RejectUnknown({"boosters"});
+        r.RejectUnknown({"boosters", "rewardedUpgradeCooldown"});
+        p.Try([&] {
+            const auto d = r.Find("rewardedUpgradeCooldown");
+            if (!d) return;
+            rewardedUpgradeCooldown = d->AsFloat();
+            if (!(rewardedUpgradeCooldown >= 0))
+                d->Fail("a cooldown cannot be negative, found " + engine::Describe(d->value()));
+        });
         UniqueIds ids("booster");
         for (const JsonReader& item : r.Array("boosters").Items()) {
             p.Try([&] {
@@ -603,7 +634,7 @@ ProgressionAssets ReadAll(Problems& p, const ProgressionData::ProductResolver& p
     if (const auto document = ReadDocument(ProgressionData::ProgressionName, file, "progression configuration", p)) {
         assets.progressionConfig = ReadProgressionDocument(*document, file, *assets.floorDictionary, p, shops.unreadable);
     }
-    assets.boosterOffers = ReadBoosters(p);
+    assets.boosterOffers = ReadBoosters(p, assets.rewardedUpgradeCooldown);
     return assets;
 }
 

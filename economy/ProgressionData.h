@@ -39,6 +39,8 @@
 //     "upgradeTemplates": [Upgrade, ...],         // ids unique
 //     "nextProductMultiplier": 20,                // optional (20), a number above 0
 //     "nextFloorBaseProductLevel": 20,            // optional (20), >= 0
+//     "nextFloorPriceScale": LevelStat,           // optional (1); factor of the next floor's
+//                                                 //   price by floors owned, finite and > 0
 //     "managerPriceIndices": { "x": 1, "y": 15 }, // x a product position, y a level >= 0
 //     "defaultManagerEffects": Effect
 //   }
@@ -66,7 +68,9 @@
 //   }                                 // type "Fixed" (adds) or "Multiplier"; statId a known stat id
 //
 // Progression/Boosters.json (optional)
-//   { "boosters": [ Upgrade members id, title, description, iconName, effects, price, plus
+//   { "rewardedUpgradeCooldown": 300 (optional seconds >= 0 between two upgrades bought after a
+//     rewarded video),
+//     "boosters": [ Upgrade members id, title, description, iconName, effects, price, plus
 //                   "duration": 300 (optional, seconds > 0), "rewarded", "pickRandomSupply",
 //                   "stackableDuration" (optional booleans, true),
 //                   "priceIncomeSeconds" (optional, >= 0: the price is at least this many seconds of
@@ -114,6 +118,7 @@ struct ProgressionAssets {
     std::shared_ptr<const FloorDictionary> floorDictionary;
     std::shared_ptr<const GameProgressionConfig> progressionConfig;
     std::vector<BoosterUpgrade> boosterOffers;  // empty without a boosters file
+    float rewardedUpgradeCooldown = 0;          // seconds between two upgrades bought after a video
 };
 
 class ProgressionData {

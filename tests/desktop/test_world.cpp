@@ -12,7 +12,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/Autoplayer.h"
+#include "sim/Autoplayer.h"
 #include "game/Floor.h"
 #include "game/Tower.h"
 #include "idle/ProductContainer.h"
