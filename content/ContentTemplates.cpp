@@ -21,6 +21,7 @@ void RegisterContentTemplates() {
     RegisterEnvironmentTemplates();
     RegisterActorTemplates();
     RegisterGridObjectTemplates();
+    RegisterScreenTemplates();
     RegisterTowerTemplates();
     RegisterGameTemplates();
 }

@@ -9,7 +9,10 @@
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/Engine.h"
 #include "game/GameManager.h"
+#include "game/Player.h"
+#include "screens/MainHud.h"
 #include "idle/items/StackingConfig.h"
 
 namespace content {
@@ -38,6 +41,9 @@ void RegisterGameTemplates() {
         gm->_moneyEarnEffectTemplate = engine::Templates::Load("Effects/MoneyEarn");
         gm->_towerTemplate = engine::Templates::Load("Tower");
         gm->_towerParent = AddEmpty(root.transform(), "TowerParent")->transform();
+        // The screens of the scene, when it has them (the HUD is made before the game manager).
+        if (auto* hud = engine::FindObjectOfType<screens::MainHud>()) gm->hooks = hud->Hooks();
+        if (auto* player = engine::FindObjectOfType<Player>()) gm->hooks.camera = player;
     }));
 }
 

@@ -1,6 +1,7 @@
 #include "game/Tower.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "economy/EffectsSystem.h"
 #include "economy/FloorConfig.h"
@@ -130,7 +131,10 @@ void Tower::UpdateEmptyFloor() {
 
 bool Tower::PurchaseFloor(const FloorConfigPtr& config) {
     GameManager* gm = Lazy::gameManager;
-    if (!config || !gm || !gm->SpendCurrency(NextFloorPrice())) return false;
+    if (!config || !gm || FloorCount() >= MaxFloors()) return false;
+    // A price past what a double holds (the price rule overflowed) is not a price.
+    const double price = NextFloorPrice();
+    if (!std::isfinite(price) || !gm->SpendCurrency(price)) return false;
     Floor* floor = AddNewFloor(config->Id());
     if (Floor* slot = EmptyFloor()) slot->gameObject()->SetActive(false);
     engine::Haptics::Medium();

@@ -1,0 +1,50 @@
+#pragma once
+// The small bouncing marker that points at something the player can afford: on the HUD's
+// upgrades button, and above supply stations whose next level the wallet pays. A marker given a
+// world point follows it on screen, and does so only while the camera or the point moves.
+#include <glm/vec3.hpp>
+
+#include <optional>
+
+#include "engine/Component.h"
+#include "idle/ScreenHooks.h"
+
+namespace engine {
+class Canvas;
+class RectTransform;
+}  // namespace engine
+
+namespace screens {
+
+class UpgradeIndicator final : public engine::Behaviour, public idle::IUpgradeIndicator {
+public:
+    static constexpr float kTweenSeconds = 0.25f;
+
+    engine::Ref<engine::Canvas> parentCanvas;
+    engine::Ref<engine::RectTransform> _rectTransform;
+
+    bool Open() const { return _open; }
+    std::optional<glm::vec3> WorldPosition() const { return _worldPosition; }
+
+    // Shown after `delay` seconds of real time: scale 0 to 1 in 0.25 s, out-back.
+    void Show(float delay);
+    void Show(const glm::vec3& worldPosition, float delay) override;
+    // Shrinks away in 0.25 s, then is deactivated (and destroyed when asked).
+    void Fade(bool destroyOnFinish) override;
+
+    void SetActive(bool active) override;
+    engine::Component* Component() override { return this; }
+
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void Place();
+
+    std::optional<glm::vec3> _worldPosition;
+    glm::vec3 _placedFromCamera{0.0f};
+    bool _placed = false;
+    bool _open = false;
+};
+
+}  // namespace screens
