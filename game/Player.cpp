@@ -18,14 +18,18 @@
 
 namespace {
 
+// The nearest object along the ray that carries a T. Other colliders of the layer in front (the
+// counter's wall before a station) do not hide it: the player sees the station and taps it.
 template <class T>
 T* HitComponent(const engine::Ray& ray, int layer) {
-    engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(ray, hit, Player::kRayLength, engine::LayerMask::OfLayer(layer),
-                                  engine::QueryTriggerInteraction::Collide))
-        return nullptr;
-    engine::GameObject* go = hit.collider ? hit.collider->gameObject() : nullptr;
-    return go ? go->GetComponentInParent<T>() : nullptr;
+    auto hits = engine::Physics::RaycastAll(ray, Player::kRayLength, engine::LayerMask::OfLayer(layer),
+                                            engine::QueryTriggerInteraction::Collide);
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
+    for (const engine::RaycastHit& hit : hits) {
+        engine::GameObject* go = hit.collider ? hit.collider->gameObject() : nullptr;
+        if (T* found = go ? go->GetComponentInParent<T>() : nullptr) return found;
+    }
+    return nullptr;
 }
 
 }  // namespace
