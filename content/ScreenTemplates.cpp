@@ -143,6 +143,8 @@ void BuildFloatingText(GameObject& root) {
     sizer->ResizeTextObject = false;
     sizer->Padding = {30, 14};
     sizer->ControlAxes = screens::TextSizer::Mode::Horizontal;
+    // The label's text is set once per rise, and SetString refits it: nothing to watch per frame.
+    sizer->SetEnabled(false);
     label->_textSizer = sizer;
     Image* icon = Panel(root.transform(), "Icon", {0, 0.5f}, {1, 0.5f}, {56, 56}, {0, 0}, kWhite);
     icon->SetRaycastTarget(false);

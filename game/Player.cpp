@@ -63,6 +63,7 @@ void Player::SetCameraHeight(float y) {
     engine::Transform* follow = Follow();
     const glm::vec3 p = follow->position();
     follow->SetPosition({p.x, y, p.z});
+    _catchingUp = true;
 }
 
 void Player::SnapCamera() {
@@ -87,20 +88,24 @@ void Player::MoveFollow(float screenDeltaY) {
     const glm::vec3 world = camera->ScreenToWorldPoint(screen);
     const float y = std::clamp(world.y, cameraMinY, std::max(cameraMinY, cameraMaxY));
     follow->SetPosition({world.x, y, kFollowDepth});
+    _catchingUp = true;
 }
 
 void Player::Update() {
     if (Locked()) return;
-    const std::vector<engine::Finger*> fingers = Use.GetFingers();
-    if (!fingers.empty()) {
+    if (!engine::Gestures::Layer().Fingers().empty()) {
+        const std::vector<engine::Finger*> fingers = Use.GetFingers();
         const float dy = engine::Gestures::GetScreenDelta(fingers).y;
         if (dy != 0) MoveFollow(dy);
     }
     engine::Camera* camera = gameCamera.Get();
-    if (!camera || !_cameraFollow) return;
+    if (!_catchingUp || !camera || !_cameraFollow) return;
     const glm::vec3 from = camera->transform()->position();
     const glm::vec3 to = _cameraFollow->position();
-    if (from == to) return;
+    if (from == to) {
+        _catchingUp = false;
+        return;
+    }
     const float t = std::clamp(Sensitivity, 0.0f, 1.0f);
     camera->transform()->SetPosition(from + (to - from) * t);
 }

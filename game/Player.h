@@ -63,5 +63,6 @@ private:
     IPlayerScreens* Screens() const;
 
     std::set<const void*> _locks;
+    bool _catchingUp = false;  // the camera is not yet at the follow point
     engine::EventToken _tapToken;
 };

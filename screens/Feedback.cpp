@@ -42,6 +42,7 @@ void FloatingText::StartFloating(float offset, float offsetX, float duration) {
     engine::RectTransform* rt = _rt.Get();
     if (!rt) return;
     const glm::vec2 start = rt->anchoredPosition();
+    if (_cgroup) _cgroup->SetAlpha(1);
     const float dx = offsetX > 0 ? LooksRandom().Range(-offsetX, offsetX) : 0.0f;
     engine::Ref<FloatingText> self(this);
     engine::DOAnchorPos(rt, {start.x + dx, start.y + offset}, duration)
@@ -50,7 +51,10 @@ void FloatingText::StartFloating(float offset, float offsetX, float duration) {
             FloatingText* label = self.Get();
             if (!label) return;
             auto done = [self] {
-                if (FloatingText* l = self.Get()) engine::Destroy(l->gameObject());
+                FloatingText* l = self.Get();
+                if (!l) return;
+                if (l->onFinished) l->onFinished(l);
+                else engine::Destroy(l->gameObject());
             };
             if (engine::CanvasGroup* group = label->_cgroup.Get())
                 engine::DOFade(group, 0.0f, 0.3).SetEase(engine::Ease::InCirc).OnComplete(done);

@@ -3,6 +3,7 @@
 // expands where the screen was tapped.
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,14 @@ public:
     engine::Ref<TextSizer> _textSizer;
     engine::Ref<engine::Image> _icon;
     std::vector<std::string> _usableSprites;
+    // Called with the label when it has faded out; without one the label destroys itself.
+    std::function<void(FloatingText*)> onFinished;
 
     void SetString(std::string txt);
     // An index within the sprites shows that icon; any other (callers pass -1) hides it.
     void SetIcon(int index);
     // Rises by `offset` (and up to `offsetX` sideways) over `duration` with an out-back ease,
-    // fades out in 0.3 s and destroys itself.
+    // fades out in 0.3 s and is done (destroyed, or handed to onFinished).
     void StartFloating(float offset, float offsetX, float duration);
 };
 

@@ -170,9 +170,21 @@ engine::Routine MainHud::WarningRoutine(std::string warning) {
 void MainHud::ShowEarned(double amount, float x, float y, float z) {
     if (!_floatingTextTemplate) return;
     engine::Canvas* focus = CanvasHighlighter::Instance()->FocusCanvas();
-    engine::GameObject* go = engine::Instantiate(_floatingTextTemplate, focus->transform());
+    engine::GameObject* go = nullptr;
+    while (!go && !_spentLabels.empty()) {
+        go = _spentLabels.back().Get();
+        _spentLabels.pop_back();
+    }
+    if (!go) go = engine::Instantiate(_floatingTextTemplate, focus->transform());
     auto* label = go ? go->GetComponent<FloatingText>() : nullptr;
     if (!label) return;
+    go->SetActive(true);
+    engine::Ref<MainHud> self(this);
+    label->onFinished = [self](FloatingText* spent) {
+        spent->gameObject()->SetActive(false);
+        if (MainHud* hud = self.Get()) hud->_spentLabels.emplace_back(spent->gameObject());
+        else engine::Destroy(spent->gameObject());
+    };
     if (label->_rt) label->_rt->SetAnchoredPosition(Shoutout::GetScreenPos({x, y, z}, 20, UICanvas.Get()));
     label->SetString("+$" + StringExtensions::ShortMoney(amount));
     label->SetIcon(-1);
@@ -197,6 +209,17 @@ void MainHud::SetOffers(Floor& floor, const std::vector<std::shared_ptr<const Fl
     CheckIndicators();
 }
 
+void MainHud::LateUpdate() {
+    if (!_camera || !_camera->IsActiveAndEnabled()) _camera = engine::Camera::main();
+    const engine::Camera* camera = _camera.Get();
+    if (!camera) return;
+    const glm::vec3 at = camera->transform()->position();
+    if (at == _cameraAt) return;
+    _cameraAt = at;
+    for (auto& marker : _followers)
+        if (marker) marker->Place();
+}
+
 void MainHud::PlayClickWave(glm::vec2 screenPosition) {
     if (clickWave) clickWave->SetAnim(screenPosition);
 }
@@ -215,6 +238,8 @@ idle::IUpgradeIndicator* MainHud::CreateUpgradeIndicator(const glm::vec3& worldP
     auto* marker = go ? go->GetComponent<UpgradeIndicator>() : nullptr;
     if (!marker) return nullptr;
     marker->parentCanvas = UICanvas;
+    std::erase_if(_followers, [](const engine::Ref<UpgradeIndicator>& m) { return !m; });
+    _followers.emplace_back(marker);
     if (marker->_rectTransform)
         marker->_rectTransform->SetAnchoredPosition(
             ObjectScreenPosition::GetObjectAnchoredPosition(UICanvas.Get(), engine::Camera::main(), worldPosition));

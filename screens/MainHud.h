@@ -5,6 +5,9 @@
 // (game/ScreenHooks.h, idle/ScreenHooks.h): the "+$" texts, the station markers, the construction
 // slot's panel, the click wave and the product level popup of a tapped station.
 #include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "engine/Component.h"
 #include "engine/Prefab.h"
@@ -15,6 +18,7 @@
 
 namespace engine {
 class Button;
+class Camera;
 class Canvas;
 class GameObject;
 class Image;
@@ -77,6 +81,9 @@ public:
 
     bool WalletListening() const { return _walletListening; }
 
+    // Markers over world points follow the camera: once a frame, and only when it moved.
+    void LateUpdate() override;
+
     // The game's doors.
     void ShowEarned(double amount, float worldX, float worldY, float worldZ) override;
     void SetOffers(Floor& floor, const std::vector<std::shared_ptr<const FloorConfig>>& offers, double price) override;
@@ -101,7 +108,11 @@ private:
     bool _walletListening = false;
     bool _bannerListening = false;
     engine::EventToken _bannerTokens[4];
-    engine::EventToken _levelTokens[2];
+    std::vector<engine::Ref<UpgradeIndicator>> _followers;
+    glm::vec3 _cameraAt{0.0f};
+    engine::Ref<engine::Camera> _camera;
+    // Spent "+$" labels, kept for the next sale instead of being made again.
+    std::vector<engine::Ref<engine::GameObject>> _spentLabels;
 };
 
 }  // namespace screens

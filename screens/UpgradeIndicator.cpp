@@ -21,7 +21,6 @@ void UpgradeIndicator::Show(float delay) {
         engine::Transform* t = marker->transform();
         engine::DOKill(t);
         marker->gameObject()->SetActive(true);
-        marker->_placed = false;
         marker->Place();
         t->SetLocalScale(glm::vec3(0.0f));
         engine::DOScale(t, 1.0f, kTweenSeconds).SetEase(engine::Ease::OutBack);
@@ -34,7 +33,7 @@ void UpgradeIndicator::Show(float delay) {
 
 void UpgradeIndicator::Show(const glm::vec3& worldPosition, float delay) {
     _worldPosition = worldPosition;
-    _placed = false;
+    Place();
     Show(delay);
 }
 
@@ -55,16 +54,9 @@ void UpgradeIndicator::Place() {
     if (!_worldPosition || !_rectTransform) return;
     const engine::Camera* camera = engine::Camera::main();
     if (!camera) return;
-    // The point stands still in the world: only a camera move shifts it on screen.
-    const glm::vec3 cameraAt = camera->transform()->position();
-    if (_placed && cameraAt == _placedFromCamera) return;
     _rectTransform->SetAnchoredPosition(
         ObjectScreenPosition::GetObjectAnchoredPosition(parentCanvas.Get(), camera, *_worldPosition));
-    _placedFromCamera = cameraAt;
-    _placed = true;
 }
-
-void UpgradeIndicator::Update() { Place(); }
 
 void UpgradeIndicator::OnDestroy() { engine::DOKill(transform()); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The small bouncing marker that points at something the player can afford: on the HUD's
 // upgrades button, and above supply stations whose next level the wallet pays. A marker given a
-// world point follows it on screen, and does so only while the camera or the point moves.
+// world point follows it on screen: whoever moves the camera (the HUD, once a frame) asks it to
+// place itself again, so a marker costs nothing while the view stands still.
 #include <glm/vec3.hpp>
 
 #include <optional>
@@ -35,15 +36,13 @@ public:
     void SetActive(bool active) override;
     engine::Component* Component() override { return this; }
 
-    void Update() override;
     void OnDestroy() override;
-
-private:
+    // Puts the marker over its world point as the main camera sees it now.
     void Place();
 
+private:
+
     std::optional<glm::vec3> _worldPosition;
-    glm::vec3 _placedFromCamera{0.0f};
-    bool _placed = false;
     bool _open = false;
 };
 
