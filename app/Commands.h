@@ -23,6 +23,7 @@ struct SimulationRequest {
     std::uint32_t seed = 1;
     std::string profile;  // empty: a temporary profile
     bool autoplay = false;
+    bool progress = false;  // a progress line on stderr (when it is a terminal) for a long run
 };
 // Runs it; on success the report's JSON text is stored in `reportText`. Returns the exit code
 // (1 with a message on stderr when the store cannot be opened or the assets are broken).

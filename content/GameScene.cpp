@@ -46,6 +46,7 @@ void BuildGameScene() {
 void RegisterGameContent(engine::Engine& engine) {
     RegisterContentTemplates();
     engine.RegisterScene(kGameSceneName, BuildGameScene);
+    RegisterStartupContent(engine);
 }
 
 void ResetGameRegistries() {

@@ -10,10 +10,15 @@ class Engine;
 namespace content {
 
 inline constexpr const char* kGameSceneName = "Game";
+// The first scene of the application: the SDK core, the consent module and the splash loader,
+// which brings the "Game" scene in.
+inline constexpr const char* kSplashSceneName = "Splash";
 
 // Registers the templates and the "Game" scene with `engine`. The scene's game manager checks
 // the designer data when it is made (DesignerDataError lists every problem).
+// Also registers the "Splash" scene and its templates (RegisterStartupContent).
 void RegisterGameContent(engine::Engine& engine);
+void RegisterStartupContent(engine::Engine& engine);
 
 // Every process-wide registry of the game back to its clean start: effects, products, item pool,
 // wallet, the game manager's access point, analytics tallies, haptics, scene singletons.

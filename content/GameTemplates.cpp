@@ -10,6 +10,7 @@
 #include "engine/Transform.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/Engine.h"
+#include "game/BoosterService.h"
 #include "game/GameManager.h"
 #include "game/Player.h"
 #include "screens/MainHud.h"
@@ -44,6 +45,9 @@ void RegisterGameTemplates() {
         // The screens of the scene, when it has them (the HUD is made before the game manager).
         if (auto* hud = engine::FindObjectOfType<screens::MainHud>()) gm->hooks = hud->Hooks();
         if (auto* player = engine::FindObjectOfType<Player>()) gm->hooks.camera = player;
+        auto* boosters = root.AddComponent<BoosterService>();
+        boosters->_offers = std::move(assets.boosterOffers);
+        gm->boosters = boosters;
     }));
 }
 

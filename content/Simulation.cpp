@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "content/GameScene.h"
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
 #include "game/Autoplayer.h"
+#include "game/BoosterService.h"
 #include "game/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
@@ -18,7 +20,11 @@
 #include "game/Floor.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
+#include "engine/ui/Button.h"
 #include "sdk/AnalyticsTally.h"
+#include "sdk/ConsentInitializer.h"
+#include "sdk/KavoCore.h"
+#include "sdk/PrePermissionPopup.h"
 
 namespace content {
 namespace {
@@ -39,6 +45,18 @@ ordered_json Sample(double t, const GameManager* gm) {
     return s;
 }
 
+// The player at the start: the consent popup, when the configuration lets it show, is accepted
+// through its button as soon as it answers. True once the consent module has finished.
+bool AnswerConsent() {
+    if (!kavo::KavoCore::Instance()) return true;
+    if (kavo::KavoCore::IsModuleFinalized(kavo::KavoModuleKey::ConsentInitializer)) return true;
+    auto* consent = dynamic_cast<kavo::ConsentInitializer*>(kavo::KavoCore::ConsentManager());
+    if (!consent) return true;
+    kavo::PrePermissionPopup* popup = consent->Popup();
+    if (popup && popup->IsAnswerable()) popup->YesButton()->Click();
+    return false;
+}
+
 ordered_json EventCounts() {
     ordered_json events = ordered_json::object();
     for (auto channel : {kavo::AnalyticsChannel::Manager, kavo::AnalyticsChannel::Publisher})
@@ -52,7 +70,8 @@ ordered_json EventCounts() {
 }  // namespace
 
 ordered_json RunSimulation(const SimulationOptions& options, engine::PreferencesStore& store) {
-    engine::PlayerPrefs::SetStore(&store);
+    // The run's store is the process-wide one until it returns or throws.
+    engine::PlayerPrefsScope prefs(&store);
     engine::Random::InitState(options.seed);
     kavo::AnalyticsTally::Reset();
     engine::Log::ResetCounts();
@@ -69,8 +88,15 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
     std::uint64_t frames = 0;
     {
         engine::Engine engine;
+        // The game's "now" runs on simulated time from the moment the run starts: a booster of an
+        // hour ends after a simulated hour, and what is stored reads as a phone would leave it.
+        const engine::DateTime started = engine::Clock::UtcNow();
+        struct ClockBack {
+            std::function<engine::DateTime()> previous;
+            ~ClockBack() { engine::Clock::SetSource(std::move(previous)); }
+        } clockBack{engine::Clock::SetSource([&engine, started] { return started.AddSeconds(engine.time().unscaledTime); })};
         RegisterGameContent(engine);
-        engine.LoadScene("Game");
+        engine.LoadScene(kSplashSceneName);
 
         std::unique_ptr<Autoplayer> player;
         if (options.autoplay) player = std::make_unique<Autoplayer>();
@@ -78,8 +104,10 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         const std::uint64_t total = FrameCount(options.seconds, options.frameSeconds);
         const std::uint64_t perSecond = FrameCount(1.0, options.frameSeconds);
         const std::uint64_t perSample = FrameCount(options.sampleEvery, options.frameSeconds);
+        bool consentDone = false;
         for (frames = 0; frames < total;) {
             engine.Step(options.frameSeconds);
+            if (!consentDone) consentDone = AnswerConsent();
             ++frames;
             const double t = static_cast<double>(frames) * options.frameSeconds;
             if (perSecond && frames % perSecond == 0) {
@@ -120,6 +148,10 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         report["product_levels"] = levels;
         report["managers"] = managers;
         report["upgrades_bought"] = upgrades;
+        ordered_json activations = ordered_json::object();
+        if (gm && gm->boosters)
+            for (const auto& [id, count] : gm->boosters->Activations()) activations[id] = count;
+        report["booster_activations"] = activations;
         report["events"] = EventCounts();
         report["timeline"] = timeline;
         report["log_errors"] = engine::Log::Count(engine::LogLevel::Error);
@@ -133,7 +165,6 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
     }
     // The engine is gone with every object of the game: now the registries can start afresh.
     ResetGameRegistries();
-    engine::PlayerPrefs::SetStore(nullptr);
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
     return result;
 }

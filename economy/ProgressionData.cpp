@@ -540,7 +540,8 @@ std::vector<BoosterUpgrade> ReadBoosters(Problems& p) {
         for (const JsonReader& item : r.Array("boosters").Items()) {
             p.Try([&] {
                 item.ExpectObject();
-                RejectUnknownUpgradeMember(item, {"duration", "rewarded", "pickRandomSupply", "stackableDuration"});
+                RejectUnknownUpgradeMember(item, {"duration", "rewarded", "pickRandomSupply", "stackableDuration",
+                                                  "priceIncomeSeconds", "cooldown"});
                 BoosterUpgrade offer(ReadShopUpgrade(item, p));
                 p.Try([&] { ids.Check(item, offer.Id()); });
                 p.Try([&] {
@@ -552,6 +553,41 @@ std::vector<BoosterUpgrade> ReadBoosters(Problems& p) {
                 p.Try([&] { offer.rewarded = item.BoolOr("rewarded", true); });
                 p.Try([&] { offer.pickRandomSupply = item.BoolOr("pickRandomSupply", true); });
                 p.Try([&] { offer.stackableDuration = item.BoolOr("stackableDuration", true); });
+                p.Try([&] {
+                    const auto d = item.Find("priceIncomeSeconds");
+                    if (!d) return;
+                    offer.priceIncomeSeconds = d->AsDouble();
+                    if (!(offer.priceIncomeSeconds >= 0))
+                        d->Fail("a price in seconds of income cannot be negative, found " + engine::Describe(d->value()));
+                });
+                p.Try([&] {
+                    const auto d = item.Find("cooldown");
+                    if (!d) return;
+                    offer.cooldown = d->AsFloat();
+                    if (!(offer.cooldown >= 0)) d->Fail("a cooldown cannot be negative, found " + engine::Describe(d->value()));
+                });
+                p.Try([&] {
+                    // A random station's offer reaches that station's product line only.
+                    if (!offer.pickRandomSupply) return;
+                    const JsonReader effects = item.Child("effects");
+                    for (std::size_t e = 0; e < offer.Effects().size(); ++e) {
+                        const auto& modifiers = offer.Effects()[e]->Modifiers();
+                        for (std::size_t m = 0; m < modifiers.size(); ++m) {
+                            const std::string& id = modifiers[m].statId;
+                            if (id == fx::StatIds::ProductionTime || id == fx::StatIds::UpgradeCost ||
+                                id == fx::StatIds::ProductPrice)
+                                continue;
+                            effects.At(e).Child("modifiers").At(m).Fail(
+                                "statId", "a pickRandomSupply offer changes one product line, which has no stat " +
+                                              Quoted(id) + " (prod_time, upgrade_cost and prod_price are a product line's)");
+                        }
+                    }
+                });
+                p.Try([&] {
+                    // A money offer that costs nothing would be a free booster without a video.
+                    if (!offer.rewarded && offer.Price() <= 0 && offer.priceIncomeSeconds <= 0)
+                        item.Fail("price", "a money offer needs a price or a priceIncomeSeconds above 0");
+                });
                 offers.push_back(std::move(offer));
             });
         }

@@ -68,7 +68,10 @@
 // Progression/Boosters.json (optional)
 //   { "boosters": [ Upgrade members id, title, description, iconName, effects, price, plus
 //                   "duration": 300 (optional, seconds > 0), "rewarded", "pickRandomSupply",
-//                   "stackableDuration" (optional booleans, true) ] }
+//                   "stackableDuration" (optional booleans, true),
+//                   "priceIncomeSeconds" (optional, >= 0: the price is at least this many seconds of
+//                   the tower's income), "cooldown" (optional seconds >= 0 between rewarded uses) ] }
+//                   A money offer ("rewarded": false) needs a price or priceIncomeSeconds above 0.
 //
 // Product positions (shop products, upgrade target and price positions, the manager's x) must
 // have a production duration; each problem is reported with its file, its JSON path and what is

@@ -89,4 +89,9 @@ public:
     // Flags for the booster service, which decides what they mean.
     bool pickRandomSupply = true;
     bool stackableDuration = true;
+    // A money offer's price keeps pace with the game: at least Price(), and at least this many
+    // seconds of the tower's current income (0: the fixed price alone).
+    double priceIncomeSeconds = 0;
+    // Seconds after a rewarded activation before the offer can be watched for again.
+    float cooldown = 0;
 };

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -47,9 +48,9 @@ DateTime Clock::UtcNow() {
 
 DateTime Clock::Now() { return UtcNow().ToLocalTime(); }
 
-void Clock::SetSource(std::function<DateTime()> utcNow) {
+std::function<DateTime()> Clock::SetSource(std::function<DateTime()> utcNow) {
     std::lock_guard lock(State().mutex);
-    State().source = std::move(utcNow);
+    return std::exchange(State().source, std::move(utcNow));
 }
 
 void Clock::SetLocalOffset(TimeSpan offset) {

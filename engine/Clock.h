@@ -13,8 +13,9 @@ public:
     static DateTime UtcNow();  // kind Utc
     static DateTime Now();     // kind Local: UtcNow plus LocalOffset
     // Replaces the source of UtcNow (its result is taken as UTC whatever its kind); an empty
-    // function restores the system clock.
-    static void SetSource(std::function<DateTime()> utcNow);
+    // function restores the system clock. Returns the source it replaced (empty: the system clock),
+    // so that a caller can put it back.
+    static std::function<DateTime()> SetSource(std::function<DateTime()> utcNow);
     static void SetLocalOffset(TimeSpan offset);
     static TimeSpan LocalOffset();
     // System clock and system time zone again.

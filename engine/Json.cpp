@@ -91,15 +91,111 @@ std::string PointerToken(std::string_view key) {
     return out;
 }
 
-Json ParseJson(std::string_view text, const std::string& file) {
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
-        std::string message = e.what();
-        if (const auto at = message.find("] "); at != std::string::npos) message = message.substr(at + 2);
-        throw JsonError(file, "", "invalid JSON: " + message);
+namespace {
+
+// Builds the document like the library's own reader and keeps the JSON pointer of the value being
+// read, so that a number beyond the range of a double is reported where it is.
+class PointerTrackingBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    PointerTrackingBuilder(Json& result, const std::string& file) : dom_(result, true), file_(file) {}
+
+    bool null() { return Value() && dom_.null(); }
+    bool boolean(bool v) { return Value() && dom_.boolean(v); }
+    bool number_integer(number_integer_t v) { return Value() && dom_.number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return Value() && dom_.number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return Value() && dom_.number_float(v, s); }
+    bool string(string_t& v) { return Value() && dom_.string(v); }
+    bool binary(binary_t& v) { return Value() && dom_.binary(v); }
+    bool start_object(std::size_t n) {
+        Value();
+        frames_.push_back({false, 0, 0, {}});
+        return dom_.start_object(n);
     }
+    bool key(string_t& k) {
+        frames_.back().key = k;
+        return dom_.key(k);
+    }
+    bool end_object() {
+        frames_.pop_back();
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) {
+        Value();
+        frames_.push_back({true, 0, 0, {}});
+        return dom_.start_array(n);
+    }
+    bool end_array() {
+        frames_.pop_back();
+        return dom_.end_array();
+    }
+
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string& lastToken, const Exception& ex) {
+        if (ex.id == 406) {  // a number the lexer read as infinite
+            std::string shown = lastToken;
+            if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+            throw JsonError(file_, PendingPointer(), "the number " + shown + " is beyond the range of a double");
+        }
+        // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 7: ..."
+        std::string message = ex.what();
+        if (const auto at = message.find("] "); at != std::string::npos) message = message.substr(at + 2);
+        throw JsonError(file_, "", "invalid JSON: " + message);
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::size_t next;     // elements begun so far (arrays)
+        std::size_t current;  // index of the element being read (arrays)
+        std::string key;      // member being read (objects)
+    };
+
+    // A value begins: inside an array it is the next element.
+    bool Value() {
+        if (!frames_.empty() && frames_.back().array) frames_.back().current = frames_.back().next++;
+        return true;
+    }
+
+    std::string Pointer(std::size_t depth) const {
+        std::string out;
+        for (std::size_t i = 0; i < depth; ++i) {
+            const Frame& f = frames_[i];
+            out += "/" + (f.array ? std::to_string(f.current) : PointerToken(f.key));
+        }
+        return out;
+    }
+
+    // The pointer of a value that failed before it began (inside an array it is the next element).
+    std::string PendingPointer() const {
+        if (frames_.empty()) return "";
+        const Frame& top = frames_.back();
+        return Pointer(frames_.size() - 1) + "/" + (top.array ? std::to_string(top.next) : PointerToken(top.key));
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    const std::string& file_;
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+Json ParseJson(std::string_view text, const std::string& file) {
+    Json result;
+    PointerTrackingBuilder builder(result, file);
+    try {
+        Json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const Json::exception& e) {
+        // The builder reports the parser's errors itself; anything the library raises besides is
+        // still a JsonError of the file.
+        throw JsonError(file, "", std::string("invalid JSON: ") + e.what());
+    }
+    return result;
 }
 
 JsonReader::JsonReader(const Json& value, std::string file, std::string path)

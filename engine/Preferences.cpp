@@ -119,20 +119,29 @@ std::unique_ptr<PreferencesStore> PreferencesStore::Open(const std::string& path
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     impl->db.reset(raw);
     if (rc != SQLITE_OK) {
-        throw PreferencesError(path, std::string("cannot open: ") + (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+        const std::string words = sqlite::FailureInWords(raw);
+        throw PreferencesError(path, "cannot open: " + (!words.empty() ? words : raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, 2000);
 
-    impl->CheckSchema();
-    if (!memory) impl->Exec("PRAGMA journal_mode=WAL");
-    // FULL: in WAL mode NORMAL may lose the last commits on power loss; a saved game must not.
-    impl->Exec("PRAGMA synchronous=FULL");
-    impl->Exec(
-        "CREATE TABLE IF NOT EXISTS preferences ("
-        " key TEXT PRIMARY KEY NOT NULL,"
-        " kind INTEGER NOT NULL CHECK (kind IN (0, 1, 2)),"
-        " value)");
+    try {
+        impl->CheckSchema();
+        if (!memory) impl->Exec("PRAGMA journal_mode=WAL");
+        // FULL: in WAL mode NORMAL may lose the last commits on power loss; a saved game must not.
+        impl->Exec("PRAGMA synchronous=FULL");
+        impl->Exec(
+            "CREATE TABLE IF NOT EXISTS preferences ("
+            " key TEXT PRIMARY KEY NOT NULL,"
+            " kind INTEGER NOT NULL CHECK (kind IN (0, 1, 2)),"
+            " value)");
+    } catch (const PreferencesError&) {
+        // A file that cannot be opened or created for lack of rights or room is no damaged
+        // database: say what happened.
+        const std::string words = sqlite::FailureInWords(raw);
+        if (!words.empty()) throw PreferencesError(path, "cannot open: " + words);
+        throw;
+    }
 
     impl->Prepare(impl->get, "SELECT kind, value FROM preferences WHERE key = ?1");
     impl->Prepare(impl->has, "SELECT 1 FROM preferences WHERE key = ?1");
@@ -246,21 +255,38 @@ void PreferencesStore::DeleteAll() {
     impl_->Run(*use, "cannot delete the preferences");
 }
 
+namespace {
+// The kind and value of a row whose kind is in column `first` and value in the next one.
+void ReadValue(sqlite3_stmt* s, int first, PreferenceEntry& e) {
+    e.kind = static_cast<PreferenceKind>(sqlite3_column_int(s, first));
+    switch (e.kind) {
+        case PreferenceKind::Int: e.value = static_cast<std::int64_t>(sqlite3_column_int64(s, first + 1)); break;
+        case PreferenceKind::Float:
+            e.value = sqlite3_column_type(s, first + 1) == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                                                       : sqlite3_column_double(s, first + 1);
+            break;
+        case PreferenceKind::String: e.value = ColumnString(s, first + 1); break;
+    }
+}
+}  // namespace
+
+std::optional<PreferenceEntry> PreferencesStore::Get(std::string_view key) const {
+    Use use(impl_->get);
+    impl_->BindKey(*use, key);
+    if (!impl_->Row(*use)) return std::nullopt;
+    PreferenceEntry e;
+    e.key = std::string(key);
+    ReadValue(*use, 0, e);
+    return e;
+}
+
 std::vector<PreferenceEntry> PreferencesStore::All() const {
     std::vector<PreferenceEntry> entries;
     Use use(impl_->all);
     while (impl_->Row(*use)) {
         PreferenceEntry e;
         e.key = ColumnString(*use, 0);
-        e.kind = static_cast<PreferenceKind>(sqlite3_column_int(*use, 1));
-        switch (e.kind) {
-            case PreferenceKind::Int: e.value = static_cast<std::int64_t>(sqlite3_column_int64(*use, 2)); break;
-            case PreferenceKind::Float:
-                e.value = sqlite3_column_type(*use, 2) == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
-                                                                      : sqlite3_column_double(*use, 2);
-                break;
-            case PreferenceKind::String: e.value = ColumnString(*use, 2); break;
-        }
+        ReadValue(*use, 1, e);
         entries.push_back(std::move(e));
     }
     return entries;
@@ -335,6 +361,10 @@ PreferencesStore*& CurrentStore() {
 }  // namespace
 
 void PlayerPrefs::SetStore(PreferencesStore* store) { CurrentStore() = store; }
+
+PlayerPrefsScope::PlayerPrefsScope(PreferencesStore* store) : previous_(CurrentStore()) { CurrentStore() = store; }
+
+PlayerPrefsScope::~PlayerPrefsScope() { CurrentStore() = previous_; }
 
 bool PlayerPrefs::HasStore() { return CurrentStore() != nullptr; }
 

@@ -46,6 +46,8 @@ public:
 
     bool HasKey(std::string_view key) const;
     std::optional<PreferenceKind> KindOf(std::string_view key) const;
+    // The stored entry whatever its kind (a float at its full stored precision), or none.
+    std::optional<PreferenceEntry> Get(std::string_view key) const;
     // A missing key, or one holding another kind, reads as the default.
     int GetInt(std::string_view key, int defaultValue = 0) const;
     float GetFloat(std::string_view key, float defaultValue = 0) const;
@@ -113,6 +115,19 @@ public:
     static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
     static void DeleteAll() { Store().DeleteAll(); }
     static void Save() { Store().Flush(); }
+};
+
+// Makes `store` the current store while it lives and puts back the one before, also when the
+// scope is left by an exception.
+class PlayerPrefsScope {
+public:
+    explicit PlayerPrefsScope(PreferencesStore* store);
+    ~PlayerPrefsScope();
+    PlayerPrefsScope(const PlayerPrefsScope&) = delete;
+    PlayerPrefsScope& operator=(const PlayerPrefsScope&) = delete;
+
+private:
+    PreferencesStore* previous_;
 };
 
 }  // namespace engine

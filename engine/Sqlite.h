@@ -55,4 +55,12 @@ struct FileCheck {
 // An empty file counts as a database (SQLite makes one of it).
 FileCheck CheckFile(const std::string& path);
 
+// "permission denied" or "disk full" when a failed SQLite call (its extended result code and the
+// system's errno behind it) came from one of those; empty otherwise.
+std::string FailureInWords(int extendedCode, int systemErrno);
+// The same for the last failure on a connection.
+std::string FailureInWords(sqlite3* db);
+// The words for a system errno: "permission denied", "disk full", or the system's own message.
+std::string ErrnoInWords(int systemErrno);
+
 }  // namespace engine::sqlite

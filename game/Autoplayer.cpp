@@ -357,7 +357,7 @@ bool Autoplayer::BuyBest(Tower& tower) {
     }
 
     Floor* slot = tower.EmptyFloor();
-    if (slot && slot->gameObject()->activeInHierarchy() && !slot->Offers().empty()) {
+    if (slot && slot->gameObject()->activeInHierarchy() && !slot->Offers().empty() && !tower.TopReached()) {
         // The first floor is free and the only way to start earning.
         const idle::PlayField* anyField = fields.empty() ? nullptr : fields[0];
         const double gain = tower.FloorCount() == 0 ? std::numeric_limits<double>::infinity()

@@ -23,11 +23,25 @@ std::string CurrentGame::MoneyText(double value) { return engine::FormatDouble(v
 
 bool CurrentGame::ParseMoneyText(std::string_view text, double& value) { return engine::ParseDouble(text, value); }
 
-void CurrentGame::LoadMoney() {
-    const std::string text = PlayerPrefs::GetString(MoneyKey, "0");
+CurrentGame::StoredMoney CurrentGame::LoadMoney() {
+    const auto entry = PlayerPrefs::Store().Get(MoneyKey);
+    if (!entry) {
+        money_ = 0;
+        return StoredMoney::Absent;
+    }
+    if (const auto* whole = std::get_if<std::int64_t>(&entry->value)) {
+        money_ = static_cast<double>(*whole);
+        return StoredMoney::Number;
+    }
+    if (const auto* number = std::get_if<double>(&entry->value)) {
+        money_ = *number;
+        return StoredMoney::Number;
+    }
+    const std::string& text = std::get<std::string>(entry->value);
     double value = 0;
     if (!ParseMoneyText(text, value)) throw MoneyTextError(text);
     money_ = value;
+    return StoredMoney::Text;
 }
 
 void CurrentGame::SaveMoney() { PlayerPrefs::SetString(MoneyKey, MoneyText(money_)); }

@@ -30,9 +30,12 @@ public:
     static void SetMoney(double value);
     static engine::Event<double, double> CurrencyChanged;  // (previous, current)
 
-    // Money from "MoneyDouble" (0 when absent), without raising CurrencyChanged. A stored text
-    // that is not a number throws MoneyTextError and leaves the money as it was.
-    static void LoadMoney();
+    // What LoadMoney found under "MoneyDouble".
+    enum class StoredMoney { Absent, Text, Number };
+    // Money from "MoneyDouble" (0 when absent), without raising CurrencyChanged. An amount stored
+    // as an integer or float (not as text) is read as that amount. A stored text that is not a
+    // number throws MoneyTextError and leaves the money as it was.
+    static StoredMoney LoadMoney();
     static void SaveMoney();
     // The stored text of an amount, and its reading (nothing for a text that is not a number).
     static std::string MoneyText(double value);

@@ -15,6 +15,7 @@
 #include "game/GameData.h"
 #include "game/ScreenHooks.h"
 
+class BoosterService;
 class GameProgressionConfig;
 class FloorDictionary;
 class LevelData;
@@ -49,6 +50,9 @@ public:
 
     GameData currentGameData;
     engine::Ref<Tower> currentTower;
+    // The boosters of the run, on the manager's object; resumed once the tower is built and
+    // stored with the saved game. May be empty (a scene without boosters).
+    engine::Ref<BoosterService> boosters;
 
     static GameManager* Instance();
 
@@ -60,11 +64,17 @@ public:
     // The layout of template `index`, parsed on first use; the same object afterwards.
     std::shared_ptr<const LevelData> GetFloorLayout(int index);
 
-    // Money and the saved game, in one transaction of the preferences store.
+    // Money, the saved game and the running boosters, in one transaction of the preferences store.
     void SaveGameData();
+    // Earning refuses (with an error line) an amount that is not finite and ignores one of 0 or
+    // less; spending refuses a price that is not payable. Neither lets money pass the range of a
+    // double: the wallet always holds a finite amount of 0 or more.
     void EarnCurrency(double amount, glm::vec3 worldPosition, bool useAnim);
     bool SpendCurrency(double amount);
     bool HasCurrency(double amount) const;
+    // A price that can be paid: finite and not negative. A price beyond the range of a double (the
+    // next floor of a very tall tower) cannot; the floor purchase panel shows the top as reached.
+    static bool IsPayable(double price);
 
     // The next-level button of the construction popup: raises the level and saves.
     void NextLevel();
@@ -77,6 +87,7 @@ public:
 
 private:
     bool ChangeCurrency(double delta);
+    void LoadMoney();
     void LoadGameData();
 
     bool _levelLoaded = false;

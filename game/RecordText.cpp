@@ -196,11 +196,24 @@ std::unique_ptr<GameSpecificLevelData> ReadGameSpecific(const JsonReader& in) {
     return std::make_unique<FloorData>(ReadFloorMembers(in, FloorData()));
 }
 
+// A side of the grid: the path grid and every per-cell table are allocated from it.
+void ReadSide(const JsonReader& object, std::string_view key, int& field) {
+    const auto m = Member(object, key);
+    if (!m) return;
+    const int v = m->AsInt();
+    if (v < 0 || v > kMaxLayoutSide) {
+        m->Fail("expected a " + std::string(key) + " from 0 to " + std::to_string(kMaxLayoutSide) + " (a layout has at most " +
+                std::to_string(kMaxLayoutSide) + " by " + std::to_string(kMaxLayoutSide) + " cells), found " +
+                std::to_string(v));
+    }
+    field = v;
+}
+
 LevelData ReadLevel(const JsonReader& in) {
     in.ExpectObject();
     LevelData level;
-    ReadInt(in, "width", level.width);
-    ReadInt(in, "height", level.height);
+    ReadSide(in, "width", level.width);
+    ReadSide(in, "height", level.height);
     ReadArray(in, "gridObjects", [&](const JsonReader& item) { level.gridObjects.push_back(ReadGridObject(item)); });
     if (const auto m = Member(in, "gameData")) level.gameData = ReadGameSpecific(*m);
     return level;
@@ -209,19 +222,31 @@ LevelData ReadLevel(const JsonReader& in) {
 std::shared_ptr<TowerData> ReadTower(const JsonReader& in) {
     in.ExpectObject();
     auto tower = std::make_shared<TowerData>();
+    if (const auto floors = Member(in, "floorData"); floors && floors->value().is_array() &&
+                                                      floors->value().size() > static_cast<std::size_t>(kMaxSavedFloors)) {
+        floors->Fail("a tower has at most " + std::to_string(kMaxSavedFloors) + " floors, found " +
+                     std::to_string(floors->value().size()));
+    }
     ReadArray(in, "floorData", [&](const JsonReader& item) {
         tower->floorData.push_back(std::make_shared<FloorData>(ReadFloorMembers(item, FloorData())));
     });
     return tower;  // "FloorCount" follows from the list
 }
 
-GameData ReadGame(const JsonReader& in) {
+GameData ReadGame(const JsonReader& in, std::vector<std::string>* dropped) {
     in.ExpectObject();
     GameData game;
     ReadInt(in, "levelNo", game.levelNo);
     ReadBool(in, "isLevelStarted", game.isLevelStarted);
-    if (const auto m = Member(in, "levelData"); m && !m->value().is_null())
-        game.levelData = std::make_shared<const LevelData>(ReadLevel(*m));
+    if (const auto m = Member(in, "levelData"); m && !m->value().is_null()) {
+        try {
+            game.levelData = std::make_shared<const LevelData>(ReadLevel(*m));
+        } catch (const engine::JsonError& e) {
+            // The game never reads the layout back: losing it costs nothing, the floors everything.
+            if (!dropped) throw;
+            dropped->push_back(e.path() + ": " + e.message());
+        }
+    }
     ReadArray(in, "towerData", [&](const JsonReader& item) { game.towerData.push_back(ReadTower(item)); });
     return game;
 }
@@ -243,7 +268,12 @@ std::string WriteGameData(const GameData& data) {
 
 GameData ReadGameData(std::string_view text, const std::string& source) {
     const Json json = engine::ParseJson(text, source);
-    return ReadGame(JsonReader(json, source));
+    return ReadGame(JsonReader(json, source), nullptr);
+}
+
+GameData ReadGameData(std::string_view text, const std::string& source, std::vector<std::string>& dropped) {
+    const Json json = engine::ParseJson(text, source);
+    return ReadGame(JsonReader(json, source), &dropped);
 }
 
 std::string WriteLevelData(const LevelData& level) { return Compact(LevelJson(level)); }

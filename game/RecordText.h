@@ -13,10 +13,13 @@
 // value, unknown members are ignored, arrays take the text's length. Everything else is an error:
 // a text that is not JSON, a member of the wrong JSON kind (an integer where a string belongs, a
 // null where a number belongs, a null list), a number outside 32 bits, an enumeration value that
-// names no member. Errors are engine::JsonError naming the source, the JSON pointer of the bad
-// member and what was expected there; no partly read record is ever returned.
+// names no member, a layout side above kMaxLayoutSide or a tower of more than kMaxSavedFloors
+// floors (both refused before anything is built from them). Errors are engine::JsonError naming
+// the source, the JSON pointer of the bad member and what was expected there; no partly read
+// record is ever returned.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/GameData.h"
 #include "game/LevelData.h"
@@ -26,8 +29,16 @@ inline constexpr std::string_view kRecordsModuleName = "TowerGame";
 // "FloorData, TowerGame".
 std::string FloorDataTypeName();
 
+// Limits on what a text may ask the game to build.
+inline constexpr int kMaxLayoutSide = 256;
+inline constexpr int kMaxSavedFloors = 10000;
+
 std::string WriteGameData(const GameData& data);
 GameData ReadGameData(std::string_view text, const std::string& source = "game-data");
+// The same, except that a "levelData" that cannot be read is left out (null) instead of failing
+// the whole text: nothing reads it back. Each member left out adds "JSON pointer: problem" to
+// `dropped`.
+GameData ReadGameData(std::string_view text, const std::string& source, std::vector<std::string>& dropped);
 
 std::string WriteLevelData(const LevelData& level);
 LevelData ReadLevelData(std::string_view text, const std::string& source);

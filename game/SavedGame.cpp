@@ -20,3 +20,8 @@ std::optional<GameData> SavedGame::Load() {
     if (!PlayerPrefs::HasKey(Key)) return std::nullopt;
     return ReadGameData(PlayerPrefs::GetString(Key), std::string(Key));
 }
+
+std::optional<GameData> SavedGame::Load(std::vector<std::string>& dropped) {
+    if (!PlayerPrefs::HasKey(Key)) return std::nullopt;
+    return ReadGameData(PlayerPrefs::GetString(Key), std::string(Key), dropped);
+}

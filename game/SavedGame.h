@@ -3,7 +3,9 @@
 // "game-data", always written together in one transaction, so that a crash or a failed write
 // never leaves one of them newer than the other.
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/GameData.h"
 
@@ -19,4 +21,6 @@ public:
     // read throws engine::JsonError (source "game-data") saying what was expected where; what to
     // do then is the caller's decision.
     static std::optional<GameData> Load();
+    // The same, leaving out a "levelData" that cannot be read (ReadGameData's salvaging form).
+    static std::optional<GameData> Load(std::vector<std::string>& dropped);
 };

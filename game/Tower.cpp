@@ -58,6 +58,8 @@ Floor* Tower::GetFloor(int index) const {
 
 double Tower::NextFloorPrice() const { return Lazy::progressionConfig().NextFloorPrice(FloorCount()); }
 
+bool Tower::TopReached() const { return !GameManager::IsPayable(NextFloorPrice()); }
+
 std::vector<FloorConfigPtr> Tower::GetNextFloorOffers(int offerCount) const {
     const GameProgressionConfig& progression = Lazy::progressionConfig();
     if (_floors.empty()) return {progression.DefaultFirstFloor()};
@@ -131,10 +133,9 @@ void Tower::UpdateEmptyFloor() {
 
 bool Tower::PurchaseFloor(const FloorConfigPtr& config) {
     GameManager* gm = Lazy::gameManager;
-    if (!config || !gm || FloorCount() >= MaxFloors()) return false;
-    // A price past what a double holds (the price rule overflowed) is not a price.
-    const double price = NextFloorPrice();
-    if (!std::isfinite(price) || !gm->SpendCurrency(price)) return false;
+    // A tower at its "max_floors", or a price past what a double holds, sells no more floors.
+    if (!config || !gm || FloorCount() >= MaxFloors() || TopReached() || !gm->SpendCurrency(NextFloorPrice()))
+        return false;
     Floor* floor = AddNewFloor(config->Id());
     if (Floor* slot = EmptyFloor()) slot->gameObject()->SetActive(false);
     engine::Haptics::Medium();

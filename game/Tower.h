@@ -37,6 +37,9 @@ public:
     int MaxFloors() const { return static_cast<int>(_maxFloors.Value()); }
     float CurrentHeight() const { return _currentHeight; }
     double NextFloorPrice() const;
+    // The next floor's price is beyond the range of a double, so no floor can be bought any more:
+    // the floor purchase panel shows that the top is reached.
+    bool TopReached() const;
     std::vector<FloorConfigPtr> GetNextFloorOffers(int offerCount) const;
     // The configurations the offers are drawn from: the available ones less those of the highest
     // floors (`builtTopFirst` lists each built floor's configuration, top floor first), refilled
@@ -46,7 +49,7 @@ public:
     Floor* AddNewFloor(const std::string& floorId);
 
     // The construction slot's purchase: false (and nothing changed) when the wallet is short, the
-    // price is not a finite amount or the tower has its "max_floors".
+    // top is reached or the tower has its "max_floors".
     bool PurchaseFloor(const FloorConfigPtr& config);
 
     const Kavo::EffectsSystem::StatTable& StatMembers() const override;

@@ -84,7 +84,7 @@ void FloorPurchaseCanvas::SetPrice(double value) {
 void FloorPurchaseCanvas::RefreshInteractable() {
     if (!_initialPurchaseButton) return;
     // A price that is not a finite amount can never be paid.
-    const bool payable = !_maxed && std::isfinite(_currentValue) && _currentValue <= CurrentGame::money();
+    const bool payable = !_maxed && GameManager::IsPayable(_currentValue) && _currentValue <= CurrentGame::money();
     _initialPurchaseButton->SetInteractable(payable);
 }
 

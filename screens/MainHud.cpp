@@ -204,8 +204,8 @@ void MainHud::SetOffers(Floor& floor, const std::vector<std::shared_ptr<const Fl
     canvas->_parentFloor = &floor;
     canvas->UpdateCanvas(offers, price);
     const Tower* tower = floor.gameObject()->GetComponentInParent<Tower>();
-    const bool atTop = tower && tower->FloorCount() >= tower->MaxFloors();
-    if (atTop || !std::isfinite(price)) canvas->ToggleMaxed(true);
+    const bool atTop = tower && (tower->FloorCount() >= tower->MaxFloors() || tower->TopReached());
+    if (atTop || !GameManager::IsPayable(price)) canvas->ToggleMaxed(true);
     CheckIndicators();
 }
 

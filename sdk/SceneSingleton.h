@@ -105,12 +105,12 @@ public:
     // This type's state back to the start (test fixtures).
     static void Reset() { State() = Fresh(); }
 
-    void Awake() final { AwakeStep(State(), gameObject()->GetComponent<T>()); }
+    void Awake() final { AwakeStep(State(), gameObject()->template GetComponent<T>()); }
     void Start() override { StartStep(State()); }
     void OnDestroy() override { DestroyStep(State()); }
 
 protected:
-    void NotifyInstanceRepeated() override { engine::Destroy(gameObject()->GetComponent<T>()); }
+    void NotifyInstanceRepeated() override { engine::Destroy(gameObject()->template GetComponent<T>()); }
 
 private:
     static SceneSingletonState Fresh() {

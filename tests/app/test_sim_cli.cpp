@@ -6,7 +6,14 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Cli.h"
 
@@ -41,6 +48,8 @@ TEST_F(SimCliTest, ReportsTheRunAndTheProfileCarriesTheGameOn) {
     EXPECT_GT(report["earned"].get<double>(), 0.0);
     EXPECT_EQ(report["log_errors"], 0);
     EXPECT_EQ(report["events"]["LevelStarted_0"], 1);
+    // A first launch: the session and day-0 retention events, and the session's end at the quit.
+    for (const char* id : {"NewSession", "retention_0", "SessionTimeQuit"}) EXPECT_EQ(report["events"][id], 1) << id;
     ASSERT_EQ(report["timeline"].size(), 2u);  // at 60 and 120 s
     EXPECT_EQ(report["timeline"][1]["t"], 120.0);
     EXPECT_EQ(report["floor_ids"].size(), 1u);
@@ -60,6 +69,8 @@ TEST_F(SimCliTest, ReportsTheRunAndTheProfileCarriesTheGameOn) {
     EXPECT_EQ(second["product_levels"], report["product_levels"]);
     EXPECT_GE(second["money"].get<double>(), report["money"].get<double>());
     EXPECT_FALSE(second["events"].contains("LevelStarted_0"));
+    EXPECT_EQ(second["events"]["NewSession"], 1);
+    EXPECT_FALSE(second["events"].contains("retention_0"));  // reported once, on the first launch
 }
 
 TEST_F(SimCliTest, BadFlagsAndUnusableProfilesFailWithAMessage) {
@@ -75,6 +86,53 @@ TEST_F(SimCliTest, BadFlagsAndUnusableProfilesFailWithAMessage) {
     std::string content;
     std::getline(kept, content);
     EXPECT_EQ(content, "shopping list");
+}
+
+TEST_F(SimCliTest, SecondsMustBeAPositiveNumberOfAtMostTenYears) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"nan", "not NaN"}, {"1e15", "at most 10 years"}, {"1e308", "at most 10 years"}, {"1e400", "at most 10 years"},
+        {"inf", "at most 10 years"}, {"0", "above 0"}, {"-3", "above 0"}, {"12abc", "number of seconds"},
+    };
+    for (const auto& [seconds, said] : refused) {
+        SCOPED_TRACE(seconds);
+        const auto run = RunTower(std::string("sim --seconds ") + seconds);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(RunTower("sim --seconds 0.5").exitCode, 0);
+}
+
+TEST_F(SimCliTest, AStoppedRunLeavesNoTemporaryProfileBehind) {
+    const char* bin = std::getenv("TOWER_TOWER_BIN");
+    ASSERT_TRUE(bin && *bin);
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("tower-sim-", 0) == 0) names.push_back(entry.path().filename());
+        return names;
+    };
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("TMPDIR", dir.c_str(), 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(bin, bin, "sim", "--seconds", "100000", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Stopped once its profile is there, that is while it plays.
+        for (int i = 0; i < 600 && leftovers().empty(); ++i) ::usleep(50 * 1000);
+        EXPECT_FALSE(leftovers().empty()) << "the run made no profile";
+        ::usleep(200 * 1000);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

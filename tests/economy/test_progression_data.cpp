@@ -103,6 +103,8 @@ TEST(ProgressionData, ShippedFixtureLoadsWithEveryField) {
     EXPECT_FALSE(assets.boosterOffers[1].rewarded);
     EXPECT_FALSE(assets.boosterOffers[1].stackableDuration);
     EXPECT_DOUBLE_EQ(assets.boosterOffers[1].Price(), 500);
+    EXPECT_FLOAT_EQ(assets.boosterOffers[0].cooldown, 600);
+    EXPECT_DOUBLE_EQ(assets.boosterOffers[1].priceIncomeSeconds, 90);
 }
 
 TEST(ProgressionData, OptionalMembersTakeTheirDefaults) {
@@ -218,6 +220,14 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
           "an integer -1"}},
         {"booster that lasts no time", {{"Progression/Boosters.json", R"([{"op": "add", "path": "/boosters/1/duration", "value": 0}])"}},
          {"Progression/Boosters.json: /boosters/1/duration: a booster lasts more than 0 seconds, found an integer 0"}},
+        {"booster faults: free money offer, random-station offer on a floor stat, negative cooldown",
+         {{"Progression/Boosters.json", R"([{"op": "remove", "path": "/boosters/1/price"}, {"op": "remove", "path": "/boosters/1/priceIncomeSeconds"},
+                                            {"op": "replace", "path": "/boosters/0/effects/0/modifiers/0/statId", "value": "customer_interval"},
+                                            {"op": "replace", "path": "/boosters/0/cooldown", "value": -5}])"}},
+         {"Progression/Boosters.json: /boosters/0/cooldown: a cooldown cannot be negative, found an integer -5",
+          "Progression/Boosters.json: /boosters/0/effects/0/modifiers/0/statId: a pickRandomSupply offer changes one "
+          "product line, which has no stat \"customer_interval\" (prod_time, upgrade_cost and prod_price are a product line's)",
+          "Progression/Boosters.json: /boosters/1/price: a money offer needs a price or a priceIncomeSeconds above 0"}},
         {"several faults in one file at once",
          {{kProgression, R"([{"op": "remove", "path": "/managerPriceIndices"},
                              {"op": "replace", "path": "/upgradeTemplates/0/title", "value": ""},

@@ -129,3 +129,27 @@ TEST(Json, ParseErrorsNameTheFileAndPosition) {
     EXPECT_NE(e.message().find("line 3"), std::string::npos) << e.message();
     EXPECT_EQ(std::string(e.what()).rfind("Layout.json: (root): invalid JSON: ", 0), 0u) << e.what();
 }
+
+TEST(Json, ANumberBeyondTheRangeOfADoubleIsAnErrorAtItsPointer) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1e309", ""},
+        {R"({"a": 1e309})", "/a"},
+        {R"({"a": [1, 2, -1e999]})", "/a/2"},
+        {R"({"x": {"k/y": [[0], [3, 1E+400]]}})", "/x/k~1y/1/1"},
+        {R"({"a": [{"b": 1}, {"b": 2, "c": 1e309}]})", "/a/1/c"},
+    };
+    for (const auto& [text, pointer] : cases) {
+        SCOPED_TRACE(text);
+        const JsonError e = ErrorOf([&] { ParseJson(text, "big.json"); });
+        EXPECT_EQ(e.file(), "big.json");
+        EXPECT_EQ(e.path(), pointer);
+        EXPECT_NE(e.message().find("beyond the range of a double"), std::string::npos) << e.message();
+    }
+    // A 400-digit integer is read as a double, and is out of range the same way.
+    const JsonError e = ErrorOf([] { ParseJson("[" + std::string(400, '9') + "]", "big.json"); });
+    EXPECT_EQ(e.path(), "/0");
+    // Values around the failing one are still read as before.
+    const Json ok = ParseJson(R"({"a": [1.5e308, {"b": [true, null, "s"]}], "c": 1e-400})", "ok.json");
+    EXPECT_EQ(ok["a"][1]["b"][2], "s");
+    EXPECT_EQ(ok["c"].get<double>(), 0.0);
+}

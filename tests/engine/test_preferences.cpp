@@ -1,4 +1,5 @@
 #include "engine/Preferences.h"
+#include "engine/Sqlite.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,7 +10,10 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -272,4 +276,68 @@ TEST(Preferences, PlayerPrefsForwardsToTheCurrentStore) {
     PlayerPrefs::DeleteAll();
     EXPECT_TRUE(store->All().empty());
     PlayerPrefs::SetStore(nullptr);
+}
+
+TEST(Preferences, AScopeMakesAStoreCurrentAndPutsBackTheOneBefore) {
+    auto outer = PreferencesStore::Open(":memory:");
+    auto inner = PreferencesStore::Open(":memory:");
+    PlayerPrefs::SetStore(outer.get());
+    try {
+        PlayerPrefsScope scope(inner.get());
+        PlayerPrefs::SetInt("k", 2);
+        throw std::runtime_error("the run stops");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(&PlayerPrefs::Store(), outer.get());
+    EXPECT_EQ(inner->GetInt("k"), 2);
+    EXPECT_FALSE(outer->HasKey("k"));
+    PlayerPrefs::SetStore(nullptr);
+}
+
+TEST(Preferences, FailuresOfRightsAndRoomAreSaidInWords) {
+    struct Case {
+        int code, error;
+        const char* words;
+    };
+    const Case cases[] = {
+        {SQLITE_FULL, 0, "disk full"},
+        {SQLITE_IOERR_WRITE, ENOSPC, "disk full"},
+        {SQLITE_CANTOPEN, EACCES, "permission denied"},
+        {SQLITE_IOERR_WRITE, EROFS, "permission denied"},
+        {SQLITE_READONLY, 0, "permission denied"},
+        {SQLITE_CANTOPEN, ENOENT, ""},
+        {SQLITE_NOTADB, 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sqlite::FailureInWords(c.code, c.error), c.words) << c.code << " " << c.error;
+}
+
+// The tests run as any user: the refusal is made by a child that gives up its rights first.
+TEST_F(PreferencesFiles, AProfileThatMayNotBeOpenedSaysPermissionDenied) {
+    const std::string existing = PathOf("theirs.db");
+    PreferencesStore::Open(existing)->SetInt("x", 1);
+    fs::permissions(existing, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir_, fs::perms::owner_all);
+    const std::string fresh = PathOf("new.db");
+    for (const std::string& path : {existing, fresh}) {
+        SCOPED_TRACE(path);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+            try {
+                PreferencesStore::Open(path);
+            } catch (const PreferencesError& e) {
+                const std::string what = e.what();
+                ::_exit(what.find("permission denied") != std::string::npos &&
+                                what.find("not a preferences database") == std::string::npos
+                            ? 0
+                            : 1);
+            }
+            ::_exit(2);  // opened
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: opened, 3: could not give up the rights";
+    }
 }

@@ -2,6 +2,9 @@
 // saving only at pause and quit, a restart restoring everything, and the damaged-save cases.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "economy/FloorConfig.h"
 #include "economy/GameProgressionConfig.h"
 #include "economy/ShopUpgrade.h"
+#include "engine/Haptics.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/platform/PublisherAnalytics.h"
@@ -185,12 +189,189 @@ TEST_F(GameSessionTest, ASavedFloorWithTooFewProductLevelsStartsTheMissingOnesAt
     EXPECT_EQ(field.GetContainer(1)->Level(), 0);
 }
 
-TEST_F(GameSessionTest, ASaveWithoutATowerStartsANewTowerKeepingTheLevel) {
-    store->SetString("game-data", R"({"levelNo":4,"isLevelStarted":false,"levelData":null,"towerData":[]})");
-    GameManager& gm = session.Launch();
-    EXPECT_EQ(gm.currentGameData.levelNo, 4);
-    EXPECT_EQ(session.tower().FloorCount(), 0);
+// A damaged save starts the game with what can be kept, the original under a backup key and one
+// error line saying what was done; the quit save then holds the repaired game, which starts clean.
+TEST_F(GameSessionTest, ADamagedSaveKeepsItsProgressAndTheOriginalText) {
+    session.Launch();
+    ASSERT_TRUE(PlayerActions::BuyNextFloor(session.tower()));
+    CurrentGame::SetMoney(1e12);
+    ASSERT_TRUE(PlayerActions::BuyProductLevel(*session.tower().GetFloor(0)->Playfield()->GetContainer(0), 0));
+    session.manager().currentGameData.levelNo = 3;
+    session.Quit();
+    const std::string sound = store->GetString("game-data", "");
+    const std::string firstShop = *ReadGameData(sound).FirstTower()->floorData[0]->floorConfigId;
+    const std::vector<int> levels = ReadGameData(sound).FirstTower()->floorData[0]->productLevels;
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = sound;
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string shopMember = "\"floorConfigId\":\"" + firstShop + "\"";
+    const std::string levelsMember = "\"productLevels\":[" + std::to_string(levels[0]) + "," + std::to_string(levels[1]) + "]";
+
+    struct Case {
+        const char* name;
+        std::string text;
+        int floors;               // floors of the started tower
+        std::vector<int> levels;  // of floor 0, when there is one
+        const char* said;         // in the error line
+    };
+    const Case cases[] = {
+        {"renamed shop", replaced(shopMember, "\"floorConfigId\":\"old_shop\""), 1, levels, "the shop \"old_shop\" is not in the game"},
+        {"null shop", replaced(shopMember, "\"floorConfigId\":null"), 1, levels, "the shop null is not in the game"},
+        {"a path as shop", replaced(shopMember, "\"floorConfigId\":\"../../etc/passwd\""), 1, levels, "\"../../etc/passwd\""},
+        {"level beyond the maximum", replaced(levelsMember, "\"productLevels\":[2147483647,-4]"), 1, {-1, 0}, "at level 2147483647"},
+        {"no tower", R"({"levelNo":3,"isLevelStarted":false,"levelData":null,"towerData":[]})", 0, {}, "level 3 is kept"},
+        {"empty object", "{}", 0, {}, "it has no tower"},
+        {"unreadable layout", replaced("\"width\":", "\"width\":\"wide\",\"was\":"), 1, levels, "/levelData/width"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->DeleteAll();
+        store->SetString("game-data", c.text);
+        store->SetString("MoneyDouble", "1234.5");
+        engine::LogCapture log;
+        GameManager& gm = session.Launch();
+        const auto backups = KeysStartingWith(*store, "game-data-unreadable-");
+        ASSERT_EQ(backups.size(), 1u);
+        EXPECT_EQ(store->GetString(backups[0], ""), c.text);
+        ASSERT_EQ(log.CountLevel(engine::LogLevel::Error), 1u);
+        EXPECT_TRUE(log.Contains(backups[0]));
+        EXPECT_TRUE(log.Contains(c.said));
+        EXPECT_EQ(CurrentGame::money(), 1234.5);
+        EXPECT_EQ(gm.currentGameData.levelNo, c.name == std::string("empty object") ? 0 : 3);
+        ASSERT_EQ(session.tower().FloorCount(), c.floors);
+        if (c.text.find("\"levelData\":{") != std::string::npos) {  // kept, or the shipped one in its place
+            ASSERT_NE(gm.currentGameData.levelData, nullptr);
+            EXPECT_EQ(WriteLevelData(*gm.currentGameData.levelData), WriteLevelData(*gm.GetFloorLayout(0)));
+        }
+        if (c.floors > 0) {
+            idle::PlayField& field = *session.tower().GetFloor(0)->Playfield();
+            std::vector<int> expected = c.levels;
+            if (expected[0] < 0) expected[0] = field.GetContainer(0)->MaxLevel();
+            EXPECT_EQ(field.Record()->productLevels, expected);
+            EXPECT_EQ(field.FloorConfig()->Id(), gm.ProgressionConfig().DefaultFirstFloor()->Id());
+        }
+        session.Quit();
+
+        engine::LogCapture again;
+        session.Launch();
+        EXPECT_EQ(again.CountLevel(engine::LogLevel::Error), 0u);
+        EXPECT_EQ(KeysStartingWith(*store, "game-data-unreadable-").size(), 1u);
+        EXPECT_EQ(session.tower().FloorCount(), c.floors);
+        session.Quit();
+    }
+}
+
+TEST_F(GameSessionTest, MoneyStoredAsANumberIsReadAsThatNumber) {
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"integer", [&] { store->SetInt("MoneyDouble", 1500); }},
+        {"float", [&] { store->SetFloat("MoneyDouble", 2.5f); }},
+    };
+    const double expected[] = {1500, 2.5};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].first);
+        store->DeleteAll();
+        cases[i].second();
+        engine::LogCapture log;
+        session.Launch();
+        EXPECT_EQ(CurrentGame::money(), expected[i]);
+        ASSERT_EQ(KeysStartingWith(*store, "MoneyDouble-unreadable-").size(), 1u);
+        EXPECT_TRUE(log.Contains("stored as a number"));
+        session.Quit();
+        EXPECT_EQ(store->GetString("MoneyDouble", ""), CurrentGame::MoneyText(expected[i]));
+    }
+}
+
+TEST_F(GameSessionTest, ASoundSaveLoadsWithoutBackupOrError) {
+    session.Launch();
+    ASSERT_TRUE(PlayerActions::BuyNextFloor(session.tower()));
+    session.Quit();
+    const std::string text = store->GetString("game-data", "");
+    engine::LogCapture log;
+    session.Launch();
+    session.Quit();
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0u);
     EXPECT_TRUE(KeysStartingWith(*store, "game-data-unreadable-").empty());
+    EXPECT_EQ(store->GetString("game-data", ""), text);
+}
+
+TEST_F(GameSessionTest, TheWalletRefusesAmountsThatAreNotNumbersOrWouldLeaveItsRange) {
+    GameManager& gm = session.Launch();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double max = std::numeric_limits<double>::max();
+    struct Case {
+        const char* name;
+        double start;
+        std::function<bool()> act;  // what the call returned (true for an earn)
+        bool accepted;
+        double after;
+        std::size_t errors;
+    };
+    const Case cases[] = {
+        {"earn infinity", 10, [&] { gm.EarnCurrency(inf, {}, false); return true; }, true, 10, 1},
+        {"earn NaN", 10, [&] { gm.EarnCurrency(nan, {}, false); return true; }, true, 10, 1},
+        {"earn a negative amount", 10, [&] { gm.EarnCurrency(-5, {}, false); return true; }, true, 10, 0},
+        {"earn past the range", max, [&] { gm.EarnCurrency(max, {}, false); return true; }, true, max, 1},
+        {"earn", 10, [&] { gm.EarnCurrency(5, {}, false); return true; }, true, 15, 0},
+        {"spend a negative amount", 10, [&] { return gm.SpendCurrency(-50); }, false, 10, 1},
+        {"spend NaN", 10, [&] { return gm.SpendCurrency(nan); }, false, 10, 1},
+        {"spend infinity", inf, [&] { return gm.SpendCurrency(inf); }, false, inf, 1},
+        {"spend all", 10, [&] { return gm.SpendCurrency(10); }, true, 0, 0},
+        {"spend one more", 10, [&] { return gm.SpendCurrency(11); }, false, 10, 0},
+        {"has NaN", 10, [&] { return gm.HasCurrency(nan); }, false, 10, 0},
+        {"has infinity", inf, [&] { return gm.HasCurrency(inf); }, false, inf, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentGame::SetMoney(c.start);
+        engine::LogCapture log;
+        EXPECT_EQ(c.act(), c.accepted);
+        EXPECT_EQ(CurrentGame::money(), c.after);
+        EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), c.errors);
+    }
+}
+
+TEST_F(GameSessionTest, AFloorPricedBeyondTheRangeOfADoubleCannotBeBought) {
+    GameManager& gm = session.Launch();
+    Tower& tower = session.tower();
+    ASSERT_TRUE(PlayerActions::BuyNextFloor(tower));
+    EXPECT_FALSE(tower.TopReached());
+    // A save of a tower so tall that the next floor's price passes the range of a double.
+    int height = 1;
+    while (height < 2000 && std::isfinite(gm.ProgressionConfig().NextFloorPrice(height))) ++height;
+    if (height == 2000) GTEST_SKIP() << "the shipped prices stay finite up to 2000 floors";
+    GameData tall = GameData::CreateDefault();
+    for (int i = 0; i < height; ++i)
+        tall.FirstTower()->floorData.push_back(std::make_shared<FloorData>(*gm.currentGameData.FirstTower()->floorData[0]));
+    session.Quit();
+    store->SetString("game-data", WriteGameData(tall));
+    store->SetString("MoneyDouble", CurrentGame::MoneyText(std::numeric_limits<double>::max()));
+
+    session.Launch();
+    ASSERT_EQ(session.tower().FloorCount(), height);
+    EXPECT_FALSE(std::isfinite(session.tower().NextFloorPrice()));
+    EXPECT_TRUE(session.tower().TopReached());
+    EXPECT_FALSE(PlayerActions::BuyNextFloor(session.tower()));
+    EXPECT_EQ(session.tower().FloorCount(), height);
+    EXPECT_EQ(CurrentGame::money(), std::numeric_limits<double>::max());
+}
+
+TEST_F(GameSessionTest, TheStoredVibrationSwitchHoldsFromTheFirstFrame) {
+    for (const int stored : {0, 1}) {
+        SCOPED_TRACE(stored);
+        store->SetInt("vibrate-state", stored);
+        engine::Haptics::SetEnabled(stored == 0);  // as the previous session left it
+        GameManager& gm = session.Launch();
+        EXPECT_EQ(engine::Haptics::Enabled(), stored == 1);
+        const auto before = engine::Haptics::Total();
+        gm.EarnCurrency(5, {}, false);
+        EXPECT_EQ(engine::Haptics::Total() - before, stored == 1 ? 1u : 0u);
+        session.Quit();
+    }
 }
 
 }  // namespace

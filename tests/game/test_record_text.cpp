@@ -217,6 +217,12 @@ TEST(RecordText, BadTextsAreErrorsThatSayWhatWasExpectedWhere) {
         {R"({"levelData":{"gridObjects":[{"prefabName":5}]}})", "/levelData/gridObjects/0/prefabName",
          "expected a string"},
         {R"({"levelData":{"width":"10"}})", "/levelData/width", "expected an integer"},
+        {R"({"levelData":{"width":257}})", "/levelData/width", "at most 256 by 256 cells), found 257"},
+        {R"({"levelData":{"width":4,"height":-1}})", "/levelData/height", "expected a height from 0 to 256"},
+        {R"({"levelData":{"width":46341,"height":46341}})", "/levelData/width", "found 46341"},
+        {R"({"levelNo":1e309})", "/levelNo", "the number 1e309 is beyond the range of a double"},
+        {R"({"towerData":[{"floorData":[{"productLevels":[0,-1e309]}]}]})", "/towerData/0/floorData/0/productLevels/1",
+         "beyond the range of a double"},
         {R"({"levelData":{"gameData":{"floorConfigId":"x"}}})", "/levelData/gameData", "\"$type\""},
         {R"({"levelData":{"gameData":{"$type":"ShopData, TowerGame"}}})", "/levelData/gameData/$type",
          "expected the type name FloorData, TowerGame, found \"ShopData, TowerGame\""},
@@ -227,8 +233,14 @@ TEST(RecordText, BadTextsAreErrorsThatSayWhatWasExpectedWhere) {
         {R"({"levelData":{"gameData":{"$type":"FloorData","productLevels":null}}})",
          "/levelData/gameData/productLevels", "expected an array, found null"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+    std::string tooTall = R"({"towerData":[{"floorData":[)";
+    for (int i = 0; i <= kMaxSavedFloors; ++i) tooTall += i ? ",{}" : "{}";
+    tooTall += "]}]}";
+    const Case limits[] = {{tooTall.c_str(), "/towerData/0/floorData", "a tower has at most 10000 floors, found 10001"}};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(limits[0]);
+    for (const Case& c : all) {
+        SCOPED_TRACE(std::string(c.text).substr(0, 120));
         try {
             (void)ReadGameData(c.text);
             ADD_FAILURE() << "read without error";

@@ -1,0 +1,131 @@
+// The start of the application as a phone runs it: the "Splash" scene with the SDK core, the splash
+// canvas and its loader; the consent module's template under "Initializers"; the pre-permission
+// popup.
+#include "content/GameScene.h"
+#include "engine/AnimationCurve.h"
+#include "engine/Color.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Prefab.h"
+#include "engine/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIBuild.h"
+#include "sdk/AppLoader.h"
+#include "sdk/ConsentInitializer.h"
+#include "sdk/KavoCore.h"
+#include "sdk/PrePermissionPopup.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+
+constexpr glm::vec2 kReferenceResolution{1080, 1920};
+constexpr int kSplashSortingOrder = 1000;  // above every canvas of the game while it fades
+constexpr int kPopupSortingOrder = 2000;   // above the splash
+
+void MakeRootCanvas(GameObject& root, int sortingOrder) {
+    RectTransform::Require(&root);
+    auto* canvas = root.AddComponent<engine::Canvas>();
+    canvas->SetSortingOrder(sortingOrder);
+    auto* scaler = root.AddComponent<engine::CanvasScaler>();
+    scaler->SetUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+    scaler->SetReferenceResolution(kReferenceResolution);
+    scaler->SetMatchWidthOrHeight(0.5f);
+    root.AddComponent<engine::TouchReceiver>();
+}
+
+engine::Image* AddImage(engine::Transform* parent, std::string name, Color color) {
+    RectTransform* rt = engine::CreateUIObject(std::move(name), parent);
+    auto* image = rt->gameObject()->AddComponent<engine::Image>();
+    image->SetColor(color);
+    return image;
+}
+
+engine::Text* AddLabel(engine::Transform* parent, std::string name, std::string text, float size, Color color) {
+    RectTransform* rt = engine::CreateUIObject(std::move(name), parent);
+    auto* label = rt->gameObject()->AddComponent<engine::Text>();
+    label->SetText(std::move(text));
+    label->SetFontSize(size);
+    label->SetAlignment(engine::TextAlignment::Center);
+    label->SetWordWrapping(true);
+    label->SetColor(color);
+    label->SetRaycastTarget(false);
+    return label;
+}
+
+engine::Button* AddButton(engine::Transform* parent, std::string name, std::string caption, Color color,
+                          glm::vec2 position) {
+    engine::Image* face = AddImage(parent, std::move(name), color);
+    engine::Place(face->rectTransform(), {0.5f, 0}, {0.5f, 0}, {300, 120}, position);
+    engine::Text* label = AddLabel(face->transform(), "Label", std::move(caption), 48, engine::Colors::White);
+    engine::Stretch(label->rectTransform());
+    return face->gameObject()->AddComponent<engine::Button>();
+}
+
+void BuildPrePermissionPopup(GameObject& root) {
+    MakeRootCanvas(root, kPopupSortingOrder);
+    auto* popup = root.AddComponent<kavo::PrePermissionPopup>();
+    // A dim cover that keeps touches off the game behind.
+    engine::Image* cover = AddImage(root.transform(), "Cover", Color{0, 0, 0, 0.6f});
+    engine::Stretch(cover->rectTransform());
+
+    engine::Image* panel = AddImage(root.transform(), "Panel", Color{0.98f, 0.96f, 0.92f, 1});
+    engine::Place(panel->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {860, 620}, {0, 0});
+    popup->_animParent = panel->transform();
+    engine::Text* title = AddLabel(panel->transform(), "Title", "Before we go on", 60, Color{0.2f, 0.2f, 0.25f, 1});
+    engine::Place(title->rectTransform(), {0.5f, 1}, {0.5f, 1}, {780, 90}, {0, -40});
+    engine::Text* message =
+        AddLabel(panel->transform(), "Message",
+                 "We use your data to show you ads that fit you better and to keep the game free. "
+                 "May we ask for your permission?",
+                 40, Color{0.25f, 0.25f, 0.3f, 1});
+    engine::Place(message->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {780, 260}, {0, 30});
+    popup->_text = message;
+    popup->_noButton = AddButton(panel->transform(), "NoButton", "Not now", Color{0.6f, 0.6f, 0.64f, 1}, {-180, 50});
+    popup->_yesButton = AddButton(panel->transform(), "YesButton", "Yes", Color{0.2f, 0.65f, 0.35f, 1}, {180, 50});
+    // Out-back in, in-back out.
+    popup->_openAnim = engine::AnimationCurve({{0, 0, 0, 0}, {0.7f, 1.1f, 0, 0}, {1, 1, 0, 0}});
+    popup->_closeAnim = engine::AnimationCurve({{0, 1, 0, 0}, {0.3f, 1.1f, 0, 0}, {1, 0, 0, 0}});
+}
+
+void BuildSplashScene() {
+    // The core first: the loader needs it when its first frame runs.
+    GameObject::Create("KavoCore")->AddComponent<kavo::KavoCore>();
+
+    GameObject* canvasObject = GameObject::Create("SplashCanvas");
+    MakeRootCanvas(*canvasObject, kSplashSortingOrder);
+    auto* group = canvasObject->AddComponent<engine::CanvasGroup>();
+    engine::Image* background = AddImage(canvasObject->transform(), "Background", Color{0.13f, 0.15f, 0.22f, 1});
+    engine::Stretch(background->rectTransform());
+    engine::Image* logo = AddImage(canvasObject->transform(), "Logo", Color{0.98f, 0.78f, 0.25f, 1});
+    engine::Place(logo->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {480, 480}, {0, 80});
+    engine::Text* name = AddLabel(logo->transform(), "Name", "TOWER", 120, Color{0.13f, 0.15f, 0.22f, 1});
+    engine::Stretch(name->rectTransform());
+
+    auto* loader = GameObject::Create("AppLoader")->AddComponent<kavo::AppLoader>();
+    loader->_logo = logo;
+    loader->_splashCanvas = group;
+    loader->_gameSceneName = kGameSceneName;
+    // Fade in over the first third, hold, fade a little at the end; a gentle swell of the scale.
+    loader->_alphaCurve = engine::AnimationCurve({{0, 0, 0, 0}, {0.3f, 1, 0, 0}, {0.85f, 1, 0, 0}, {1, 0.8f, 0, 0}});
+    loader->_scaleCurve = engine::AnimationCurve::EaseInOut(0, 0, 1, 1);
+}
+
+}  // namespace
+
+void RegisterStartupContent(engine::Engine& engine) {
+    engine::Templates::Register(engine::MakePrefab("PrePermissionPopup", BuildPrePermissionPopup));
+    engine::Templates::Register(engine::MakePrefab("Initializers/ConsentInitializer", [](GameObject& root) {
+        root.AddComponent<kavo::ConsentInitializer>()->_prePopupTemplate = engine::Templates::Load("PrePermissionPopup");
+    }));
+    engine.RegisterScene(kSplashSceneName, BuildSplashScene);
+}
+
+}  // namespace content
