@@ -1,25 +1,29 @@
-// The whole game headless with a big tower: ten floors bought through the player's operations,
-// every floor with its manager and its products raised to level 40, stepped at 1/60 s once the
-// floors are busy. Reports frames per second of simulated play and the cost of one floor in one
-// frame (everything the frame does, divided by the floors).
+// The whole game headless with a big tower: N floors (1, 10, 30, 100) bought through the player's
+// operations, every floor with its manager and its products raised to level 40, stepped at 1/60 s
+// once the floors are busy. Reports frames per second of simulated play and the cost of one floor
+// in one frame (everything the frame does, divided by the floors): flat in N when a floor costs
+// only what happens on it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "game/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/PlayerActions.h"
+#include "engine/GameObject.h"
+#include "engine/physics/Physics.h"
+#include "idle/Actor.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
 #include "tests/support/GameSession.h"
 
 namespace {
 
-constexpr int kFloors = 10;
 constexpr int kProductLevel = 40;
 constexpr int kFramesPerIteration = 600;  // ten simulated seconds
 
@@ -30,11 +34,11 @@ struct BigTower {
     int managers = 0;
     int levels = 0;
 
-    BigTower() {
+    explicit BigTower(int wanted) {
         session.Launch(1);
         Tower& tower = session.tower();
         // Money is no object: the tower is built the way a player would, one purchase at a time.
-        for (int guard = 0; tower.FloorCount() < kFloors && guard < 100; ++guard) {
+        for (int guard = 0; tower.FloorCount() < wanted && guard < 2 * wanted + 10; ++guard) {
             CurrentGame::SetMoney(1e300);
             PlayerActions::BuyNextFloor(tower, 0);
             session.StepSeconds(2);  // the new floor opens
@@ -54,14 +58,14 @@ struct BigTower {
                 ++zone;
             }
         }
-        if (floors < kFloors) throw std::runtime_error("the tower did not reach ten floors");
+        if (floors < wanted) throw std::runtime_error("the tower did not reach " + std::to_string(wanted) + " floors");
         session.StepSeconds(60);  // customers arrive, queues fill, managers start their rounds
     }
 };
 
-void BM_TowerOfTenFloors(benchmark::State& state) {
+void BM_TowerOfFloors(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-    auto tower = std::make_unique<BigTower>();  // set-up, before the timed loop
+    auto tower = std::make_unique<BigTower>(static_cast<int>(state.range(0)));  // set-up, before the timed loop
     for (auto _ : state) tower->session.Step(kFramesPerIteration);
     const double frames = static_cast<double>(state.iterations()) * kFramesPerIteration;
     state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
@@ -70,10 +74,16 @@ void BM_TowerOfTenFloors(benchmark::State& state) {
     state.counters["floors"] = tower->floors;
     state.counters["managers"] = tower->managers;
     state.counters["levels_bought"] = tower->levels;
+    // How busy a floor is: floors differ (later ones have more lines and desks), so the cost per
+    // floor is read together with the actors and colliders per floor.
+    state.counters["actors_per_floor"] =
+        static_cast<double>(engine::FindObjectsOfType<idle::Actor>().size()) / tower->floors;
+    state.counters["colliders_per_floor"] =
+        static_cast<double>(engine::Physics::World().ColliderCount()) / tower->floors;
     tower.reset();
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
-BENCHMARK(BM_TowerOfTenFloors)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_TowerOfFloors)->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

@@ -47,15 +47,16 @@ engine::Routine ManagerActor::ActorLifeCycleRoutine() {
 }
 
 void ManagerActor::Update() {
-    // Most frames the manager stands still among tips that stay where they are.
-    const std::uint64_t placed = transform()->worldMatrixStamp();
-    const std::uint64_t tipStamp = engine::Physics::World().QueryStamp(_tipLayer);
-    if (_foundNothing && placed == _lookedFrom && tipStamp == _tipsAt) return;
-    const int found = engine::Physics::OverlapSphereNonAlloc(transform()->position(), 0.25f, _tipCollisionBuffer,
-                                                             _tipLayer, engine::QueryTriggerInteraction::Collide);
-    _foundNothing = found == 0;
-    _lookedFrom = placed;
-    _tipsAt = tipStamp;
+    // Tips lie on the manager's own floor: the search looks only at that floor's waiting tips, so
+    // a manager costs the same in a tower of any height.
+    _floorTips.clear();
+    if (const PlayField* field = playField.Get())
+        for (const auto& spot : field->TipCells())
+            if (const SimpleCollectible* tip = spot ? spot->CurrentTip() : nullptr) _floorTips.push_back(tip->Collider());
+    if (_floorTips.empty()) return;
+    const int found = engine::Physics::World().OverlapSphereAmong(transform()->position(), 0.25f, _floorTips,
+                                                                  _tipCollisionBuffer, _tipLayer,
+                                                                  engine::QueryTriggerInteraction::Collide);
     // Collect from copies: collecting may change what the buffer points at.
     std::array<engine::Ref<SimpleCollectible>, 5> tips;
     for (int i = 0; i < found; ++i)

@@ -3,6 +3,7 @@
 // seconds at each, and collects every tip it passes within reach.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/physics/Layers.h"
 #include "idle/Actor.h"
@@ -29,11 +30,7 @@ private:
     int _prevWaypoint = 0;
     std::vector<Cell> _waypoints;
     std::array<engine::Collider*, 5> _tipCollisionBuffer{};
-    // The last look found nothing; where the manager stood then and the tip layer's query stamp:
-    // while both hold, another look would find nothing again.
-    bool _foundNothing = false;
-    std::uint64_t _lookedFrom = 0;
-    std::uint64_t _tipsAt = 0;
+    std::vector<engine::Collider*> _floorTips;  // the colliders of the tips waiting on its floor, this frame
 };
 
 }  // namespace idle

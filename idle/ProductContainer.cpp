@@ -19,6 +19,9 @@ ProductContainer::ProductContainer(int index, int floorIndex, std::shared_ptr<Fl
                                    std::shared_ptr<const GameProgressionConfig> progression)
     : _floorData(std::move(fData)), _progression(std::move(progression)), _index(index), _floorIndex(floorIndex) {
     if (_progression) milestones = &_progression->DefaultProductMilestones();
+    // Fixed for the line's life (the configuration is shared and never changes): worked out once,
+    // not at every price and cost asked for.
+    _multiplier = _progression ? _progression->ProductMultiplier(_floorIndex, _index) : 1.0;
 }
 
 const StatTable& ProductContainer::StatMembers() const {
@@ -36,9 +39,7 @@ int ProductContainer::MaxLevel() const {
     return milestones->Milestones().back().Level();
 }
 
-double ProductContainer::Multiplier() const {
-    return _progression ? _progression->ProductMultiplier(_floorIndex, _index) : 1.0;
-}
+double ProductContainer::Multiplier() const { return _multiplier; }
 
 double ProductContainer::GetProductPrice() const { return productPrice.Value() * Multiplier(); }
 

@@ -72,6 +72,7 @@ private:
 
     std::shared_ptr<FloorData> _floorData;
     std::shared_ptr<const GameProgressionConfig> _progression;
+    double _multiplier = 1.0;  // of the line's floor and place, from the progression
     int _index;
     int _floorIndex;
     int _level = 0;

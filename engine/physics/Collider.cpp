@@ -53,6 +53,17 @@ Bounds BoxAabb(const glm::vec3& c, const glm::vec3 axes[3], const glm::vec3& hal
 
 Collider::~Collider() = default;
 
+void Collider::Touch() {
+    ++shapeVersion_;
+    ++settingsChanges_;
+    // The world's next pass looks at this collider again (one outside the world is measured
+    // afresh when it comes in).
+    if (worldIndex_ >= 0 && !settingsNoted_) {
+        settingsNoted_ = true;
+        Physics::World().NoteSettingsChanged(this);
+    }
+}
+
 void Collider::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -59,16 +59,14 @@ protected:
     // Raised by every setter of what the world shape is made of (besides the transform), so the
     // physics world knows when a shape it measured is out of date.
     std::uint32_t shapeVersion_ = 0;
-    void Touch() {
-        ++shapeVersion_;
-        ++settingsChanges_;
-    }
+    void Touch();
 
 private:
     friend class PhysicsWorld;
     bool enabled_ = true;
     bool isTrigger_ = false;
     int worldIndex_ = -1;  // slot in the physics world's collider list while registered
+    bool settingsNoted_ = false;  // listed with the world as changed since its last trigger pass
     static inline std::uint64_t settingsChanges_ = 0;
 };
 

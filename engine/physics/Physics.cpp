@@ -182,6 +182,10 @@ void PhysicsWorld::Remove(Collider* c) {
     Unwatch(i);
     const auto last = static_cast<std::uint32_t>(colliders_.size() - 1);
     std::erase(fresh_, static_cast<std::uint32_t>(i));
+    if (c->settingsNoted_) {
+        std::erase(settingsChanged_, c);
+        c->settingsNoted_ = false;
+    }
     if (i != last) {
         // The last slot moves into this one.
         watched_[info_.back().watch].slots.rename(last, static_cast<std::uint32_t>(i));
@@ -393,6 +397,32 @@ int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::span
     return static_cast<int>(n);
 }
 
+int PhysicsWorld::OverlapSphereAmong(const glm::vec3& center, float radius, std::span<Collider* const> candidates,
+                                     std::span<Collider*> results, LayerMask mask, QueryTriggerInteraction q) const {
+    if (results.empty() || !(radius >= 0)) return 0;
+    RefreshLayers();
+    // OverlapSphere goes through a layer's slots in slot order: so do the candidates' slots.
+    among_.clear();
+    for (const Collider* c : candidates)
+        if (c && c->worldIndex_ >= 0 && mask.Contains(layers_[static_cast<std::size_t>(c->worldIndex_)]))
+            among_.push_back(static_cast<std::uint32_t>(c->worldIndex_));
+    std::sort(among_.begin(), among_.end());
+    among_.erase(std::unique(among_.begin(), among_.end()), among_.end());
+    const bool triggers = SeesTriggers(q);
+    const Bounds query(center, glm::vec3(radius * 2));
+    physics::WorldShape shape;
+    std::size_t n = 0;
+    for (const std::uint32_t i : among_) {
+        Collider* c = colliders_[i];
+        if (c->isTrigger() && !triggers) continue;
+        const physics::WorldShape& s = ShapeOf(i, shape);
+        if (!s.aabb.Intersects(query) || !physics::SphereOverlapsShape(center, radius, s)) continue;
+        results[n++] = c;
+        if (n == results.size()) break;
+    }
+    return static_cast<int>(n);
+}
+
 std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float radius, LayerMask mask,
                                               QueryTriggerInteraction q) {
     PhysicsWorld& w = World();
@@ -588,8 +618,8 @@ void PhysicsWorld::EnsureHeardGrid() {
 }
 
 // Measures a collider again when anything the pair test reads of it may have changed; true when
-// it did. `quick`: no collider setting changed anywhere and no body is about, so an unchanged
-// world stamp of its transform says enough.
+// it did. `quick`: no setting of this collider changed since the last pass and no body is about,
+// so an unchanged world stamp of its transform says enough.
 bool PhysicsWorld::Measure(std::size_t i, bool quick, bool mayDefer) {
     ColliderInfo& info = info_[i];
     const std::uint64_t stamp = info.transform->worldMatrixStamp();
@@ -804,10 +834,7 @@ void PhysicsWorld::UpdateTriggers() {
     const std::size_t n = colliders_.size();
     moved_.assign(n, 0);
     movedSlots_.clear();
-    const std::uint64_t settings = Collider::SettingsChanges();
-    const bool settingsKept = settings == settingsAt_;
-    settingsAt_ = settings;
-    const bool quick = settingsKept && bodies_.empty();
+    const bool quick = bodies_.empty();
     // The last body just went: every collider that had one must be looked at.
     const bool bodiesWent = hadBodies_ && bodies_.empty();
     // Hearing first, on the shapes of the last pass, so that contacts taken on are compared with
@@ -821,6 +848,13 @@ void PhysicsWorld::UpdateTriggers() {
                 movedSlots_.push_back(i);
             }
         };
+        for (Collider* c : settingsChanged_) {
+            const auto i = static_cast<std::uint32_t>(c->worldIndex_);
+            if (!moved_[i] && Measure(i, false)) {
+                moved_[i] = 1;
+                movedSlots_.push_back(i);
+            }
+        }
         for (const std::uint32_t f : fresh_) look(f);
         // Each listed transform is heard again from now on, and its colliders are looked at while
         // it is at hand (measuring moves nothing, so no notice is missed in between).
@@ -835,12 +869,14 @@ void PhysicsWorld::UpdateTriggers() {
         for (std::size_t i = 0; i < n; ++i) {
             // The transforms lie all over the heap: ask for the next ones early.
             if (i + 8 < n) __builtin_prefetch(info_[i + 8].transform);
-            if (Measure(i, quick)) {
+            if (Measure(i, quick && !colliders_[i]->settingsNoted_)) {
                 moved_[i] = 1;
                 movedSlots_.push_back(static_cast<std::uint32_t>(i));
             }
         }
     }
+    for (Collider* c : settingsChanged_) c->settingsNoted_ = false;
+    settingsChanged_.clear();
     changed_.clear();
     changedSeen_ = 0;
     movingLayers_ = 0;

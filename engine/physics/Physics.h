@@ -64,6 +64,11 @@ public:
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggerInteraction q) const;
     int OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
                       QueryTriggerInteraction q) const;
+    // The same search among `candidates` only, found in the same order: for a caller that knows
+    // which colliders can be near (those of its own floor), at a cost that does not grow with the
+    // rest of the world. Candidates that are not in the world (inactive, disabled) are not found.
+    int OverlapSphereAmong(const glm::vec3& center, float radius, std::span<Collider* const> candidates,
+                           std::span<Collider*> results, LayerMask mask, QueryTriggerInteraction q) const;
 
     // A number that stays the same while nothing a query on `mask` could find has changed: no
     // collider on those layers came, went, moved or changed shape, and no object with colliders
@@ -84,6 +89,8 @@ public:
     void Remove(Collider* c);
     void Add(Rigidbody* b);
     void Remove(Rigidbody* b);
+    // A registered collider's shape or trigger flag changed: the next pass measures it in full.
+    void NoteSettingsChanged(Collider* c) { settingsChanged_.push_back(c); }
 
 private:
     struct Contact;
@@ -258,7 +265,10 @@ private:
     std::vector<std::uint32_t> visit_;  // per slot: the last search that looked at it
     std::uint32_t visitMark_ = 0;
     std::vector<Contact> now_;
-    std::uint64_t settingsAt_ = 0;  // Collider::SettingsChanges() at the last pass
+    mutable std::vector<std::uint32_t> among_;  // slots of OverlapSphereAmong's candidates
+    // Colliders whose settings changed since the last pass (each once, while settingsNoted_):
+    // only they are measured in full; the others keep their shapes while their transforms hold.
+    std::vector<Collider*> settingsChanged_;
 
     // Queries go by layer: the layer of each slot and the slots of each layer in slot order,
     // kept up as colliders come and go, rebuilt when an object with colliders changed layer.

@@ -74,7 +74,20 @@ void GridObjectSupply::OnProductLevelUp() {
     CheckUpgrades();
 }
 
-void GridObjectSupply::OnCurrencyChanged(double /*previous*/, double /*current*/) { CheckUpgrades(); }
+void GridObjectSupply::OnCurrencyChanged(double /*previous*/, double current) {
+    // Every change of money reaches every station of the tower, and nearly all of them leave what
+    // a station shows as it is: the comparison with the next level's cost comes first, the whole
+    // check only when the marker would be made, kept or faded differently.
+    const ProductContainer* line = GetProductContainer();
+    const bool affordable = line && current >= line->GetUpgradeCost() && line->NextMilestone(line->Level()) != nullptr;
+    if (affordable ? CurrentIndicator() != nullptr || !CanMakeMarker() : CurrentIndicator() == nullptr) return;
+    CheckUpgrades();
+}
+
+bool GridObjectSupply::CanMakeMarker() {
+    const GameManager* gm = Lazy::gameManager;
+    return gm && gm->hooks.upgradeIndicators;
+}
 
 void GridObjectSupply::OnEmployeeArrived(Actor* /*actor*/) {
     if (engine::Animator* animator = gridObjectAnimator.Get()) animator->SetTrigger("ActionStartTrigger");
