@@ -6,6 +6,9 @@
 #include "economy/FloorConfig.h"
 #include "engine/Engine.h"
 #include "engine/ui/Text.h"
+#include "idle/Actor.h"
+#include "idle/ManagerActor.h"
+#include "idle/template/ActorManager.h"
 #include "screens/Feedback.h"
 #include "screens/UpgradeIndicator.h"
 #include "screens/UpgradePopup.h"
@@ -302,6 +305,27 @@ TEST_F(ScreensTest, ScrollLocksAndTheDragLimits) {
     session.Step(1);
     EXPECT_FLOAT_EQ(player.cameraMaxY, player.CameraHeight());
     EXPECT_FLOAT_EQ(Player::kFollowDepth, player._cameraFollow->position().z);
+}
+
+}  // namespace
+}  // namespace screenstest
+
+namespace screenstest {
+namespace {
+
+TEST_F(ScreensTest, NewCustomersAndManagersStandUprightOnEveryFloor) {
+    BuyFirstFloor();
+    CurrentGame::SetMoney(1e30);
+    ASSERT_TRUE(tower().PurchaseFloor(PurchaseCanvas().CurrentOffers()[0]));
+    session.StepSeconds(3);
+    idle::ActorManager* actors = tower().GetFloor(1)->Playfield()->ActorManager();
+    ASSERT_NE(nullptr, actors);
+    engine::Transform* made[] = {actors->CreateCustomerActor()->transform(), actors->CreateManager()->transform()};
+    for (engine::Transform* t : made) {
+        const glm::vec3 up = t->rotation() * glm::vec3(0, 1, 0);
+        EXPECT_NEAR(1.0f, up.y, 1e-5f) << t->gameObject()->GetName();
+        EXPECT_NEAR(-1.0f, t->forward().z, 1e-5f);
+    }
 }
 
 }  // namespace
