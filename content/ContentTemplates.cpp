@@ -24,6 +24,7 @@ void RegisterContentTemplates() {
     RegisterScreenTemplates();
     RegisterTowerTemplates();
     RegisterGameTemplates();
+    RegisterBoosterTemplates();
 }
 
 idle::PlayField* BuildPlayField(engine::Transform* parent) {

@@ -25,6 +25,8 @@ void RegisterTowerTemplates();       // "Tower" with its construction slot, "Flo
 // "GameManager", filled with the shipped designer data when it is made (which throws
 // DesignerDataError on broken data, before anything is built), and "Effects/MoneyEarn".
 void RegisterGameTemplates();
+// "RewardedVideoPanel", the stand-in rewarded video's countdown panel.
+void RegisterBoosterTemplates();
 
 // The HUD ("HUD", whose root is the "MainCanvas"), the settings window ("SettingsPopup") and the
 // screens' parts ("Screens/UpgradeIndicator", "Screens/FloatingText", "Screens/UpgradeItem").

@@ -47,6 +47,7 @@ void RegisterGameTemplates() {
         if (auto* player = engine::FindObjectOfType<Player>()) gm->hooks.camera = player;
         auto* boosters = root.AddComponent<BoosterService>();
         boosters->_offers = std::move(assets.boosterOffers);
+        boosters->_rewardedUpgradeCooldown = assets.rewardedUpgradeCooldown;
         gm->boosters = boosters;
     }));
 }

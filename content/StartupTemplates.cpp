@@ -18,6 +18,7 @@
 #include "sdk/ConsentInitializer.h"
 #include "sdk/KavoCore.h"
 #include "sdk/PrePermissionPopup.h"
+#include "sdk/RewardedVideoStandIn.h"
 
 namespace content {
 namespace {
@@ -97,7 +98,12 @@ void BuildPrePermissionPopup(GameObject& root) {
 
 void BuildSplashScene() {
     // The core first: the loader needs it when its first frame runs.
-    GameObject::Create("KavoCore")->AddComponent<kavo::KavoCore>();
+    GameObject* core = GameObject::Create("KavoCore");
+    // No ad network here: the rewarded video is a countdown panel. It is on the core's object
+    // before the core is made, so the core takes it as its ad manager.
+    auto* ads = core->AddComponent<kavo::RewardedVideoStandIn>();
+    ads->_panelTemplate = engine::Templates::Load("RewardedVideoPanel");
+    core->AddComponent<kavo::KavoCore>();
 
     GameObject* canvasObject = GameObject::Create("SplashCanvas");
     MakeRootCanvas(*canvasObject, kSplashSortingOrder);

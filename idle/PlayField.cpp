@@ -1,5 +1,7 @@
 #include "idle/PlayField.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -365,11 +367,18 @@ void PlayField::OnProductLevelUp() {
 }
 
 bool PlayField::PurchaseUpgrade(const ProceduralUpgrade* upgrade) {
+    // Only an upgrade on offer is looked at: the pointer may be one that was bought (and freed).
+    for (const auto& offered : _availableUpgrades)
+        if (offered.get() == upgrade) return PurchaseUpgrade(upgrade, offered->Price());
+    return false;
+}
+
+bool PlayField::PurchaseUpgrade(const ProceduralUpgrade* upgrade, double price) {
     auto it = std::find_if(_availableUpgrades.begin(), _availableUpgrades.end(),
                            [upgrade](const std::shared_ptr<ProceduralUpgrade>& u) { return u.get() == upgrade; });
-    if (it == _availableUpgrades.end()) return false;
+    if (it == _availableUpgrades.end() || !(price >= 0) || !std::isfinite(price)) return false;
     GameManager* gm = Lazy::gameManager;
-    if (!gm || !gm->SpendCurrency((*it)->Price())) return false;
+    if (!gm || !gm->SpendCurrency(price)) return false;
     const std::shared_ptr<ProceduralUpgrade> bought = *it;
     _availableUpgrades.erase(it);
     _floorData->purchasedUpgrades.push_back(bought->Id());

@@ -102,6 +102,8 @@ public:
     // Buys an upgrade on offer; false (and nothing changed) when the wallet is short or the
     // upgrade is not on offer here.
     bool PurchaseUpgrade(const ProceduralUpgrade* upgrade);
+    // The same for `price` instead of the upgrade's own (the rewarded purchase's share of it).
+    bool PurchaseUpgrade(const ProceduralUpgrade* upgrade, double price);
 
     // The path markers (only when the grid was built with them), one per cell in grid order.
     const std::vector<engine::Ref<engine::GameObject>>& PathMarkers() const { return _pathMarkers; }
