@@ -201,6 +201,7 @@ void BuildItemLevelPopup(Transform* canvas, screens::MainHud* hud) {
     auto* popup = root->gameObject()->AddComponent<screens::ItemLevelPopup>();
     popup->rect = root->rectTransform();
     popup->uiCanvas = hud->UICanvas;
+    popup->canvasGroup = root->gameObject()->AddComponent<engine::CanvasGroup>();
     popup->minAnchoredX = -160;
     popup->maxAnchoredX = 160;
     Transform* t = root->transform();

@@ -170,6 +170,13 @@ void ItemLevelPopup::ShowPopup(const idle::ProductDefinitionBase* /*definition*/
     isShowing = true;
     RefreshBuyButtonInteractibility();
     gameObject()->SetActive(true);
+    if (canvasGroup) canvasGroup->SetBlocksRaycasts(true);
+    // The manager panel slides out while the popup grows, so that its button can be pressed as
+    // soon as the popup is there.
+    idle::PlayField* field = station->ownerField.Get();
+    const bool noManager = field && !field->HasManager();
+    engine::Log::Info("Open manager panel: {0}", noManager ? "True" : "False");
+    ToggleHireManagerPanel(noManager);
     showPopupRoutine = StartCoroutine(ShowRoutine());
     if (!_subscribed) {
         CurrentGame::CurrencyChanged.Add(this, &ItemLevelPopup::OnCurrencyChanged);
@@ -189,10 +196,6 @@ engine::Routine ItemLevelPopup::ShowRoutine() {
     engine::DOScale(transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack);
     co_await engine::WaitForSeconds(appearTime);
     if (!station) co_return;
-    idle::PlayField* field = station->ownerField.Get();
-    const bool noManager = field && !field->HasManager();
-    engine::Log::Info("Open manager panel: {0}", noManager ? "True" : "False");
-    ToggleHireManagerPanel(noManager);
     if (panelArrowTransform && rect) {
         const glm::vec2 local = ObjectScreenPosition::GetObjectAnchoredPosition(
             uiCanvas.Get(), rect.Get(), engine::Camera::main(), station->UITarget()->position());
@@ -228,12 +231,16 @@ void ItemLevelPopup::Update() {
 }
 
 void ItemLevelPopup::InitializeStars() {
+    idle::ProductContainer* line = Line();
+    const int count = line ? line->MilestoneCount() : 0;
+    // One star per milestone: the stars of the last product shown serve again when the count is
+    // the same (every line shares the game's milestone list), and RefreshUI sets their overlays.
+    std::erase_if(starImages, [](const engine::Ref<engine::GameObject>& star) { return !star; });
+    if (static_cast<int>(starImages.size()) == count) return;
     for (auto& star : starImages)
         if (star) engine::Destroy(star.Get());
     starImages.clear();
-    idle::ProductContainer* line = Line();
     if (!line || !starParent) return;
-    const int count = line->MilestoneCount();
     const float spacing = 70;
     for (int i = 0; i < count; ++i) {
         engine::RectTransform* star = engine::CreateUIObject("Star", starParent->transform());
@@ -258,7 +265,8 @@ void ItemLevelPopup::RefreshUI() {
     if (bulkText)
         bulkText->SetText(_bulk == BulkMode::One ? "x1" : _bulk == BulkMode::Ten ? "x10" : "MAX");
     if (level <= 0) {
-        if (rect) rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, lockedHeight);
+        if (rect && rect->size().y != lockedHeight)
+            rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, lockedHeight);
         if (levelText) levelText->SetText("Unlock");
         if (unlockedGroup) unlockedGroup->SetActive(false);
         if (upgradePriceText) upgradePriceText->SetText(price);
@@ -270,7 +278,9 @@ void ItemLevelPopup::RefreshUI() {
     for (auto& f : floaters)
         if (f) f->gameObject()->SetActive(true);
     if (unlockedGroup) unlockedGroup->SetActive(true);
-    if (rect) rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, unlockedHeight);
+    // A new height relays every part of the popup: only when it changes.
+    if (rect && rect->size().y != unlockedHeight)
+        rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, unlockedHeight);
     if (levelText) levelText->SetText(engine::Log::Format("Level {0}", level));
     if (itemPriceText) itemPriceText->SetText("$" + MoneyText::HudShortMoney(line->GetProductPrice()));
     if (productionTimeText)
@@ -424,6 +434,7 @@ void ItemLevelPopup::HidePopup() {
     }
     isShowing = false;
     UpgradeButtonUp();
+    if (canvasGroup) canvasGroup->SetBlocksRaycasts(false);
     if (_hideStarted) return;
     _hideStarted = true;
     ToggleHireManagerPanel(false);

@@ -16,6 +16,7 @@
 namespace engine {
 class Button;
 class Canvas;
+class CanvasGroup;
 class Image;
 class RectTransform;
 class Text;
@@ -89,6 +90,8 @@ public:
     engine::Ref<engine::Button> hireManagerButton;
     engine::Ref<engine::Text> hireManagerPriceText;
     engine::Ref<engine::Canvas> uiCanvas;
+    // Lets taps through while the popup shrinks away.
+    engine::Ref<engine::CanvasGroup> canvasGroup;
 
     bool IsShowing() const { return isShowing; }
     idle::GridObjectSupply* Station() const;

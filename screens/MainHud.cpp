@@ -1,5 +1,6 @@
 #include "screens/MainHud.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "economy/FloorConfig.h"
@@ -234,12 +235,25 @@ void MainHud::ResetPurchasePanel() {
 
 idle::IUpgradeIndicator* MainHud::CreateUpgradeIndicator(const glm::vec3& worldPosition) {
     if (!_upgradeIndicatorTemplate || !UICanvas) return nullptr;
-    engine::GameObject* go = engine::Instantiate(_upgradeIndicatorTemplate, UICanvas->transform());
-    auto* marker = go ? go->GetComponent<UpgradeIndicator>() : nullptr;
-    if (!marker) return nullptr;
+    UpgradeIndicator* marker = nullptr;
+    while (!marker && !_retiredMarkers.empty()) {
+        marker = _retiredMarkers.back().Get();
+        _retiredMarkers.pop_back();
+    }
+    if (!marker) {
+        engine::GameObject* go = engine::Instantiate(_upgradeIndicatorTemplate, UICanvas->transform());
+        marker = go ? go->GetComponent<UpgradeIndicator>() : nullptr;
+        if (!marker) return nullptr;
+        engine::Ref<MainHud> self(this);
+        marker->onRetired = [self](UpgradeIndicator* retired) {
+            if (MainHud* hud = self.Get()) hud->_retiredMarkers.emplace_back(retired);
+            else engine::Destroy(retired->gameObject());
+        };
+    }
     marker->parentCanvas = UICanvas;
     std::erase_if(_followers, [](const engine::Ref<UpgradeIndicator>& m) { return !m; });
-    _followers.emplace_back(marker);
+    if (std::find(_followers.begin(), _followers.end(), engine::Ref<UpgradeIndicator>(marker)) == _followers.end())
+        _followers.emplace_back(marker);
     if (marker->_rectTransform)
         marker->_rectTransform->SetAnchoredPosition(
             ObjectScreenPosition::GetObjectAnchoredPosition(UICanvas.Get(), engine::Camera::main(), worldPosition));

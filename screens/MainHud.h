@@ -113,6 +113,7 @@ private:
     engine::Ref<engine::Camera> _camera;
     // Spent "+$" labels, kept for the next sale instead of being made again.
     std::vector<engine::Ref<engine::GameObject>> _spentLabels;
+    std::vector<engine::Ref<UpgradeIndicator>> _retiredMarkers;
 };
 
 }  // namespace screens

@@ -46,7 +46,9 @@ void UpgradeIndicator::Fade(bool destroyOnFinish) {
         UpgradeIndicator* marker = self.Get();
         if (!marker || marker->_open) return;
         marker->gameObject()->SetActive(false);
-        if (destroyOnFinish) engine::Destroy(marker->gameObject());
+        if (!destroyOnFinish) return;
+        if (marker->onRetired) marker->onRetired(marker);
+        else engine::Destroy(marker->gameObject());
     });
 }
 

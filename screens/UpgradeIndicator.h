@@ -5,6 +5,7 @@
 // place itself again, so a marker costs nothing while the view stands still.
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <optional>
 
 #include "engine/Component.h"
@@ -23,6 +24,9 @@ public:
 
     engine::Ref<engine::Canvas> parentCanvas;
     engine::Ref<engine::RectTransform> _rectTransform;
+    // Called instead of destroying the marker when a fade asked for it (the HUD keeps retired
+    // markers for the next station that needs one).
+    std::function<void(UpgradeIndicator*)> onRetired;
 
     bool Open() const { return _open; }
     std::optional<glm::vec3> WorldPosition() const { return _worldPosition; }

@@ -99,6 +99,14 @@ void UpgradeItem::DestroyItem() {
     engine::Destroy(gameObject());
 }
 
+void UpgradeItem::Retire() {
+    if (_subscribed) CurrentGame::CurrencyChanged.Remove(this, &UpgradeItem::CurrencyChanged);
+    _subscribed = false;
+    _upgradeConfig.reset();
+    _field = nullptr;
+    gameObject()->SetActive(false);
+}
+
 void UpgradeItem::OnDestroy() {
     if (_subscribed) CurrentGame::CurrencyChanged.Remove(this, &UpgradeItem::CurrencyChanged);
     _subscribed = false;
@@ -134,7 +142,11 @@ void UpgradePopup::RefreshAvailable() {
 std::string UpgradePopup::GetIconForItem(const ShopUpgrade& item) const { return "UpgradeIcons/" + item.IconName(); }
 
 void UpgradePopup::PopulateItems() {
-    ClearItems();
+    // The list is built again from the floors' open upgrades. Rows already made are given their
+    // new upgrade in order instead of being made again; those left over go.
+    std::vector<engine::Ref<UpgradeItem>> rows;
+    std::erase_if(upgradeItems, [](const engine::Ref<UpgradeItem>& row) { return !row; });
+    std::size_t reused = 0;
     availableUpgrades.clear();
     Tower* tower = CurrentTower();
     for (int f = 0; tower && f < tower->FloorCount(); ++f) {
@@ -144,21 +156,48 @@ void UpgradePopup::PopulateItems() {
         availableUpgrades = field->AvailableUpgrades();
         for (const auto& upgrade : availableUpgrades) {
             engine::Log::Info("[DEBUG] Item: {0}, {1}, {2}", upgrade->Id(), upgrade->Title(), upgrade->IconName());
-            engine::GameObject* go = engine::Instantiate(upgradeItem, contentTransform.Get());
-            auto* row = go ? go->GetComponent<UpgradeItem>() : nullptr;
+            UpgradeItem* row = reused < upgradeItems.size() ? upgradeItems[reused++].Get() : TakeRow();
             if (!row) continue;
             const std::string icon = GetIconForItem(*upgrade);
             engine::Log::Info("[DEBUG] Icon null: {0}", icon.empty() ? "True" : "False");
             row->Init(upgrade, icon, field);
-            upgradeItems.emplace_back(row);
+            rows.emplace_back(row);
         }
     }
+    // Left over: kept (in order) for a longer list later.
+    std::vector<engine::Ref<UpgradeItem>> spare;
+    for (std::size_t i = reused; i < upgradeItems.size(); ++i)
+        if (UpgradeItem* row = upgradeItems[i].Get()) {
+            row->Retire();
+            spare.emplace_back(row);
+        }
+    _spareRows.insert(_spareRows.begin(), spare.begin(), spare.end());
+    upgradeItems = std::move(rows);
     CheckUpgrades();
 }
 
+UpgradeItem* UpgradePopup::TakeRow() {
+    while (!_spareRows.empty()) {
+        UpgradeItem* row = _spareRows.front().Get();
+        _spareRows.erase(_spareRows.begin());
+        if (row) {
+            row->gameObject()->SetActive(true);
+            return row;
+        }
+    }
+    engine::GameObject* go = engine::Instantiate(upgradeItem, contentTransform.Get());
+    return go ? go->GetComponent<UpgradeItem>() : nullptr;
+}
+
 void UpgradePopup::ClearItems() {
-    for (auto it = upgradeItems.rbegin(); it != upgradeItems.rend(); ++it)
-        if (UpgradeItem* row = it->Get()) row->DestroyItem();
+    // The rows leave the list; their objects wait, hidden, for the next time the popup shows.
+    std::vector<engine::Ref<UpgradeItem>> spare;
+    for (const auto& ref : upgradeItems)
+        if (UpgradeItem* row = ref.Get()) {
+            row->Retire();
+            spare.emplace_back(row);
+        }
+    _spareRows.insert(_spareRows.begin(), spare.begin(), spare.end());
     upgradeItems.clear();
 }
 

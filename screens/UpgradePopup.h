@@ -48,6 +48,8 @@ public:
     virtual void CheckUpgradeButtonInteractibility();
     void CurrencyChanged(double previous, double current);
     void DestroyItem();
+    // Out of the list but kept for the next one: hidden and no longer listening to the wallet.
+    void Retire();
 
     const ProceduralUpgrade* Upgrade() const { return _upgradeConfig.get(); }
 
@@ -94,7 +96,10 @@ private:
     engine::Routine ShowRoutine();
     engine::Routine HideRoutine();
 
+    UpgradeItem* TakeRow();
+
     engine::Ref<Tower> _tower;
+    std::vector<engine::Ref<UpgradeItem>> _spareRows;  // in the order they were made
     engine::RoutineHandle showPopupRoutine, hidePopupRoutine;
     bool _hideStarted = false;
     bool _subscribed = false;

@@ -212,8 +212,10 @@ TEST_F(ScreensTest, ABoughtUpgradeRowDisappearsAndTheOthersKeepTheirOrder) {
     ASSERT_EQ(ids.size() - 1, list.upgradeItems.size());
     for (std::size_t i = 0; i < list.upgradeItems.size(); ++i) EXPECT_EQ(ids[i + 1], list.upgradeItems[i]->id);
     EXPECT_EQ(before - 1, tower().GetFloor(0)->Playfield()->AvailableUpgrades().size());
-    // Rows left the scene with the rebuild: one row object per open upgrade.
-    EXPECT_EQ(list.upgradeItems.size(), list.contentTransform->gameObject()->childCount());
+    // One row shown per open upgrade: the bought one's row is gone from the list.
+    std::size_t shown = 0;
+    for (const auto& child : list.contentTransform->gameObject()->children()) shown += child->activeSelf() ? 1 : 0;
+    EXPECT_EQ(list.upgradeItems.size(), shown);
 
     TapElement(list.closeButton.Get());
     session.StepSeconds(0.5);
