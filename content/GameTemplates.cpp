@@ -45,6 +45,7 @@ void RegisterGameTemplates() {
         // The screens of the scene, when it has them (the HUD is made before the game manager).
         if (auto* hud = engine::FindObjectOfType<screens::MainHud>()) gm->hooks = hud->Hooks();
         if (auto* player = engine::FindObjectOfType<Player>()) gm->hooks.camera = player;
+        gm->away.config = AwayEarningsConfig::Load();
         auto* boosters = root.AddComponent<BoosterService>();
         boosters->_offers = std::move(assets.boosterOffers);
         boosters->_rewardedUpgradeCooldown = assets.rewardedUpgradeCooldown;

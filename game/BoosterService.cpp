@@ -11,7 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"

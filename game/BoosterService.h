@@ -34,7 +34,7 @@
 #include "engine/Component.h"
 #include "engine/DateTime.h"
 #include "engine/Event.h"
-#include "game/BoosterData.h"
+#include "records/BoosterData.h"
 #include "game/BoosterTracker.h"
 
 class ProceduralUpgrade;

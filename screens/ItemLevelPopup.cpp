@@ -22,7 +22,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuild.h"
 #include "engine/ui/UITweens.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Lazy.h"
 #include "game/PlayerActions.h"
 #include "idle/PlayField.h"

@@ -18,7 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITweens.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"

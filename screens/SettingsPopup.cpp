@@ -6,7 +6,7 @@
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 #include "engine/ui/RectTransform.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "screens/Sound.h"
 
 namespace screens {

@@ -12,7 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"

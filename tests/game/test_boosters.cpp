@@ -18,7 +18,7 @@
 #include "engine/Preferences.h"
 #include "game/BoosterService.h"
 #include "game/BoosterTracker.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/PlayerActions.h"
 #include "idle/Actor.h"

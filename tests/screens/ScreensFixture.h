@@ -14,7 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/Player.h"
 #include "game/Tower.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "content/ContentTemplates.h"
-#include "content/GameScene.h"
+#include "sim/GameScene.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Prefab.h"
