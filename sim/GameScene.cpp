@@ -40,6 +40,9 @@ void BuildGameScene() {
     player->SetCameraHeight(6.0f);
     engine::Instantiate(engine::Templates::Load("GameManager"));
     engine::Instantiate(engine::Templates::Load("AwayEarningsPopup"));
+    // After the game manager: they reach its booster service.
+    engine::Instantiate(engine::Templates::Load("BoosterPopup"));
+    engine::Instantiate(engine::Templates::Load("IncomeBoostCanvas"));
 }
 
 }  // namespace
