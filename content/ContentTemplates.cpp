@@ -19,6 +19,7 @@ void RegisterContentTemplates() {
     RegisterEnvironmentTemplates();
     RegisterActorTemplates();
     RegisterGridObjectTemplates();
+    RegisterScreenTemplates();
     RegisterTowerTemplates();
     RegisterGameTemplates();
     RegisterBoosterTemplates();
