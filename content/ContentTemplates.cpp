@@ -11,7 +11,6 @@ namespace content {
 
 namespace {
 
-constexpr double kEmployeeCount = 2;
 
 }  // namespace
 
@@ -20,6 +19,7 @@ void RegisterContentTemplates() {
     RegisterEnvironmentTemplates();
     RegisterActorTemplates();
     RegisterGridObjectTemplates();
+    RegisterScreenTemplates();
     RegisterTowerTemplates();
     RegisterGameTemplates();
     RegisterBoosterTemplates();
