@@ -4,6 +4,7 @@
 // as the engine counts them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -70,5 +71,16 @@ private:
 };
 
 inline float Distance(glm::vec3 a, glm::vec3 b) { return glm::length(a - b); }
+
+// Share of the pixels of rows [r0, r1) that are warm (more red than blue): never the sky.
+inline float WarmShare(const Picture& p, int r0, int r1) {
+    int warm = 0, all = 0;
+    for (int y = std::max(r0, 0); y < std::min(r1, p.size.y); ++y)
+        for (int x = 0; x < p.size.x; ++x, ++all) {
+            const glm::vec3 c = p.At(x, y);
+            if (c.r > c.b + 0.05f) ++warm;
+        }
+    return all ? static_cast<float>(warm) / static_cast<float>(all) : 0.0f;
+}
 
 }  // namespace desktoptest
