@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct Picture {
 class RenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Run by hand as by CTest: no display, and no shader cache thread for LeakSanitizer to trip on.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         window_ = std::make_unique<desktop::GlWindow>(desktop::WindowSettings{"test", {64, 64}, false, false});
         renderer_ = std::make_unique<desktop::SceneRenderer>();
     }
