@@ -12,6 +12,11 @@ class PlayField;
 
 namespace content {
 
+// Base values of every floor and actor, before effects (the designer data's check holds the
+// effects against them).
+inline constexpr double kCustomerInterval = 4;  // seconds between customers
+inline constexpr double kActorSpeed = 2.0;      // cells per second
+
 // Registers (or registers again, replacing) every template of the content.
 void RegisterContentTemplates();
 
@@ -24,7 +29,8 @@ void RegisterTowerTemplates();       // "Tower" with its construction slot, "Flo
 // "GameManager", filled with the shipped designer data when it is made (which throws
 // DesignerDataError on broken data, before anything is built), and "Effects/MoneyEarn".
 void RegisterGameTemplates();
-// "RewardedVideoPanel", the stand-in rewarded video's countdown panel.
+// "BoosterPopup" with its "BoosterItem" rows, "IncomeBoostCanvas" (the HUD's income boost button)
+// and "RewardedVideoPanel", the stand-in rewarded video's countdown panel.
 void RegisterBoosterTemplates();
 
 // The simulation of one floor as every floor carries it: a "PlayField" object under `parent` with
