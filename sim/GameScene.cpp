@@ -12,12 +12,15 @@
 #include "records/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
+#include "game/Player.h"
 #include "economy/ProductRepo.h"
 #include "idle/items/ItemPool.h"
 #include "sdk/AnalyticsTally.h"
 #include "sdk/KavoCore.h"
 #include "sdk/SceneSingleton.h"
 #include "sdk/VastrelEvent.h"
+#include "screens/BoosterPopup.h"
+#include "screens/MainHud.h"
 
 namespace content {
 namespace {
@@ -31,10 +34,17 @@ void BuildGameScene() {
     camera->orthographic = true;
     camera->orthographicSize = 9;
     cameraObject->transform()->SetPosition({4.5f, 6.0f, -16.0f});
+    // The screens and the input handler first: the game manager plugs them in when it is made.
+    GameObject* hud = engine::Instantiate(engine::Templates::Load("HUD"));
+    auto* player = GameObject::Create("Player")->AddComponent<Player>();
+    player->gameCamera = camera;
+    player->cameraMinY = 6.0f;
+    player->SetCameraHeight(6.0f);
     engine::Instantiate(engine::Templates::Load("GameManager"));
     engine::Instantiate(engine::Templates::Load("AwayEarningsPopup"));
     // After the game manager: they reach its booster service.
-    engine::Instantiate(engine::Templates::Load("BoosterPopup"));
+    auto* boosters = engine::Instantiate<BoosterPopup>(engine::Templates::Load("BoosterPopup"));
+    if (auto* mainHud = hud ? hud->GetComponentInChildren<screens::MainHud>(true) : nullptr) mainHud->boostersPopup = boosters;
     engine::Instantiate(engine::Templates::Load("IncomeBoostCanvas"));
 }
 
