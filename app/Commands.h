@@ -3,6 +3,7 @@
 // the action to run once the command line has been parsed (the exit code is the action's result).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -24,6 +25,7 @@ struct SimulationRequest {
     std::string profile;  // empty: a temporary profile
     bool autoplay = false;
     bool progress = false;  // a progress line on stderr (when it is a terminal) for a long run
+    std::optional<double> away;  // --away: seconds since the profile's last save
 };
 // Runs it; on success the report's JSON text is stored in `reportText`. Returns the exit code
 // (1 with a message on stderr when the store cannot be opened or the assets are broken).

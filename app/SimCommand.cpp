@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,12 @@
 #include "app/SimRuns.h"
 #include "app/TimelinePlot.h"
 #include "content/DesignerData.h"
-#include "content/Simulation.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "game/Tower.h"
+#include "sim/Simulation.h"
 
 namespace app {
 namespace {
@@ -39,6 +40,7 @@ struct SimArgs {
     unsigned jobs = 0;  // 0: as many as there are cores
     std::vector<std::string> merge;
     std::string plot;
+    std::optional<double> away;
 };
 
 int Fail(const std::string& message) {
@@ -146,6 +148,7 @@ int RunSimulationCommand(const SimulationRequest& request, std::string* reportTe
     options.seconds = request.seconds;
     options.seed = request.seed;
     options.autoplay = request.autoplay;
+    options.awaySeconds = request.away;
     std::unique_ptr<ProgressLine> progress;
     std::unique_ptr<LogBesideProgress> logBeside;
     if (request.progress) {
@@ -192,6 +195,8 @@ Action AddSimCommand(CLI::App& parent) {
     for (const char* other : {"--seconds", "--seed", "--profile", "--autoplay"}) merge->excludes(other);
     runs->excludes("--profile");
     sim->add_option("--plot", args->plot, "draw the timeline into this SVG file");
+    sim->add_option("--away", args->away, "start as if away this many seconds since the profile's last save")
+        ->check(CLI::Number)->excludes(runs)->excludes(merge);
     return [sim, args]() -> int {
         if (!sim->parsed()) return -1;
         std::string text;
@@ -205,7 +210,7 @@ Action AddSimCommand(CLI::App& parent) {
             if (rc != 0) return rc;
             text = ensemble.dump(2);
         } else {
-            SimulationRequest request{args->seconds, args->seed, args->profile, args->autoplay, true};
+            SimulationRequest request{args->seconds, args->seed, args->profile, args->autoplay, true, args->away};
             const int rc = RunSimulationCommand(request, &text);
             if (rc != 0) return rc;
         }

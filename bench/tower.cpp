@@ -12,7 +12,7 @@
 
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/PlayerActions.h"
 #include "engine/GameObject.h"

@@ -23,6 +23,7 @@ void RegisterContentTemplates() {
     RegisterGridObjectTemplates();
     RegisterTowerTemplates();
     RegisterGameTemplates();
+    RegisterBoosterTemplates();
 }
 
 idle::PlayField* BuildPlayField(engine::Transform* parent) {

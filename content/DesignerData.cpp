@@ -8,11 +8,12 @@
 
 #include "content/TemplateCatalog.h"
 #include "engine/Resources.h"
-#include "game/RecordText.h"
+#include "records/RecordText.h"
 #include "idle/GridPathFinding.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 #include "idle/items/StackingConfig.h"
 #include "sdk/KavoAppConfiguration.h"
+#include "game/AwayEarnings.h"
 
 namespace content {
 namespace {
@@ -311,6 +312,16 @@ void CheckAppConfiguration(Problems& problems) {
     }
 }
 
+void CheckAwayEarnings(Problems& problems) {
+    const auto doc = ReadDocument(AwayEarningsConfig::kResourceName, problems);
+    if (!doc) return;
+    try {
+        AwayEarningsConfig::Read(engine::JsonReader(*doc, FileOf(AwayEarningsConfig::kResourceName)));
+    } catch (const engine::JsonError& e) {
+        problems.Add(e);
+    }
+}
+
 }  // namespace
 
 std::vector<ConfigProblem> ValidateDesignerData(const std::filesystem::path& assetsRoot) {
@@ -326,6 +337,7 @@ std::vector<ConfigProblem> ValidateDesignerData() {
     CheckLayout(problems);
     CheckStacking(problems);
     CheckAppConfiguration(problems);
+    CheckAwayEarnings(problems);
     return std::move(problems.List());
 }
 

@@ -39,8 +39,10 @@ void RegisterGameTemplates() {
         gm->_moneyEarnEffectTemplate = engine::Templates::Load("Effects/MoneyEarn");
         gm->_towerTemplate = engine::Templates::Load("Tower");
         gm->_towerParent = AddEmpty(root.transform(), "TowerParent")->transform();
+        gm->away.config = AwayEarningsConfig::Load();
         auto* boosters = root.AddComponent<BoosterService>();
         boosters->_offers = std::move(assets.boosterOffers);
+        boosters->_rewardedUpgradeCooldown = assets.rewardedUpgradeCooldown;
         gm->boosters = boosters;
     }));
 }

@@ -1,7 +1,7 @@
 // The start of the application as a phone runs it: the "Splash" scene with the SDK core, the splash
 // canvas and its loader; the consent module's template under "Initializers"; the pre-permission
-// popup.
-#include "content/GameScene.h"
+// popup; and the "While you were away" popup of the Game scene.
+#include "content/StartupContent.h"
 #include "engine/AnimationCurve.h"
 #include "engine/Color.h"
 #include "engine/Engine.h"
@@ -18,6 +18,8 @@
 #include "sdk/ConsentInitializer.h"
 #include "sdk/KavoCore.h"
 #include "sdk/PrePermissionPopup.h"
+#include "sdk/RewardedVideoStandIn.h"
+#include "screens/AwayEarningsPopup.h"
 
 namespace content {
 namespace {
@@ -29,6 +31,7 @@ using engine::RectTransform;
 constexpr glm::vec2 kReferenceResolution{1080, 1920};
 constexpr int kSplashSortingOrder = 1000;  // above every canvas of the game while it fades
 constexpr int kPopupSortingOrder = 2000;   // above the splash
+constexpr int kAwaySortingOrder = 500;     // above the game's screens, below the splash
 
 void MakeRootCanvas(GameObject& root, int sortingOrder) {
     RectTransform::Require(&root);
@@ -95,9 +98,39 @@ void BuildPrePermissionPopup(GameObject& root) {
     popup->_closeAnim = engine::AnimationCurve({{0, 1, 0, 0}, {0.3f, 1.1f, 0, 0}, {1, 0, 0, 0}});
 }
 
+void BuildAwayEarningsPopup(GameObject& root) {
+    MakeRootCanvas(root, kAwaySortingOrder);
+    auto* popup = root.AddComponent<AwayEarningsPopup>();
+    // The cover and the panel come and go together; the root stays to hear new offers.
+    RectTransform* shown = engine::CreateUIObject("Shown", root.transform());
+    engine::Stretch(shown);
+    popup->_panel = shown->gameObject();
+    engine::Image* cover = AddImage(shown->gameObject()->transform(), "Cover", Color{0, 0, 0, 0.55f});
+    engine::Stretch(cover->rectTransform());
+    engine::Image* panel = AddImage(shown->gameObject()->transform(), "Panel", Color{0.98f, 0.96f, 0.92f, 1});
+    engine::Place(panel->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {860, 700}, {0, 0});
+    const Color ink{0.2f, 0.2f, 0.25f, 1};
+    engine::Text* title = AddLabel(panel->transform(), "Title", "While you were away", 64, ink);
+    engine::Place(title->rectTransform(), {0.5f, 1}, {0.5f, 1}, {800, 100}, {0, -40});
+    popup->_timeText = AddLabel(panel->transform(), "Time", "", 44, ink);
+    engine::Place(popup->_timeText->rectTransform(), {0.5f, 1}, {0.5f, 1}, {800, 70}, {0, -160});
+    popup->_amountText = AddLabel(panel->transform(), "Amount", "", 96, Color{0.15f, 0.55f, 0.25f, 1});
+    engine::Place(popup->_amountText->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 140}, {0, 20});
+    popup->_collectButton =
+        AddButton(panel->transform(), "CollectButton", "Collect", Color{0.2f, 0.65f, 0.35f, 1}, {-180, 50});
+    popup->_doubleButton =
+        AddButton(panel->transform(), "DoubleButton", "\u00d72", Color{0.95f, 0.6f, 0.15f, 1}, {180, 50});
+    shown->gameObject()->SetActive(false);
+}
+
 void BuildSplashScene() {
     // The core first: the loader needs it when its first frame runs.
-    GameObject::Create("KavoCore")->AddComponent<kavo::KavoCore>();
+    GameObject* core = GameObject::Create("KavoCore");
+    // No ad network here: the rewarded video is a countdown panel. It is on the core's object
+    // before the core is made, so the core takes it as its ad manager.
+    auto* ads = core->AddComponent<kavo::RewardedVideoStandIn>();
+    ads->_panelTemplate = engine::Templates::Load("RewardedVideoPanel");
+    core->AddComponent<kavo::KavoCore>();
 
     GameObject* canvasObject = GameObject::Create("SplashCanvas");
     MakeRootCanvas(*canvasObject, kSplashSortingOrder);
@@ -122,6 +155,7 @@ void BuildSplashScene() {
 
 void RegisterStartupContent(engine::Engine& engine) {
     engine::Templates::Register(engine::MakePrefab("PrePermissionPopup", BuildPrePermissionPopup));
+    engine::Templates::Register(engine::MakePrefab("AwayEarningsPopup", BuildAwayEarningsPopup));
     engine::Templates::Register(engine::MakePrefab("Initializers/ConsentInitializer", [](GameObject& root) {
         root.AddComponent<kavo::ConsentInitializer>()->_prePopupTemplate = engine::Templates::Load("PrePermissionPopup");
     }));

@@ -2,7 +2,7 @@
 // One shop type: its id (kept in the saved floor record), title, icon, its product lines in order
 // (the position in the list is the product index used by prices and upgrades) and the decoration
 // placed under the floor.
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 #include <memory>
 #include <string>

@@ -14,7 +14,7 @@
 #include "economy/FloorConfig.h"
 #include "economy/LevelStat.h"
 #include "economy/ShopUpgrade.h"
-#include "idle/milestones/MilestoneContainer.h"
+#include "economy/MilestoneContainer.h"
 
 #include <memory>
 #include <vector>

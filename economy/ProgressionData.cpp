@@ -4,7 +4,7 @@
 #include "economy/StatIds.h"
 #include "engine/Expression.h"
 #include "engine/Resources.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 
 #include <algorithm>
 #include <array>
@@ -526,7 +526,7 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
     return config;
 }
 
-std::vector<BoosterUpgrade> ReadBoosters(Problems& p) {
+std::vector<BoosterUpgrade> ReadBoosters(Problems& p, float& rewardedUpgradeCooldown) {
     std::vector<BoosterUpgrade> offers;
     if (!Resources::Exists(ProgressionData::BoostersName)) return offers;
     const std::string file = FileLabel(ProgressionData::BoostersName);
@@ -535,7 +535,14 @@ std::vector<BoosterUpgrade> ReadBoosters(Problems& p) {
     const JsonReader r(*document, file);
     p.Try([&] {
         r.ExpectObject();
-        r.RejectUnknown({"boosters"});
+        r.RejectUnknown({"boosters", "rewardedUpgradeCooldown"});
+        p.Try([&] {
+            const auto d = r.Find("rewardedUpgradeCooldown");
+            if (!d) return;
+            rewardedUpgradeCooldown = d->AsFloat();
+            if (!(rewardedUpgradeCooldown >= 0))
+                d->Fail("a cooldown cannot be negative, found " + engine::Describe(d->value()));
+        });
         UniqueIds ids("booster");
         for (const JsonReader& item : r.Array("boosters").Items()) {
             p.Try([&] {
@@ -603,7 +610,7 @@ ProgressionAssets ReadAll(Problems& p, const ProgressionData::ProductResolver& p
     if (const auto document = ReadDocument(ProgressionData::ProgressionName, file, "progression configuration", p)) {
         assets.progressionConfig = ReadProgressionDocument(*document, file, *assets.floorDictionary, p, shops.unreadable);
     }
-    assets.boosterOffers = ReadBoosters(p);
+    assets.boosterOffers = ReadBoosters(p, assets.rewardedUpgradeCooldown);
     return assets;
 }
 

@@ -66,7 +66,9 @@
 //   }                                 // type "Fixed" (adds) or "Multiplier"; statId a known stat id
 //
 // Progression/Boosters.json (optional)
-//   { "boosters": [ Upgrade members id, title, description, iconName, effects, price, plus
+//   { "rewardedUpgradeCooldown": 300 (optional seconds >= 0 between two upgrades bought after a
+//     rewarded video),
+//     "boosters": [ Upgrade members id, title, description, iconName, effects, price, plus
 //                   "duration": 300 (optional, seconds > 0), "rewarded", "pickRandomSupply",
 //                   "stackableDuration" (optional booleans, true),
 //                   "priceIncomeSeconds" (optional, >= 0: the price is at least this many seconds of
@@ -114,6 +116,7 @@ struct ProgressionAssets {
     std::shared_ptr<const FloorDictionary> floorDictionary;
     std::shared_ptr<const GameProgressionConfig> progressionConfig;
     std::vector<BoosterUpgrade> boosterOffers;  // empty without a boosters file
+    float rewardedUpgradeCooldown = 0;          // seconds between two upgrades bought after a video
 };
 
 class ProgressionData {

@@ -1,6 +1,6 @@
 #include "economy/ShopUpgrade.h"
 
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 #include <memory>
 

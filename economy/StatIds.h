@@ -16,10 +16,11 @@ inline constexpr std::string_view UpgradeCost = "upgrade_cost";             // p
 inline constexpr std::string_view ProductPrice = "prod_price";              // product line
 inline constexpr std::string_view ActorSpeed = "actorSpeed";                // every actor
 inline constexpr std::string_view GreetTime = "greetTime";                  // employees
+inline constexpr std::string_view AwayCap = "away_cap";                     // play field, seconds
 
-inline constexpr std::array<std::string_view, 10> All = {
+inline constexpr std::array<std::string_view, 11> All = {
     MaxFloors, EmployeeCount, CustomerInterval, TipProbability, TipRewardedMult,
-    ProductionTime, UpgradeCost, ProductPrice, ActorSpeed, GreetTime,
+    ProductionTime, UpgradeCost, ProductPrice, ActorSpeed, GreetTime, AwayCap,
 };
 
 constexpr bool IsKnown(std::string_view id) {

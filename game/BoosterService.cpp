@@ -11,11 +11,12 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
 #include "game/Tower.h"
+#include "economy/ShopUpgrade.h"
 #include "idle/GridObject.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
@@ -278,6 +279,55 @@ bool BoosterService::HasActiveStation() const {
     return false;
 }
 
+float BoosterService::RewardedPriceDivider() {
+    constexpr float byDefault = 2;
+    const float divider = kavo::KavoCore::RemoteConfigManager().GetFloat("RewardedPriceDivider", byDefault);
+    // Zero, a negative or a non-number divider would make the price free, negative or unpayable.
+    return std::isfinite(divider) && divider > 0 ? divider : byDefault;
+}
+
+double BoosterService::RewardedUpgradePrice(const ProceduralUpgrade& upgrade) {
+    return upgrade.Price() / RewardedPriceDivider();
+}
+
+engine::TimeSpan BoosterService::UpgradeCooldownLeft() const {
+    if (!_upgradeCooldownUntil) return engine::TimeSpan::Zero();
+    const engine::TimeSpan left = *_upgradeCooldownUntil - engine::Clock::UtcNow();
+    return left.Ticks() > 0 ? left : engine::TimeSpan::Zero();
+}
+
+bool BoosterService::CanWatchForUpgrade(const ProceduralUpgrade& upgrade) const {
+    return UpgradeCooldownLeft().Ticks() == 0 && RewardedUpgradePrice(upgrade) <= CurrentGame::money() &&
+           kavo::KavoCore::AdManager().IsRewardedAvailable();
+}
+
+void BoosterService::WatchForUpgrade(idle::PlayField& field, const ProceduralUpgrade& upgrade, std::function<void(bool)> done) {
+    if (!CanWatchForUpgrade(upgrade)) {
+        if (done) done(false);
+        return;
+    }
+    // The popup may rebuild its rows meanwhile: the upgrade is found again by its id.
+    engine::Ref<BoosterService> self(this);
+    engine::Ref<idle::PlayField> where(&field);
+    const std::string id = upgrade.Id();
+    kavo::KavoCore::AdManager().ShowRewardedVideo("upgrade_" + id, [self, where, id, done](bool success) {
+        BoosterService* service = self.Get();
+        idle::PlayField* f = where.Get();
+        bool bought = false;
+        if (success && service && f) {
+            for (const auto& offered : f->AvailableUpgrades()) {
+                if (offered->Id() != id) continue;
+                bought = f->PurchaseUpgrade(offered.get(), RewardedUpgradePrice(*offered));
+                break;
+            }
+            if (bought && service->_rewardedUpgradeCooldown > 0)
+                service->_upgradeCooldownUntil = engine::Clock::UtcNow().AddSeconds(service->_rewardedUpgradeCooldown);
+            if (bought) service->Changed();
+        }
+        if (done) done(bought);
+    });
+}
+
 void BoosterService::Store() const {
     engine::PreferencesStore& store = engine::PlayerPrefs::Store();
     const engine::DateTime now = engine::Clock::UtcNow();
@@ -294,8 +344,10 @@ void BoosterService::Store() const {
     }
     for (const auto& [id, until] : _cooldownUntil)
         if (until > now) values[std::string(CooldownKeyPrefix) + id] = ExactIso(until);
+    if (_upgradeCooldownUntil && *_upgradeCooldownUntil > now) values[std::string(UpgradeCooldownKey)] = ExactIso(*_upgradeCooldownUntil);
     for (const engine::PreferenceEntry& entry : store.All()) {
-        const bool ours = StartsWith(entry.key, ActiveKeyPrefix) || StartsWith(entry.key, CooldownKeyPrefix);
+        const bool ours = StartsWith(entry.key, ActiveKeyPrefix) || StartsWith(entry.key, CooldownKeyPrefix) ||
+                          entry.key == UpgradeCooldownKey;
         if (ours && !values.contains(entry.key)) store.DeleteKey(entry.key);
     }
     for (const auto& [key, value] : values) store.SetString(key, value);
@@ -306,6 +358,11 @@ void BoosterService::Resume() {
     const engine::DateTime now = engine::Clock::UtcNow();
     for (const engine::PreferenceEntry& entry : engine::PlayerPrefs::Store().All()) {
         const std::string* text = std::get_if<std::string>(&entry.value);
+        if (entry.key == UpgradeCooldownKey) {
+            const auto until = text ? engine::DateTime::ParseIso8601(*text) : std::nullopt;
+            if (until && *until > now) _upgradeCooldownUntil = *until;
+            continue;
+        }
         if (StartsWith(entry.key, CooldownKeyPrefix)) {
             const std::string id = entry.key.substr(CooldownKeyPrefix.size());
             const auto until = text ? engine::DateTime::ParseIso8601(*text) : std::nullopt;

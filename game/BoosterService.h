@@ -17,6 +17,10 @@
 // their end time has not passed:
 //   "booster-active-<id>"    {"id": "...", "end": "yyyy-MM-ddTHH:mm:ss.fffffffZ"[, "floor": f, "product": p]}
 //   "booster-cooldown-<id>"  "yyyy-MM-ddTHH:mm:ss.fffffffZ", the end of the offer's cooldown
+//   "rewarded-upgrade-cooldown"  the same for the upgrades bought after a video
+//
+// The upgrades popup's rewarded button goes through here too (WatchForUpgrade): after the video
+// the upgrade is bought for its price divided by the remote "RewardedPriceDivider".
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,9 +34,10 @@
 #include "engine/Component.h"
 #include "engine/DateTime.h"
 #include "engine/Event.h"
-#include "game/BoosterData.h"
+#include "records/BoosterData.h"
 #include "game/BoosterTracker.h"
 
+class ProceduralUpgrade;
 class Tower;
 
 namespace Kavo::EffectsSystem {
@@ -58,9 +63,11 @@ public:
     using Holder = Kavo::EffectsSystem::IStatsHolder;
     static constexpr std::string_view ActiveKeyPrefix = "booster-active-";
     static constexpr std::string_view CooldownKeyPrefix = "booster-cooldown-";
+    static constexpr std::string_view UpgradeCooldownKey = "rewarded-upgrade-cooldown";
 
     // The offers, set by the scene's template before creation completes.
     std::vector<BoosterUpgrade> _offers;
+    float _rewardedUpgradeCooldown = 0;  // seconds between two upgrades bought after a video
 
     // A booster was started, or a running one was given more time (data holds the new end); and a
     // booster ended, its effects taken back. The holder is the one its effects were added to.
@@ -108,6 +115,16 @@ public:
     // when it cannot run (running and not stackable, no active station).
     const BoosterData* Activate(const BoosterUpgrade& offer);
 
+    // The rewarded upgrade: its price (the upgrade's divided by "RewardedPriceDivider", default 2;
+    // a divider that is not a number above 0 counts as the default), whether it can be bought that
+    // way now (off cooldown, a video ready, the wallet can pay), and the purchase itself: the
+    // video, then the upgrade for that price. `done` hears whether it was bought.
+    static float RewardedPriceDivider();
+    static double RewardedUpgradePrice(const ProceduralUpgrade& upgrade);
+    engine::TimeSpan UpgradeCooldownLeft() const;
+    bool CanWatchForUpgrade(const ProceduralUpgrade& upgrade) const;
+    void WatchForUpgrade(idle::PlayField& field, const ProceduralUpgrade& upgrade, std::function<void(bool bought)> done = {});
+
     // Writes every running booster and cooldown under its key and deletes the keys of those that
     // are over. The caller holds the transaction that makes it land with the saved game.
     void Store() const;
@@ -138,6 +155,7 @@ private:
     engine::Ref<Tower> _tower;
     std::map<std::string, Running> _running;
     std::map<std::string, engine::DateTime> _cooldownUntil;
+    std::optional<engine::DateTime> _upgradeCooldownUntil;
     std::map<std::string, int> _activations;
     engine::EventToken _finishedToken;
 };

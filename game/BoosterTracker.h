@@ -12,7 +12,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "game/BoosterData.h"
+#include "records/BoosterData.h"
 
 namespace engine {
 class Behaviour;

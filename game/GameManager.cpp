@@ -17,26 +17,14 @@
 #include "engine/Transform.h"
 #include "engine/input/Input.h"
 #include "game/BoosterService.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Lazy.h"
-#include "game/RecordText.h"
+#include "records/RecordText.h"
 #include "game/SaveRepair.h"
-#include "game/SavedGame.h"
+#include "records/SavedGame.h"
 #include "game/Tower.h"
 #include "idle/items/ItemPool.h"
 #include "sdk/KavoCore.h"
-
-GameManager* Lazy::gameManager = nullptr;
-
-const GameProgressionConfig& Lazy::progressionConfig() {
-    if (!gameManager) throw std::logic_error("Lazy.progressionConfig: there is no game manager");
-    return gameManager->ProgressionConfig();
-}
-
-const FloorDictionary& Lazy::floorDictionary() {
-    if (!gameManager) throw std::logic_error("Lazy.floorDictionary: there is no game manager");
-    return gameManager->FloorDictionary();
-}
 
 namespace {
 
@@ -170,6 +158,7 @@ void GameManager::LoadGameData() {
     tower->Init(*currentGameData.FirstTower());
     if (BoosterService* service = boosters.Get()) service->Init(*tower);
     _levelLoaded = true;
+    away.Start(*tower);
 }
 
 std::shared_ptr<const LevelData> GameManager::GetFloorLayout(int index) {
@@ -184,11 +173,21 @@ std::shared_ptr<const LevelData> GameManager::GetFloorLayout(int index) {
 }
 
 void GameManager::SaveGameData() {
-    // The boosters are paid with the money stored here: they land together or not at all.
+    // The boosters are paid with the money stored here, and the save's time goes with the save
+    // (the next start counts the time away from it): they land together or not at all.
     engine::PreferencesTransaction transaction(engine::PlayerPrefs::Store());
     SavedGame::Store(currentGameData);
     if (const BoosterService* service = boosters.Get()) service->Store();
+    away.Store();
     transaction.Commit();
+}
+
+bool GameManager::CollectAwayEarnings(double multiplier) {
+    const double amount = away.Collect(multiplier);
+    if (!(amount > 0) || !ChangeCurrency(amount)) return false;
+    stats.awayEarned += amount;
+    engine::Haptics::Light();
+    return true;
 }
 
 bool GameManager::IsPayable(double price) { return std::isfinite(price) && price >= 0; }
@@ -220,6 +219,14 @@ bool GameManager::SpendCurrency(double amount) {
     return ChangeCurrency(-amount);
 }
 
+void GameManager::RecordSale() { ++stats.sales; }
+void GameManager::RecordTip() { ++stats.tipsCollected; }
+void GameManager::RecordUpgradeBought() { ++stats.upgradesBought; }
+
+std::shared_ptr<const GameProgressionConfig> GameManager::Progression() const { return _progressionConfig; }
+const ::FloorDictionary& GameManager::ShopCatalogue() const { return FloorDictionary(); }
+idle::IUpgradeIndicatorSource* GameManager::UpgradeIndicators() const { return hooks.upgradeIndicators; }
+
 bool GameManager::HasCurrency(double amount) const { return IsPayable(amount) && amount <= CurrentGame::money(); }
 
 bool GameManager::ChangeCurrency(double delta) {
@@ -242,6 +249,7 @@ void GameManager::NextLevel() {
 }
 
 void GameManager::Update() {
+    if (Tower* tower = currentTower.Get()) away.Update(*tower, engine::Time::deltaTime());
     if (!debugKeys) return;
     using engine::Input;
     using engine::KeyCode;
@@ -258,7 +266,9 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-    if (paused && _levelLoaded) SaveGameData();
+    if (!_levelLoaded) return;
+    if (paused) SaveGameData();
+    else if (Tower* tower = currentTower.Get()) away.Resume(*tower);
 }
 
 void GameManager::OnApplicationQuit() {

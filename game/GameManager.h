@@ -12,7 +12,9 @@
 
 #include "engine/Component.h"
 #include "engine/Prefab.h"
-#include "game/GameData.h"
+#include "game/AwayEarnings.h"
+#include "idle/FloorHost.h"
+#include "records/GameData.h"
 #include "game/ScreenHooks.h"
 
 class BoosterService;
@@ -31,9 +33,10 @@ struct SessionStats {
     std::int64_t sales = 0; // customers who paid
     std::int64_t tipsCollected = 0;
     std::int64_t upgradesBought = 0;
+    double awayEarned = 0;  // paid in by collecting earnings while away (not in `earned`)
 };
 
-class GameManager : public engine::Behaviour {
+class GameManager : public engine::Behaviour, public idle::IFloorHost {
 public:
     // Set by the scene's template before creation completes.
     std::shared_ptr<idle::items::StackingConfig> _stackingConfig;
@@ -50,6 +53,7 @@ public:
 
     GameData currentGameData;
     engine::Ref<Tower> currentTower;
+    AwayEarnings away;  // its config is set by the scene's template
     // The boosters of the run, on the manager's object; resumed once the tower is built and
     // stored with the saved game. May be empty (a scene without boosters).
     engine::Ref<BoosterService> boosters;
@@ -69,12 +73,24 @@ public:
     // Earning refuses (with an error line) an amount that is not finite and ignores one of 0 or
     // less; spending refuses a price that is not payable. Neither lets money pass the range of a
     // double: the wallet always holds a finite amount of 0 or more.
-    void EarnCurrency(double amount, glm::vec3 worldPosition, bool useAnim);
-    bool SpendCurrency(double amount);
+    void EarnCurrency(double amount, glm::vec3 worldPosition, bool useAnim) override;
+    bool SpendCurrency(double amount) override;
     bool HasCurrency(double amount) const;
     // A price that can be paid: finite and not negative. A price beyond the range of a double (the
     // next floor of a very tall tower) cannot; the floor purchase panel shows the top as reached.
     static bool IsPayable(double price);
+
+    // Pays the offer of earnings while away in, times `multiplier` (2 after a rewarded video);
+    // false when there is none.
+    bool CollectAwayEarnings(double multiplier);
+
+    // The floors' host (idle::IFloorHost): the session tallies, the configuration and the hooks.
+    void RecordSale() override;
+    void RecordTip() override;
+    void RecordUpgradeBought() override;
+    std::shared_ptr<const GameProgressionConfig> Progression() const override;
+    const ::FloorDictionary& ShopCatalogue() const override;
+    idle::IUpgradeIndicatorSource* UpgradeIndicators() const override;
 
     // The next-level button of the construction popup: raises the level and saves.
     void NextLevel();

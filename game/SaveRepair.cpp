@@ -5,7 +5,7 @@
 #include "economy/FloorDictionary.h"
 #include "economy/GameProgressionConfig.h"
 #include "engine/Format.h"
-#include "idle/milestones/MilestoneContainer.h"
+#include "economy/MilestoneContainer.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameData.h"
+#include "records/GameData.h"
 
 class FloorDictionary;
 class GameProgressionConfig;

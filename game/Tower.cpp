@@ -1,6 +1,7 @@
 #include "game/Tower.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "economy/EffectsSystem.h"
 #include "economy/FloorConfig.h"
@@ -110,7 +111,10 @@ Floor* Tower::CreateNextFloor(const std::shared_ptr<FloorData>& floorData) {
     GameManager* gm = Lazy::gameManager;
     const int index = FloorCount();
     _floors.emplace_back(floor);
-    if (idle::PlayField* pf = floor->Playfield()) pf->Init(this, gm->GetFloorLayout(0), floorData, index);
+    if (idle::PlayField* pf = floor->Playfield()) {
+        if (!gm) throw std::logic_error("Tower: a floor cannot be set up without a game manager");
+        pf->Init(*gm, this, gm->GetFloorLayout(0), floorData, index);
+    }
     UpdateEmptyFloor();
     if (gm && gm->hooks.camera) gm->hooks.camera->SetUpperLimitFromTop(_currentHeight);
     return floor;

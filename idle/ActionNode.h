@@ -11,8 +11,8 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
-#include "game/GridTypes.h"
-#include "idle/ProductDefinition.h"
+#include "records/GridTypes.h"
+#include "economy/ProductDefinition.h"
 
 namespace idle {
 

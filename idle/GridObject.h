@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "game/LevelData.h"
+#include "records/LevelData.h"
 
 namespace engine {
 class Animator;

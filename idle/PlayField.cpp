@@ -1,5 +1,7 @@
 #include "idle/PlayField.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -14,15 +16,14 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Transform.h"
-#include "game/GameData.h"
-#include "game/GameManager.h"
-#include "game/Lazy.h"
+#include "records/GameData.h"
 #include "idle/ActionNode.h"
 #include "idle/Actor.h"
 #include "idle/GridObject.h"
+#include "idle/FloorHost.h"
 #include "idle/GridObjectTip.h"
 #include "idle/ProductContainer.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 #include "idle/ScreenHooks.h"
 #include "idle/SimpleCollectible.h"
 #include "idle/template/ActorManager.h"
@@ -60,11 +61,12 @@ const StatTable& PlayField::StatMembers() const {
         StatMember("customerInterval", &PlayField::customerInterval, "customer_interval"),
         StatMember("tipProbability", &PlayField::tipProbability, "tip_prob"),
         StatMember("tipRewardMult", &PlayField::tipRewardMult, "tip_rewarded_mult"),
+        StatMember("awayCapSeconds", &PlayField::awayCapSeconds, "away_cap"),
     });
     return table;
 }
 
-void PlayField::Init(Kavo::EffectsSystem::IStatsHolder* parentTower, std::shared_ptr<const LevelData> data,
+void PlayField::Init(IFloorHost& host, Kavo::EffectsSystem::IStatsHolder* parentTower, std::shared_ptr<const LevelData> data,
                      std::shared_ptr<FloorData> floorData, int floorIndex) {
     if (_initialized) return;
     if (!data) throw std::invalid_argument("PlayField::Init: no floor layout");
@@ -76,10 +78,10 @@ void PlayField::Init(Kavo::EffectsSystem::IStatsHolder* parentTower, std::shared
     _owner = parentTower;
     _floorData = std::move(floorData);
     employeeActorList.clear();
-    GameManager* gm = Lazy::gameManager;
-    if (!gm) throw std::logic_error("PlayField::Init: there is no game manager");
-    _progression = gm->_progressionConfig;
-    if (!_progression) throw std::logic_error("PlayField::Init: the game manager has no progression configuration");
+    _host = &host;
+    if (auto* object = dynamic_cast<engine::Object*>(&host)) _hostLine = object->lifeline();
+    _progression = host.Progression();
+    if (!_progression) throw std::logic_error("PlayField::Init: the floor host has no progression configuration");
 
     // 2. The action-node registry must exist before any grid object does.
     if (idle::ActorManager* manager = _actorManager.Get()) manager->CreateActionDictionary();
@@ -96,7 +98,7 @@ void PlayField::Init(Kavo::EffectsSystem::IStatsHolder* parentTower, std::shared
 
     // 6. The shop.
     if (!_floorData->floorConfigId) throw std::logic_error("PlayField::Init: the floor record has no shop id");
-    _floorConfig = Lazy::floorDictionary().GetFloorConfig(*_floorData->floorConfigId);
+    _floorConfig = host.ShopCatalogue().GetFloorConfig(*_floorData->floorConfigId);
 
     // 7. Its decoration.
     engine::Transform* envParent = _floorParent ? _floorParent.Get() : transform();
@@ -364,17 +366,29 @@ void PlayField::OnProductLevelUp() {
     kavo::VastrelEvent::LogEvent("shop_maxed", {{"floor_index", std::int32_t(_floorIndex)}, {"floor_id", FloorId(*_floorData)}});
 }
 
+IFloorHost* PlayField::Host() const {
+    if (_hostLine && !_hostLine->target) return nullptr;
+    return _host;
+}
+
 bool PlayField::PurchaseUpgrade(const ProceduralUpgrade* upgrade) {
+    // Only an upgrade on offer is looked at: the pointer may be one that was bought (and freed).
+    for (const auto& offered : _availableUpgrades)
+        if (offered.get() == upgrade) return PurchaseUpgrade(upgrade, offered->Price());
+    return false;
+}
+
+bool PlayField::PurchaseUpgrade(const ProceduralUpgrade* upgrade, double price) {
     auto it = std::find_if(_availableUpgrades.begin(), _availableUpgrades.end(),
                            [upgrade](const std::shared_ptr<ProceduralUpgrade>& u) { return u.get() == upgrade; });
-    if (it == _availableUpgrades.end()) return false;
-    GameManager* gm = Lazy::gameManager;
-    if (!gm || !gm->SpendCurrency((*it)->Price())) return false;
+    if (it == _availableUpgrades.end() || !(price >= 0) || !std::isfinite(price)) return false;
+    IFloorHost* host = Host();
+    if (!host || !host->SpendCurrency(price)) return false;
     const std::shared_ptr<ProceduralUpgrade> bought = *it;
     _availableUpgrades.erase(it);
     _floorData->purchasedUpgrades.push_back(bought->Id());
     AddEffects(bought->Effects());
-    ++gm->stats.upgradesBought;
+    host->RecordUpgradeBought();
     kavo::VastrelEvent::LogEvent("global_upgrade", {{"floor_index", std::int32_t(_floorIndex)},
                                                      {"floor_id", FloorId(*_floorData)},
                                                      {"upgrade_id", bought->Id()}});
@@ -402,10 +416,11 @@ void PlayField::OnTipCollected(SimpleCollectible* tip) {
     const double base = HighestActivePrice();
     const double mult = engine::Random::Range(1.0f, static_cast<float>(tipRewardMult.Value()));
     const glm::vec3 at = tip ? tip->transform()->position() : transform()->position();
-    if (GameManager* gm = Lazy::gameManager) {
-        gm->EarnCurrency(base * mult, at, true);
-        ++gm->stats.tipsCollected;
+    if (IFloorHost* host = Host()) {
+        host->EarnCurrency(base * mult, at, true);
+        host->RecordTip();
     }
+    IncomeEarned.Invoke(base * mult);
 }
 
 }  // namespace idle

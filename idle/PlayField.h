@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "economy/FixedStat.h"
+#include "engine/Event.h"
 #include "economy/IStatsHolder.h"
 #include "engine/Component.h"
 #include "idle/GridPathFinding.h"
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 class FloorConfig;
 class FloorData;
@@ -28,12 +29,14 @@ struct GridObjectData;
 namespace engine {
 class GameObject;
 class Transform;
+struct Lifeline;
 }  // namespace engine
 
 namespace idle {
 
 class Actor;
 class ActorManager;
+class IFloorHost;
 class GridObject;
 class GridObjectManager;
 class GridObjectTip;
@@ -51,6 +54,11 @@ public:
     Kavo::EffectsSystem::FixedStat customerInterval{5};  // "customer_interval", seconds
     Kavo::EffectsSystem::FixedStat tipProbability;       // "tip_prob"; from the progression at set-up
     Kavo::EffectsSystem::FixedStat tipRewardMult;        // "tip_rewarded_mult"; likewise
+    // "away_cap": the most seconds of an absence this floor is paid for (the game sets the
+    // designers' base; an upgrade may raise it).
+    Kavo::EffectsSystem::FixedStat awayCapSeconds{7200};
+    // Money paid in on this floor: a customer's price or a collected tip.
+    engine::Event<double> IncomeEarned;
     engine::PrefabPtr _employeeTemplate;  // an EmployeeActor template
     engine::Ref<engine::Transform> _floorParent;
     engine::Ref<idle::ActorManager> _actorManager;
@@ -65,9 +73,10 @@ public:
     PlayField();
     ~PlayField() override;
 
-    // Sets the floor up, once (see the steps in PlayField.cpp). `parentTower` is the tower (its
-    // stats holder), which owns the floor and outlives it.
-    void Init(Kavo::EffectsSystem::IStatsHolder* parentTower, std::shared_ptr<const LevelData> data,
+    // Sets the floor up, once (see the steps in PlayField.cpp). `host` is the running game the
+    // floor earns into and spends from; `parentTower` is the tower (its stats holder), which owns
+    // the floor and outlives it.
+    void Init(IFloorHost& host, Kavo::EffectsSystem::IStatsHolder* parentTower, std::shared_ptr<const LevelData> data,
               std::shared_ptr<FloorData> floorData, int floorIndex);
 
     glm::vec2 GetGridNodePosition(int colIdx, int rowIdx) const;
@@ -75,6 +84,8 @@ public:
     glm::vec3 GetGridWorldPosition(int colIdx, int rowIdx) const;
 
     bool HasManager() const;
+    // The host handed to Init; null before Init and once the scene object behind it has died.
+    IFloorHost* Host() const;
     int FloorIndex() const { return _floorIndex; }
     const std::shared_ptr<const ::FloorConfig>& FloorConfig() const { return _floorConfig; }
     const GameProgressionConfig& ProgressionConfig() const { return *_progression; }
@@ -102,6 +113,8 @@ public:
     // Buys an upgrade on offer; false (and nothing changed) when the wallet is short or the
     // upgrade is not on offer here.
     bool PurchaseUpgrade(const ProceduralUpgrade* upgrade);
+    // The same for `price` instead of the upgrade's own (the rewarded purchase's share of it).
+    bool PurchaseUpgrade(const ProceduralUpgrade* upgrade, double price);
 
     // The path markers (only when the grid was built with them), one per cell in grid order.
     const std::vector<engine::Ref<engine::GameObject>>& PathMarkers() const { return _pathMarkers; }
@@ -125,6 +138,8 @@ private:
     void AddEffects(const std::vector<std::shared_ptr<Kavo::EffectsSystem::Effect>>& effects);
 
     Kavo::EffectsSystem::IStatsHolder* _owner = nullptr;
+    IFloorHost* _host = nullptr;
+    std::shared_ptr<engine::Lifeline> _hostLine;  // set when the host is a scene object
     int _floorIndex = 0;
     std::shared_ptr<const GameProgressionConfig> _progression;
     std::shared_ptr<const ::FloorConfig> _floorConfig;

@@ -6,7 +6,7 @@
 #include "economy/GameProgressionConfig.h"
 #include "engine/Haptics.h"
 #include "engine/Log.h"
-#include "game/GameData.h"
+#include "records/GameData.h"
 #include "sdk/VastrelEvent.h"
 
 namespace idle {

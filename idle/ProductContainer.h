@@ -9,8 +9,8 @@
 #include "economy/IStatsHolder.h"
 #include "economy/LevelStat.h"
 #include "engine/Event.h"
-#include "idle/ProductDefinition.h"
-#include "idle/milestones/MilestoneContainer.h"
+#include "economy/ProductDefinition.h"
+#include "economy/MilestoneContainer.h"
 
 class FloorData;
 class GameProgressionConfig;

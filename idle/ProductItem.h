@@ -1,9 +1,9 @@
 #pragma once
-// A generated product model (ProductDefinitionBase::Generate): the scene component that ties a
-// goods object to its definition and caches its size.
+// A generated product model (GenerateItem): the scene component that ties a goods object to its
+// definition and caches its size.
 #include "engine/Component.h"
 #include "engine/Event.h"
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 namespace idle {
 
@@ -28,5 +28,9 @@ private:
     Bounds _savedBounds;
     bool _boundsComputed = false;
 };
+
+// Instantiates the definition's goods template under `_parent` and adds a ProductItem for it (the
+// definition must be held by a ProductDefinitionPtr).
+ProductItem* GenerateItem(ProductDefinitionBase& definition, engine::Transform* _parent);
 
 }  // namespace idle

@@ -20,7 +20,7 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 namespace engine {
 class Transform;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 namespace engine {
 class Transform;

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 #include "idle/items/StackingConfig.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
-#include "game/LevelData.h"
+#include "records/LevelData.h"
 #include "idle/ActionNode.h"
 #include "idle/Actor.h"
 #include "idle/ManagerActor.h"

@@ -7,7 +7,7 @@
 
 #include "engine/Component.h"
 #include "engine/Prefab.h"
-#include "game/GridTypes.h"
+#include "records/GridTypes.h"
 
 namespace idle {
 

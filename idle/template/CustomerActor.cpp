@@ -6,8 +6,7 @@
 #include "engine/Random.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
-#include "game/GameManager.h"
-#include "game/Lazy.h"
+#include "idle/FloorHost.h"
 #include "idle/ActorCanvases.h"
 #include "idle/PlayField.h"
 #include "idle/items/ItemPool.h"
@@ -114,10 +113,11 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
     // Pay, perhaps tip, and go.
     if (PlayField* field = playField.Get()) {
         const double price = field->GetProductPrice(_requestedProduct.get());
-        if (GameManager* gm = Lazy::gameManager) {
-            gm->EarnCurrency(price, transform()->position(), true);
-            if (price > 0) ++gm->stats.sales;
+        if (IFloorHost* host = field->Host()) {
+            host->EarnCurrency(price, transform()->position(), true);
+            if (price > 0) host->RecordSale();
         }
+        field->IncomeEarned.Invoke(price);
         _paid = true;
         const float r = engine::Random::value();
         if (field->tipProbability.Value() > r) field->SpawnTip(this);

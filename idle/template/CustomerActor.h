@@ -4,7 +4,7 @@
 // pays the product's price (maybe leaving a tip) and vanishes.
 #include "idle/ActionNode.h"
 #include "idle/Actor.h"
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 
 namespace idle {
 

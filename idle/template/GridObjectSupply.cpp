@@ -4,9 +4,8 @@
 #include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/render/Animator.h"
-#include "game/CurrentGame.h"
-#include "game/GameManager.h"
-#include "game/Lazy.h"
+#include "records/CurrentGame.h"
+#include "idle/FloorHost.h"
 #include "idle/Actor.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
@@ -79,9 +78,10 @@ void GridObjectSupply::OnCurrencyChanged(double /*previous*/, double current) {
     CheckUpgrades();
 }
 
-bool GridObjectSupply::CanMakeMarker() {
-    const GameManager* gm = Lazy::gameManager;
-    return gm && gm->hooks.upgradeIndicators;
+bool GridObjectSupply::CanMakeMarker() const {
+    const PlayField* field = ownerField.Get();
+    const IFloorHost* host = field ? field->Host() : nullptr;
+    return host && host->UpgradeIndicators();
 }
 
 void GridObjectSupply::OnEmployeeArrived(Actor* /*actor*/) {
@@ -104,8 +104,9 @@ void GridObjectSupply::CheckUpgrades() {
     if (affordable) {
         if (!CurrentIndicator()) {
             // The HUD makes the markers; without one (headless) there is nothing to show.
-            GameManager* gm = Lazy::gameManager;
-            if (IUpgradeIndicatorSource* source = gm ? gm->hooks.upgradeIndicators : nullptr) {
+            const PlayField* field = ownerField.Get();
+            IFloorHost* host = field ? field->Host() : nullptr;
+            if (IUpgradeIndicatorSource* source = host ? host->UpgradeIndicators() : nullptr) {
                 const glm::vec3 at = UITarget()->position();
                 if (IUpgradeIndicator* marker = source->CreateUpgradeIndicator(at)) {
                     marker->SetActive(false);

@@ -31,7 +31,7 @@ public:
 private:
     void OnProductLevelUp();
     void OnCurrencyChanged(double previous, double current);
-    static bool CanMakeMarker();  // the HUD is there to make upgrade markers
+    bool CanMakeMarker() const;  // the HUD is there to make upgrade markers
     void OnEmployeeArrived(Actor* actor);
     void OnSupplyCompleted(const ActionEventParams& params);
 

@@ -71,11 +71,20 @@ TEST_F(SimCliTest, ReportsTheRunAndTheProfileCarriesTheGameOn) {
     EXPECT_FALSE(second["events"].contains("LevelStarted_0"));
     EXPECT_EQ(second["events"]["NewSession"], 1);
     EXPECT_FALSE(second["events"].contains("retention_0"));  // reported once, on the first launch
+    EXPECT_EQ(second["away_earned"], 0.0);
+
+    // Two hours away since that save: the managed floor's earnings are collected by the autoplayer.
+    auto away = RunTower("sim --seconds 5 --autoplay --away 7200 --profile " + profile);
+    ASSERT_EQ(away.exitCode, 0) << away.err;
+    const auto third = nlohmann::json::parse(away.out);
+    EXPECT_GT(third["away_seconds"].get<double>(), 7200.0);
+    EXPECT_EQ(third["away_earned"].get<double>() > 0, report["managers"][0].get<bool>());
 }
 
 TEST_F(SimCliTest, BadFlagsAndUnusableProfilesFailWithAMessage) {
     EXPECT_EQ(RunTower("sim --seconds nope").exitCode, 2);
     EXPECT_EQ(RunTower("sim --frobnicate").exitCode, 2);
+    EXPECT_EQ(RunTower("sim --away soon").exitCode, 2);
 
     const std::string notAStore = (dir / "notes.txt").string();
     std::ofstream(notAStore) << "shopping list";

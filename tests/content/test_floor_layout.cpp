@@ -9,7 +9,7 @@
 
 #include "engine/Json.h"
 #include "engine/Resources.h"
-#include "game/RecordText.h"
+#include "records/RecordText.h"
 #include "idle/GridPathFinding.h"
 
 namespace {

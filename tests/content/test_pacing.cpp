@@ -5,7 +5,7 @@
 // content's README; they cost too much for the suite.
 #include <gtest/gtest.h>
 
-#include "content/Simulation.h"
+#include "sim/Simulation.h"
 #include "engine/Preferences.h"
 #include "game/Floor.h"
 #include "game/GameManager.h"

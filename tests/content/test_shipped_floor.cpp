@@ -34,7 +34,7 @@ public:
         record = std::make_shared<FloorData>(shopId);
         Kavo::EffectsSystem::EffectsSystem::RegisterContext(tower, nullptr, true);
         field = content::BuildPlayField(nullptr);
-        field->Init(&tower, layout, record, 0);
+        field->Init(*gameManager, &tower, layout, record, 0);
     }
     ~ShippedFloor() {
         engine_.reset();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AssetsCopy.h"
-#include "content/Simulation.h"
+#include "sim/Simulation.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "game/GameManager.h"

@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 #include "sdk/Interfaces.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "AssetsCopy.h"
 #include "economy/ProgressionData.h"
 #include "engine/Resources.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +186,7 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
          {{kProgression, R"([{"op": "replace", "path": "/upgradeTemplates/0/effects/0/modifiers/0/statId", "value": "employees"}])"}},
          {"Progression/GameProgressionConfig.json: /upgradeTemplates/0/effects/0/modifiers/0/statId: unknown stat id "
           "\"employees\" (known: max_floors, employee_count, customer_interval, tip_prob, tip_rewarded_mult, prod_time, "
-          "upgrade_cost, prod_price, actorSpeed, greetTime)"}},
+          "upgrade_cost, prod_price, actorSpeed, greetTime, away_cap)"}},
         {"condition naming no product",
          {{kProgression, R"([{"op": "add", "path": "/defaultProductMilestones/0/effects/0/condition", "value": "burgr"}])"}},
          {"Progression/GameProgressionConfig.json: /defaultProductMilestones/0/effects/0/condition: unknown product id "

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,10 +14,11 @@
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "economy/ShopUpgrade.h"
 #include "engine/Preferences.h"
 #include "game/BoosterService.h"
 #include "game/BoosterTracker.h"
-#include "game/CurrentGame.h"
+#include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/PlayerActions.h"
 #include "idle/Actor.h"
@@ -266,6 +268,64 @@ TEST_F(BoosterGame, ARewardedBoosterStartsOnlyAfterTheVideoAndRestsForItsCooldow
     EXPECT_EQ(Service().CanActivate(offer), BoosterRefusal::CoolingDown);
     StepSeconds(6);
     EXPECT_EQ(Service().CanActivate(offer), BoosterRefusal::None);
+}
+
+// A remote configuration with one divider in it.
+class DividerConfig final : public kavo::IRemoteConfigManager {
+public:
+    float divider = 2;
+    void Initialize() override {}
+    void Dispose() override {}
+    bool IsInitalized() const override { return true; }
+    kavo::RemoteConfigMode GetMode() override { return kavo::RemoteConfigMode::Remote; }
+    void SetMode(kavo::RemoteConfigMode) override {}
+    bool HasKey(std::string_view key) override { return key == "RewardedPriceDivider"; }
+    bool GetBool(std::string_view, bool d) override { return d; }
+    int GetInt(std::string_view, int d) override { return d; }
+    float GetFloat(std::string_view key, float d) override { return key == "RewardedPriceDivider" ? divider : d; }
+    std::string GetString(std::string_view, std::string d) override { return d; }
+};
+
+TEST_F(BoosterGame, ARewardedUpgradeIsBoughtForItsDividedPriceAfterTheVideo) {
+    StartWithFloor();
+    ScriptedAds ads;
+    DividerConfig config;
+    kavo::KavoCore::SetAdManager(&ads);
+    kavo::KavoCore::SetRemoteConfigManager(&config);
+    ASSERT_GE(Field().AvailableUpgrades().size(), 2u);
+    const ProceduralUpgrade& upgrade = *Field().AvailableUpgrades()[0];
+    const std::string id = upgrade.Id();
+    const double price = upgrade.Price();
+
+    // Dividers that would make the price free, negative or unpayable count as the default 2.
+    for (float bad : {0.0f, -4.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        config.divider = bad;
+        EXPECT_DOUBLE_EQ(BoosterService::RewardedUpgradePrice(upgrade), price / 2) << bad;
+    }
+    config.divider = 4;
+    CurrentGame::SetMoney(price / 4);
+    ASSERT_TRUE(Service().CanWatchForUpgrade(upgrade));
+
+    std::vector<bool> results;
+    auto done = [&](bool bought) { results.push_back(bought); };
+    Service().WatchForUpgrade(Field(), upgrade, done);
+    ads.pending.back()(false);  // closed early
+    EXPECT_EQ(Field().AvailableUpgrades()[0]->Id(), id);
+    EXPECT_DOUBLE_EQ(CurrentGame::money(), price / 4);
+
+    Service().WatchForUpgrade(Field(), upgrade, done);
+    EXPECT_DOUBLE_EQ(CurrentGame::money(), price / 4) << "nothing is paid before the video ends";
+    ads.pending.back()(true);
+    EXPECT_DOUBLE_EQ(CurrentGame::money(), 0.0);
+    for (const auto& left : Field().AvailableUpgrades()) EXPECT_NE(left->Id(), id);
+    EXPECT_EQ(results, (std::vector<bool>{false, true}));
+
+    // Resting: the next upgrade waits for the cooldown, however rich the player.
+    CurrentGame::SetMoney(1e15);
+    const ProceduralUpgrade& next = *Field().AvailableUpgrades()[0];
+    EXPECT_FALSE(Service().CanWatchForUpgrade(next));
+    StepSeconds(301);
+    EXPECT_TRUE(Service().CanWatchForUpgrade(next));
 }
 
 TEST_F(BoosterGame, ARunningBoosterAndACooldownSurviveARestartAndEndAtTheirStoredTime) {

@@ -13,7 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
-#include "idle/ProductDefinition.h"
+#include "economy/ProductDefinition.h"
 #include "idle/items/Item.h"
 #include "idle/items/ItemPhysics.h"
 #include "idle/items/ItemPool.h"

@@ -206,7 +206,7 @@ TEST(ProductItem, GeneratedItemsMeasureTheirVisiblePartsUnlessTheDefinitionGives
         auto pd = testsupport::detail::MakeProduct("tea", "Items/Tray");
         engine::GameObject* shelf = engine::GameObject::Create("Shelf");
         shelf->transform()->SetPosition({5, 0, 0});
-        idle::ProductItem* item = pd->Generate(shelf->transform());
+        idle::ProductItem* item = idle::GenerateItem(*pd, shelf->transform());
         ASSERT_TRUE(item);
         EXPECT_EQ(item->definition, pd);
         EXPECT_EQ(item->transform()->parent(), shelf->transform());
@@ -221,7 +221,7 @@ TEST(ProductItem, GeneratedItemsMeasureTheirVisiblePartsUnlessTheDefinitionGives
 
         pd->useCustomBounds = true;
         pd->customBounds = small;
-        EXPECT_EQ(pd->Generate(nullptr)->bounds(), small);
+        EXPECT_EQ(idle::GenerateItem(*pd, nullptr)->bounds(), small);
     }
     testsupport::detail::ResetRegistries(1);
 }

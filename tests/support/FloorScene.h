@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "content/GameScene.h"
+#include "sim/GameScene.h"
 #include "economy/EffectsSystem.h"
 #include "economy/FloorConfig.h"
 #include "economy/FloorDictionary.h"
@@ -35,17 +35,17 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
-#include "game/CurrentGame.h"
-#include "game/GameData.h"
+#include "records/CurrentGame.h"
+#include "records/GameData.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
-#include "game/RecordText.h"
+#include "records/RecordText.h"
 #include "idle/ActorCanvases.h"
 #include "idle/GridObjectTip.h"
 #include "idle/ManagerActor.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
-#include "idle/ProductRepo.h"
+#include "economy/ProductRepo.h"
 #include "idle/SimpleCollectible.h"
 #include "idle/items/Item.h"
 #include "idle/items/ItemPool.h"
@@ -306,7 +306,7 @@ public:
     FloorScene(const FloorScene&) = delete;
     FloorScene& operator=(const FloorScene&) = delete;
 
-    void Init() { field->Init(&tower, layout, record, options_.floorIndex); }
+    void Init() { field->Init(*gameManager, &tower, layout, record, options_.floorIndex); }
 
     engine::Engine& engine() { return *engine_; }
     double Now() const { return engine_->time().time; }

@@ -3,7 +3,7 @@
 // preferences store that outlives each launch (so that a test can quit and start again).
 #include <memory>
 
-#include "content/GameScene.h"
+#include "sim/GameScene.h"
 #include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"

@@ -1,7 +1,0 @@
-#include "game/GameData.h"
-
-GameData GameData::CreateDefault() {
-    GameData data;
-    data.towerData.push_back(std::make_shared<TowerData>());
-    return data;
-}

@@ -1,0 +1,392 @@
+#include "sim/Autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "economy/Effect.h"
+#include "economy/FloorConfig.h"
+#include "economy/GameProgressionConfig.h"
+#include "economy/ShopUpgrade.h"
+#include "economy/StatIds.h"
+#include "engine/physics/Collider.h"
+#include "records/CurrentGame.h"
+#include "game/Floor.h"
+#include "game/GameManager.h"
+#include "game/Lazy.h"
+#include "game/PlayerActions.h"
+#include "game/Tower.h"
+#include "idle/Actor.h"
+#include "idle/GridObjectTip.h"
+#include "idle/PlayField.h"
+#include "idle/ProductContainer.h"
+#include "idle/SimpleCollectible.h"
+#include "idle/template/ActorManager.h"
+
+namespace {
+
+using Kavo::EffectsSystem::Effect;
+using Kavo::EffectsSystem::EffectPtr;
+using Kavo::EffectsSystem::Modifier;
+namespace StatIds = Kavo::EffectsSystem::StatIds;
+
+// A service desk serves one customer at a time: greeted, order taken, the item fetched from the
+// station, handed over, paid. So each desk sells one item per desk cycle, and the cycle is the
+// production time plus a fixed part and the walking. Measured on the shipped layout: 0.5 s per
+// open product and 7 units of walking with one open product, one unit more with both (the second
+// station is a longer round trip). A floor runs as many cycles at once as it has desks with an
+// employee for each. An employee's own round is longer than a desk's: between sales it crosses
+// to whichever desk has a customer waiting (7 units, measured). A station serves one employee at
+// a time, from the moment it sets off from its desk (5 units away on average) until the item is
+// made and has flown into its hands.
+constexpr double kDeskSecondsPerOpenLine = 0.5;
+constexpr double kWalkUnits = 7.0;
+constexpr double kWalkUnitsPerExtraLine = 1.0;
+constexpr double kBetweenDesksWalkUnits = 7.0;
+constexpr double kStationWalkUnits = 5.0;
+constexpr double kItemFlightSeconds = 0.35;  // the stacking configuration's flight of one item
+constexpr double kDefaultActorSpeed = 2.0;
+// How many levels ahead a milestone is worth saving for.
+constexpr int kMilestoneReach = 25;
+
+// One product line as the estimate sees it.
+struct LineModel {
+    std::string_view productId;  // the product definition's, which outlives every estimate
+    bool open = false;     // level 1 or more: its station is working and customers order it
+    double price = 0;      // what one sale pays now
+    double time = 0;       // production seconds
+    double priceScale = 1; // the floor and position multiplier (for fixed price amounts)
+};
+
+// What a floor earns per second, from the numbers that drive its customers and staff.
+struct FloorModel {
+    std::vector<LineModel> lines;
+    double interval = 4;     // seconds between customers
+    double speed = kDefaultActorSpeed;
+    double tipProbability = 0;
+    double tipMultiplier = 1;
+    int desks = 1;
+    double employees = 2;
+
+    double Income() const {
+        int open = 0;
+        double priceSum = 0, timeSum = 0, best = 0;
+        for (const LineModel& l : lines) {
+            if (!l.open) continue;
+            ++open;
+            priceSum += l.price;
+            timeSum += l.time;
+            best = std::max(best, l.price);
+        }
+        if (open == 0) return 0;
+        const double pace = std::max(0.1, speed);
+        const double walk = kWalkUnits + kWalkUnitsPerExtraLine * (open - 1);
+        const double cycle = kDeskSecondsPerOpenLine * open + walk / pace + timeSum / open;
+        const double staff = std::max(1.0, std::floor(employees));
+        const double bound = std::min(std::max(1, desks) / cycle, staff / (cycle + kBetweenDesksWalkUnits / pace));
+        // Customers choose among the open products alike, so each station takes 1/open of the
+        // sales, and the busiest one bounds them all.
+        double station = 0;
+        for (const LineModel& l : lines)
+            if (l.open) station = std::max(station, kStationWalkUnits / pace + l.time + kItemFlightSeconds);
+        // A tip pays the best price times a multiplier drawn between 1 and the maximum (the
+        // autoplayer taps every tip).
+        const double rate = std::min({1.0 / std::max(interval, 0.1), bound, open / station});
+        const double tip = std::clamp(tipProbability, 0.0, 1.0) * (1.0 + std::max(1.0, tipMultiplier)) / 2.0 * best;
+        return rate * (priceSum / open + tip);
+    }
+
+    // The effect added to the floor (or, with `line` set, to that product line only).
+    void Apply(const Effect& effect, LineModel* line = nullptr) {
+        for (const Modifier& m : effect.Modifiers()) {
+            if (m.statId == StatIds::ProductPrice || m.statId == StatIds::ProductionTime) {
+                const bool price = m.statId == StatIds::ProductPrice;
+                for (LineModel& l : lines) {
+                    if (line && &l != line) continue;
+                    if (!effect.condition.empty() && effect.condition != l.productId) continue;
+                    if (!price) {
+                        l.time = m.Apply(l.time);
+                    } else if (m.type == Modifier::Type::Fixed) {
+                        l.price += m.amount * l.priceScale;  // an addend of the base value
+                    } else {
+                        l.price = m.Apply(l.price);
+                    }
+                }
+            } else if (line) {
+                continue;  // a product line holds no floor stats
+            } else if (m.statId == StatIds::CustomerInterval) {
+                interval = m.Apply(interval);
+            } else if (m.statId == StatIds::ActorSpeed) {
+                speed = m.Apply(speed);
+            } else if (m.statId == StatIds::TipProbability) {
+                tipProbability = m.Apply(tipProbability);
+            } else if (m.statId == StatIds::TipRewardedMult) {
+                tipMultiplier = m.Apply(tipMultiplier);
+            } else if (m.statId == StatIds::EmployeeCount) {
+                employees = m.Apply(employees);
+            }
+            // Other stats (greeting time, upgrade cost) do not change what the desks sell.
+        }
+    }
+};
+
+double ActorSpeedOf(const idle::PlayField& field, bool base) {
+    for (const auto& ref : field.employeeActorList)
+        if (const idle::Actor* actor = ref.Get())
+            return base ? actor->actorSpeed.BaseValue() : actor->actorSpeed.Value();
+    return kDefaultActorSpeed;
+}
+
+// The desks that take customers (every floor has the same layout).
+int DesksOf(const idle::PlayField& field) {
+    const idle::ActorManager* actors = field.ActorManager();
+    return actors ? std::max<int>(1, static_cast<int>(actors->requestorList.size())) : 1;
+}
+
+FloorModel ModelOf(const idle::PlayField& field) {
+    FloorModel f;
+    const GameProgressionConfig& progression = field.ProgressionConfig();
+    for (const auto& line : field.ProductContainers()) {
+        LineModel l;
+        if (line->productDefinition) l.productId = line->productDefinition->ProductId();
+        l.open = line->Level() > 0;
+        l.price = line->GetProductPrice();
+        l.time = line->GetProductionTime();
+        l.priceScale = progression.ProductMultiplier(line->FloorIndex(), line->Index());
+        f.lines.push_back(std::move(l));
+    }
+    f.interval = field.customerInterval.Value();
+    f.speed = ActorSpeedOf(field, false);
+    f.tipProbability = field.tipProbability.Value();
+    f.tipMultiplier = field.tipRewardMult.Value();
+    f.employees = static_cast<double>(field.employeeActorList.size());
+    f.desks = DesksOf(field);
+    return f;
+}
+
+// The line raised to `level`: the price table's value there (with the line's present modifiers),
+// and the milestones reached on the way.
+void RaiseLine(std::vector<FloorModel>& tower, std::size_t floorSlot, std::size_t lineSlot,
+               const idle::ProductContainer& line, int level) {
+    FloorModel& model = tower[floorSlot];
+    LineModel& l = model.lines[lineSlot];
+    l.open = level > 0;
+    l.price = line.productPrice.GetValueForLevel(level) * l.priceScale;
+    for (const idle::MilestoneEntry* milestone : line.MilestonesAtRange(line.Level(), level))
+        for (const EffectPtr& e : milestone->Effects()) {
+            if (!e) continue;
+            if (!e->forceGlobal) {
+                model.Apply(*e, &l);
+                continue;
+            }
+            for (FloorModel& f : tower) f.Apply(*e);
+        }
+}
+
+// What the levels from the line's present one up to `level` cost together.
+double CostUpTo(const idle::ProductContainer& line, int level, double priceScale) {
+    double sum = 0;
+    for (int l = line.Level(); l < level; ++l) sum += line.upgradeCost.GetValueForLevel(l);
+    return sum * priceScale;
+}
+
+struct Candidate {
+    double cost = 0;
+    double gain = 0;  // income per second it adds
+    double price = 0; // what buying it now takes from the wallet (its first level, for a bundle)
+    std::function<bool()> buy;
+    std::int64_t AutoplayCounts::*counter = nullptr;
+};
+
+double TowerIncome(const std::vector<FloorModel>& floors) {
+    double total = 0;
+    for (const FloorModel& f : floors) total += f.Income();
+    return total;
+}
+
+// TowerIncome of the tower with one floor's model changed, from the floors' incomes: the same sum
+// in the same order, so the same number to the last bit, without copying every floor.
+double TowerIncomeWith(const std::vector<double>& incomes, std::size_t slot, double changed) {
+    double total = 0;
+    for (std::size_t j = 0; j < incomes.size(); ++j) total += j == slot ? changed : incomes[j];
+    return total;
+}
+
+// Whether raising the line to `level` reaches a milestone whose effects reach every floor.
+bool RaiseReachesAllFloors(const idle::ProductContainer& line, int level) {
+    for (const idle::MilestoneEntry* milestone : line.MilestonesAtRange(line.Level(), level))
+        for (const EffectPtr& e : milestone->Effects())
+            if (e && e->forceGlobal) return true;
+    return false;
+}
+
+// The tower's income with one line raised to `level`.
+double IncomeRaised(const std::vector<FloorModel>& models, const std::vector<double>& incomes, std::size_t floorSlot,
+                    std::size_t lineSlot, const idle::ProductContainer& line, int level) {
+    if (RaiseReachesAllFloors(line, level)) {
+        std::vector<FloorModel> after = models;
+        RaiseLine(after, floorSlot, lineSlot, line, level);
+        return TowerIncome(after);
+    }
+    std::vector<FloorModel> one{models[floorSlot]};
+    RaiseLine(one, 0, lineSlot, line, level);
+    return TowerIncomeWith(incomes, floorSlot, one[0].Income());
+}
+
+// What a new floor earns from its first minute: its shop's products at their starting levels on
+// a floor with the base numbers.
+double NewFloorIncome(const Tower& tower, const Floor& slot, const idle::PlayField* anyField) {
+    const GameProgressionConfig& progression = Lazy::progressionConfig();
+    if (slot.Offers().empty() || !slot.Offers().front()) return 0;
+    const FloorConfig& shop = *slot.Offers().front();
+    const int floorIndex = tower.FloorCount();
+    FloorModel f;
+    const auto& durations = progression.DefaultProductDurations();
+    for (std::size_t i = 0; i < shop.Products().size(); ++i) {
+        const auto& entry = shop.Products()[i];
+        LineModel l;
+        l.open = entry.initialLevel > 0;
+        l.priceScale = progression.ProductMultiplier(floorIndex, static_cast<int>(i));
+        l.price = progression.DefaultProductProfit().GetValueForLevel(entry.initialLevel) * l.priceScale;
+        l.time = i < durations.size() ? durations[i].Value() : 0;
+        f.lines.push_back(std::move(l));
+    }
+    if (anyField) {
+        f.interval = anyField->customerInterval.BaseValue();
+        f.speed = ActorSpeedOf(*anyField, true);
+        f.employees = anyField->employeeCount.BaseValue();
+        f.desks = DesksOf(*anyField);
+    }
+    f.tipProbability = progression.DefaultTipProbability().BaseValue();
+    f.tipMultiplier = progression.DefaultTipMaxMultiplier().BaseValue();
+    return f.Income();
+}
+
+}  // namespace
+
+double Autoplayer::EstimatedIncome(const Tower& tower) {
+    double total = 0;
+    for (int i = 0; i < tower.FloorCount(); ++i)
+        if (const Floor* floor = tower.GetFloor(i))
+            if (const idle::PlayField* pf = floor->Playfield()) total += ModelOf(*pf).Income();
+    return total;
+}
+
+void Autoplayer::Act() {
+    GameManager* gm = Lazy::gameManager;
+    Tower* tower = gm ? gm->currentTower.Get() : nullptr;
+    if (!tower) return;
+    // Money earned while away first: it is there to be taken.
+    if (gm->away.HasOffer()) gm->CollectAwayEarnings(1);
+    TapTips(*tower);
+    // Several purchases in one second when money allows; bounded so that a bug cannot spin.
+    for (int i = 0; i < 200 && BuyBest(*tower); ++i) {
+    }
+}
+
+void Autoplayer::TapTips(Tower& tower) {
+    for (int i = 0; i < tower.FloorCount(); ++i) {
+        idle::PlayField* pf = tower.GetFloor(i) ? tower.GetFloor(i)->Playfield() : nullptr;
+        if (!pf) continue;
+        for (const auto& spot : pf->TipCells()) {
+            idle::SimpleCollectible* tip = spot ? spot->CurrentTip() : nullptr;
+            // A tip can be tapped once it has landed: its collider is on from then.
+            if (!tip || tip->IsCollected() || !tip->Collider() || !tip->Collider()->enabled()) continue;
+            if (PlayerActions::TapTip(*tip)) ++_counts.tipsTapped;
+        }
+    }
+}
+
+bool Autoplayer::BuyBest(Tower& tower) {
+    const GameProgressionConfig& progression = Lazy::progressionConfig();
+    std::vector<idle::PlayField*> fields;
+    std::vector<FloorModel> models;
+    for (int i = 0; i < tower.FloorCount(); ++i) {
+        idle::PlayField* pf = tower.GetFloor(i) ? tower.GetFloor(i)->Playfield() : nullptr;
+        if (!pf) continue;
+        fields.push_back(pf);
+        models.push_back(ModelOf(*pf));
+    }
+    const double income = TowerIncome(models);
+    std::vector<double> incomes;
+    incomes.reserve(models.size());
+    for (const FloorModel& f : models) incomes.push_back(f.Income());
+
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        idle::PlayField* pf = fields[i];
+        const FloorModel& now = models[i];
+        const double floorIncome = now.Income();
+        const auto& lines = pf->ProductContainers();
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            idle::ProductContainer* line = lines[k].get();
+            if (line->IsMaxed()) continue;
+            const int zone = static_cast<int>(k);
+            auto buy = [line, zone] { return PlayerActions::BuyProductLevel(*line, zone); };
+            const double raised = IncomeRaised(models, incomes, i, k, *line, line->Level() + 1);
+            const double levelCost = line->GetUpgradeCost();
+            candidates.push_back({levelCost, raised - income, levelCost, buy, &AutoplayCounts::levelsBought});
+            // The levels up to the next milestone, weighed as one purchase: a level just before a
+            // milestone earns little on its own, the milestone a lot. Its first level is bought.
+            const idle::MilestoneEntry* next = line->NextMilestone(line->Level() + 1);
+            if (next && next->Level() - line->Level() <= kMilestoneReach) {
+                const double reached = IncomeRaised(models, incomes, i, k, *line, next->Level());
+                candidates.push_back({CostUpTo(*line, next->Level(), now.lines[k].priceScale), reached - income,
+                                      levelCost, buy, &AutoplayCounts::levelsBought});
+            }
+        }
+        if (floorIncome <= 0) continue;  // nothing sells yet: nothing to speed up
+        if (!pf->HasManager() && progression.DefaultManagerEffects()) {
+            FloorModel hired = now;
+            hired.Apply(*progression.DefaultManagerEffects());
+            const double price = progression.ManagerPrice(pf->FloorIndex());
+            candidates.push_back({price, hired.Income() - floorIncome, price,
+                                  [pf] { return PlayerActions::HireManager(*pf); }, &AutoplayCounts::managersHired});
+        }
+        for (const auto& upgrade : pf->AvailableUpgrades()) {
+            const ProceduralUpgrade* u = upgrade.get();
+            FloorModel bought = now;
+            for (const EffectPtr& e : u->Effects())
+                if (e) bought.Apply(*e);
+            candidates.push_back({u->Price(), bought.Income() - floorIncome, u->Price(),
+                                  [pf, u] { return PlayerActions::BuyUpgrade(*pf, *u); },
+                                  &AutoplayCounts::upgradesBought});
+        }
+    }
+
+    Floor* slot = tower.EmptyFloor();
+    if (slot && slot->gameObject()->activeInHierarchy() && !slot->Offers().empty() && !tower.TopReached()) {
+        // The first floor is free and the only way to start earning.
+        const idle::PlayField* anyField = fields.empty() ? nullptr : fields[0];
+        const double gain = tower.FloorCount() == 0 ? std::numeric_limits<double>::infinity()
+                                                    : NewFloorIncome(tower, *slot, anyField);
+        Tower* t = &tower;
+        const double price = tower.NextFloorPrice();
+        candidates.push_back({price, gain, price, [t] { return PlayerActions::BuyNextFloor(*t, 0); },
+                              &AutoplayCounts::floorsBought});
+    }
+
+    // Income gained per unit of cost, counting how long the cost takes to earn: of two purchases
+    // A and B, buying A first reaches both sooner exactly when cost/gain + cost/income is smaller
+    // for A. So a cheap purchase that pays back while saving for a dear one comes first, and the
+    // player saves up only for what is worth the wait.
+    const double earning = std::max(income, 1e-9);
+    const Candidate* best = nullptr;
+    double bestTime = std::numeric_limits<double>::infinity();
+    for (const auto& c : candidates) {
+        if (!(c.gain > 0)) continue;
+        const double time = c.cost <= 0 ? 0 : c.cost / c.gain + c.cost / earning;
+        if (time < bestTime) {
+            bestTime = time;
+            best = &c;
+        }
+    }
+    if (!best || best->price > CurrentGame::money()) return false;
+    if (!best->buy()) return false;
+    ++(_counts.*(best->counter));
+    return true;
+}

@@ -1,0 +1,60 @@
+#include "sim/GameScene.h"
+
+#include "content/ContentTemplates.h"
+#include "economy/EffectsSystem.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Haptics.h"
+#include "engine/Prefab.h"
+#include "engine/Transform.h"
+#include "engine/camera/Camera.h"
+#include "engine/platform/PublisherAnalytics.h"
+#include "records/CurrentGame.h"
+#include "game/GameManager.h"
+#include "game/Lazy.h"
+#include "economy/ProductRepo.h"
+#include "idle/items/ItemPool.h"
+#include "sdk/AnalyticsTally.h"
+#include "sdk/KavoCore.h"
+#include "sdk/SceneSingleton.h"
+#include "sdk/VastrelEvent.h"
+
+namespace content {
+namespace {
+
+using engine::GameObject;
+
+void BuildGameScene() {
+    GameObject* cameraObject = GameObject::Create("Main Camera");
+    cameraObject->SetTag(engine::Camera::kMainCameraTag);
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 9;
+    cameraObject->transform()->SetPosition({4.5f, 6.0f, -16.0f});
+    engine::Instantiate(engine::Templates::Load("GameManager"));
+    engine::Instantiate(engine::Templates::Load("AwayEarningsPopup"));
+}
+
+}  // namespace
+
+void RegisterGameContent(engine::Engine& engine) {
+    RegisterContentTemplates();
+    engine.RegisterScene(kGameSceneName, BuildGameScene);
+    RegisterStartupContent(engine);
+}
+
+void ResetGameRegistries() {
+    Kavo::EffectsSystem::EffectsSystem::Reset();
+    idle::ProductRepo::Reset();
+    idle::items::ItemPool::Reset();
+    CurrentGame::Reset();
+    Lazy::Reset();
+    kavo::VastrelEvent::Reset();
+    kavo::AnalyticsTally::Reset();
+    kavo::KavoCore::Reset();
+    kavo::SceneSingletonBase::ResetAll();
+    engine::PublisherAnalytics::Reset();
+    engine::Haptics::Reset();
+}
+
+}  // namespace content
