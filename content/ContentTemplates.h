@@ -24,7 +24,8 @@ void RegisterTowerTemplates();       // "Tower" with its construction slot, "Flo
 // "GameManager", filled with the shipped designer data when it is made (which throws
 // DesignerDataError on broken data, before anything is built), and "Effects/MoneyEarn".
 void RegisterGameTemplates();
-// "RewardedVideoPanel", the stand-in rewarded video's countdown panel.
+// "BoosterPopup" with its "BoosterItem" rows, "IncomeBoostCanvas" (the HUD's income boost button)
+// and "RewardedVideoPanel", the stand-in rewarded video's countdown panel.
 void RegisterBoosterTemplates();
 
 // The simulation of one floor as every floor carries it: a "PlayField" object under `parent` with

@@ -17,6 +17,7 @@ GameProgressionConfig::GameProgressionConfig(Fields fields)
       _upgradeTemplates(std::move(fields.upgradeTemplates)),
       _nextProductMultiplier(fields.nextProductMultiplier),
       _nextFloorBaseProductLevel(fields.nextFloorBaseProductLevel),
+      _nextFloorPriceScale(fields.nextFloorPriceScale),
       _defaultManagerEffects(fields.defaultManagerEffects ? std::move(fields.defaultManagerEffects)
                                                           : std::make_shared<Kavo::EffectsSystem::Effect>()) {}
 
@@ -28,7 +29,13 @@ double GameProgressionConfig::ProductMultiplier(int floorIndex, int productIndex
 
 double GameProgressionConfig::NextFloorPrice(int floorCount) const {
     if (floorCount <= 0) return 0;
-    return _defaultProductUpgradeCost.GetValueForLevel(_nextFloorBaseProductLevel) * ProductMultiplier(floorCount - 1, 1);
+    return _defaultProductUpgradeCost.GetValueForLevel(_nextFloorBaseProductLevel) * ProductMultiplier(floorCount - 1, 1) *
+           _nextFloorPriceScale.GetValueForLevel(floorCount);
+}
+
+Kavo::EffectsSystem::LevelStat GameProgressionConfig::UnitScale() {
+    // One point and no formula: the value stays at the point's past it.
+    return Kavo::EffectsSystem::LevelStat({{0, 1}});
 }
 
 double GameProgressionConfig::ManagerPrice(int floorIndex) const {

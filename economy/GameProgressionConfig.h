@@ -9,7 +9,9 @@
 //
 // Prices: one cost table turns into every price through the multiplier
 //   ProductMultiplier(floor, position) = nextProductMultiplier ^ (position + 2 × floor),
-// so one floor step counts as two product steps.
+// so one floor step counts as two product steps. The next floor is priced from the cost table,
+// the multiplier and a designer scale by the number of floors owned, so floors can be made to
+// cost more than the multiplier alone gives and come further apart as the tower grows.
 #include "economy/FixedStat.h"
 #include "economy/FloorConfig.h"
 #include "economy/LevelStat.h"
@@ -41,6 +43,8 @@ public:
         std::vector<ProceduralUpgrade> upgradeTemplates;
         float nextProductMultiplier = 20;
         int nextFloorBaseProductLevel = 20;
+        // By the number of floors owned; 1 for every count unless configured.
+        Kavo::EffectsSystem::LevelStat nextFloorPriceScale = UnitScale();
         Vector2Int managerPriceIndices;
         Kavo::EffectsSystem::EffectPtr defaultManagerEffects;  // never null once loaded
     };
@@ -58,17 +62,23 @@ public:
     const std::vector<ProceduralUpgrade>& UpgradeTemplates() const { return _upgradeTemplates; }
     float NextProductMultiplier() const { return _nextProductMultiplier; }
     int NextFloorBaseProductLevel() const { return _nextFloorBaseProductLevel; }
+    const Kavo::EffectsSystem::LevelStat& NextFloorPriceScale() const { return _nextFloorPriceScale; }
     const Kavo::EffectsSystem::EffectPtr& DefaultManagerEffects() const { return _defaultManagerEffects; }
 
     Vector2Int ManagerPriceIndices;
 
     // The growth factor of prices at a floor and product position (1 at floor 0, position 0).
     double ProductMultiplier(int floorIndex, int productIndex) const;
-    // The price of the next floor when `floorCount` floors are owned; the first floor is free.
+    // The price of the next floor when `floorCount` floors are owned; the first floor is free:
+    //   cost table at nextFloorBaseProductLevel × ProductMultiplier(floorCount − 1, 1)
+    //     × nextFloorPriceScale at level floorCount.
     double NextFloorPrice(int floorCount) const;
     double ManagerPrice(int floorIndex) const;
     // The price of a floor's upgrade copy: the cost table at `level` times the multiplier.
     double GetUpgradeCost(int level, int floorIndex, int productIndex) const;
+
+    // A level stat worth 1 at every level: the floor price scale when none is configured.
+    static Kavo::EffectsSystem::LevelStat UnitScale();
 
 private:
     FloorConfigPtr _defaultFirstFloor;
@@ -81,5 +91,6 @@ private:
     std::vector<ProceduralUpgrade> _upgradeTemplates;
     float _nextProductMultiplier = 20;
     int _nextFloorBaseProductLevel = 20;
+    Kavo::EffectsSystem::LevelStat _nextFloorPriceScale;
     Kavo::EffectsSystem::EffectPtr _defaultManagerEffects;
 };

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace fx = Kavo::EffectsSystem;
 using engine::Json;
@@ -119,6 +120,9 @@ std::string Plural(std::size_t n, std::string_view noun) {
 }
 
 // ----- stats, effects, milestones -----
+
+// How many floors the floor price scale is checked for: far more than a tower reaches.
+constexpr int kCheckedFloorCount = 200;
 
 bool ProductExists(std::string_view id) {
     const std::string name = std::string(ProgressionData::ProductFolder) + "/" + std::string(id);
@@ -423,7 +427,8 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
             r.RejectUnknown({"defaultFirstFloor", "defaultProductUpgradeCost", "defaultProductProfit",
                               "defaultProductDurations", "defaultTipMaxMultiplier", "defaultTipProbability",
                               "defaultProductMilestones", "upgradeTemplates", "nextProductMultiplier",
-                              "nextFloorBaseProductLevel", "managerPriceIndices", "defaultManagerEffects"});
+                              "nextFloorBaseProductLevel", "nextFloorPriceScale", "managerPriceIndices",
+                              "defaultManagerEffects"});
         })) {
         return nullptr;
     }
@@ -478,6 +483,25 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
         fields.nextProductMultiplier = v;
     });
     p.Try([&] { fields.nextFloorBaseProductLevel = IntAtLeast(r, "nextFloorBaseProductLevel", 0, 20); });
+    p.Try([&] {
+        const auto child = r.Find("nextFloorPriceScale");
+        if (!child) return;
+        const std::size_t before = p.Count();
+        fx::LevelStat scale = ReadLevelStat(*child, p);
+        if (p.Count() != before) return;
+        // A floor for nothing, or for a price that is no number, would end the pacing; the first
+        // count that gives one is reported.
+        for (int floors = 1; floors <= kCheckedFloorCount; ++floors) {
+            const double v = scale.GetValueForLevel(floors);
+            if (!(v > 0) || !std::isfinite(v)) {
+                std::ostringstream found;
+                found << v;
+                child->Fail("the scale with " + Plural(static_cast<std::size_t>(floors), "floor") +
+                            " owned must be a finite number above 0, found " + found.str());
+            }
+        }
+        fields.nextFloorPriceScale = std::move(scale);
+    });
     p.Try([&] {
         const JsonReader indices = r.Object("managerPriceIndices");
         indices.RejectUnknown({"x", "y"});

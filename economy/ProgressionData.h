@@ -39,6 +39,8 @@
 //     "upgradeTemplates": [Upgrade, ...],         // ids unique
 //     "nextProductMultiplier": 20,                // optional (20), a number above 0
 //     "nextFloorBaseProductLevel": 20,            // optional (20), >= 0
+//     "nextFloorPriceScale": LevelStat,           // optional (1); factor of the next floor's
+//                                                 //   price by floors owned, finite and > 0
 //     "managerPriceIndices": { "x": 1, "y": 15 }, // x a product position, y a level >= 0
 //     "defaultManagerEffects": Effect
 //   }

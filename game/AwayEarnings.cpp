@@ -73,9 +73,22 @@ double AwaySum(std::span<const AwayFloor> floors, double awaySeconds) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// "yyyy-MM-ddTHH:mm:ss.fffffffZ": to the tick, so that back-to-back absences lose nothing.
+std::string IsoWithTicks(const engine::DateTime& utc) {
+    std::string text = utc.ToIso8601();
+    const auto fraction = utc.Ticks() % engine::TimeSpan::TicksPerSecond;
+    std::string digits = std::to_string(fraction);
+    text.insert(text.size() - 1, "." + std::string(7 - digits.size(), '0') + digits);
+    return text;
+}
+
+}  // namespace
+
 std::string AwayRecord::Write() const {
     Json out = Json::object();
-    out["savedAtUtc"] = savedAtUtc ? Json(savedAtUtc->ToIso8601()) : Json(nullptr);
+    out["savedAtUtc"] = savedAtUtc ? Json(IsoWithTicks(*savedAtUtc)) : Json(nullptr);
     Json list = Json::array();
     for (const FloorIncomeMeter& m : floors)
         list.push_back(Json{{"minutes", m.minutes}, {"current", m.current}, {"currentSeconds", m.currentSeconds}});

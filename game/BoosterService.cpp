@@ -216,9 +216,10 @@ const BoosterData* BoosterService::Start(const BoosterUpgrade& offer, engine::Da
     data.id = own->Id();
     data.SetEndTime(end.WithKind(engine::DateTimeKind::Utc));
     _running[data.id] = std::move(running);
-    BoosterApplied(data, *own, holder);
     // An end already past finishes inside AddTracker, which takes the effects back at once.
     _tracker.AddTracker(data);
+    // Announced once tracked, so that listeners asking what runs find it.
+    if (const BoosterData* tracked = ActiveBooster(data.id)) BoosterApplied(*tracked, *own, holder);
     Changed();
     return ActiveBooster(data.id);
 }

@@ -33,6 +33,13 @@ public:
     virtual void Init(Tower& tower) = 0;
 };
 
+// The boosters popup, which the HUD's boosters button opens.
+class IBoostersPopup {
+public:
+    virtual ~IBoostersPopup() = default;
+    virtual void ShowPopup() = 0;
+};
+
 // A floor's purchase panel: shows the offers and the price of the next floor.
 class IFloorPurchasePanel {
 public:
@@ -53,6 +60,7 @@ public:
 struct ScreenHooks {
     ITowerCamera* camera = nullptr;
     IUpgradesPopup* upgradesPopup = nullptr;
+    IBoostersPopup* boostersPopup = nullptr;
     IFloorPurchasePanel* purchasePanel = nullptr;
     IMoneyFeedback* moneyFeedback = nullptr;
     idle::IUpgradeIndicatorSource* upgradeIndicators = nullptr;

@@ -14,6 +14,7 @@
 #include "economy/ShopUpgrade.h"
 #include "economy/StatIds.h"
 #include "engine/physics/Collider.h"
+#include "game/BoosterService.h"
 #include "records/CurrentGame.h"
 #include "game/Floor.h"
 #include "game/GameManager.h"
@@ -276,6 +277,10 @@ double Autoplayer::EstimatedIncome(const Tower& tower) {
     return total;
 }
 
+// A money booster that returns at least twice its price is saved up for when it costs no more than
+// this many seconds of income.
+constexpr double kBoosterSavingSeconds = 120;
+
 void Autoplayer::Act() {
     GameManager* gm = Lazy::gameManager;
     Tower* tower = gm ? gm->currentTower.Get() : nullptr;
@@ -283,9 +288,70 @@ void Autoplayer::Act() {
     // Money earned while away first: it is there to be taken.
     if (gm->away.HasOffer()) gm->CollectAwayEarnings(1);
     TapTips(*tower);
+    // A booster that pays for itself comes before the purchases, which would spend its price.
+    BoosterService* boosters = gm->boosters.Get();
+    if (boosters && UseBoosters(*tower, *boosters)) return;  // saving up for one
     // Several purchases in one second when money allows; bounded so that a bug cannot spin.
     for (int i = 0; i < 200 && BuyBest(*tower); ++i) {
     }
+}
+
+double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) {
+    std::vector<FloorModel> models;
+    for (int i = 0; i < tower.FloorCount(); ++i)
+        if (const Floor* floor = tower.GetFloor(i))
+            if (const idle::PlayField* pf = floor->Playfield()) models.push_back(ModelOf(*pf));
+    if (!offer.pickRandomSupply) {
+        double gain = 0;
+        for (const FloorModel& now : models) {
+            FloorModel boosted = now;
+            for (const EffectPtr& e : offer.Effects())
+                if (e) boosted.Apply(*e);
+            gain += boosted.Income() - now.Income();
+        }
+        return gain;
+    }
+    // One open line, drawn at random: what it gains on average.
+    double sum = 0;
+    int lines = 0;
+    for (const FloorModel& now : models) {
+        for (std::size_t k = 0; k < now.lines.size(); ++k) {
+            if (!now.lines[k].open) continue;
+            FloorModel boosted = now;
+            for (const EffectPtr& e : offer.Effects())
+                if (e) boosted.Apply(*e, &boosted.lines[k]);
+            sum += boosted.Income() - now.Income();
+            ++lines;
+        }
+    }
+    return lines > 0 ? sum / lines : 0;
+}
+
+bool Autoplayer::UseBoosters(Tower& tower, BoosterService& boosters) {
+    bool saving = false;
+    const double income = EstimatedIncome(tower);
+    for (const BoosterUpgrade& offer : boosters.Offers()) {
+        // One run of each at a time: a stack bought every second would pay for the same minutes
+        // over and over.
+        if (boosters.ActiveBooster(offer.Id())) continue;
+        const BoosterRefusal refusal = boosters.CanActivate(offer);
+        if (offer.rewarded) {
+            if (refusal == BoosterRefusal::None) boosters.WatchRewarded(offer);  // off cooldown: free
+            continue;
+        }
+        if (refusal != BoosterRefusal::None && refusal != BoosterRefusal::NotEnoughMoney) continue;
+        // A money booster is worth it when what it adds over its duration beats its price; worth
+        // saving up for when it returns at least twice that and costs a short while of income.
+        const double price = boosters.PriceOf(offer);
+        const double returns = BoosterGain(tower, offer) * offer.duration;
+        if (!(returns > price)) continue;
+        if (refusal == BoosterRefusal::None) {
+            boosters.Purchase(offer);
+        } else if (returns >= 2 * price && price <= kBoosterSavingSeconds * income) {
+            saving = true;
+        }
+    }
+    return saving;
 }
 
 void Autoplayer::TapTips(Tower& tower) {

@@ -7,10 +7,15 @@
 // speed, customer interval, tips), the way its one service desk turns them into sales. A purchase
 // is weighed by its gain per cost together with the time its cost takes to earn, so the player
 // saves up for a dear purchase only when nothing cheaper would pay for itself in the meantime.
-// Levels up to the next milestone are also weighed as one purchase.
+// Levels up to the next milestone are also weighed as one purchase. Before its purchases it uses
+// the boosters: rewarded ones whenever they are off cooldown, money ones when they pay for
+// themselves within their duration (saving up for one that returns twice its price and costs at
+// most two minutes of income).
 #include <cstdint>
 #include <string>
 
+class BoosterService;
+class BoosterUpgrade;
 class Tower;
 
 struct AutoplayCounts {
@@ -33,8 +38,16 @@ public:
     // tips included: the player collects every one.
     static double EstimatedIncome(const Tower& tower);
 
+    // Income per second a booster of `offer` would add now (for a random station's offer, what
+    // one open line gains on average).
+    static double BoosterGain(const Tower& tower, const BoosterUpgrade& offer);
+
 private:
     bool BuyBest(Tower& tower);
+    // Watches every rewarded booster that is off cooldown, and buys every money booster that pays
+    // for itself within its duration; one run of each at a time. True while it saves up for one
+    // (then nothing else is bought).
+    bool UseBoosters(Tower& tower, BoosterService& boosters);
 
     AutoplayCounts _counts;
 };

@@ -33,6 +33,9 @@ void BuildGameScene() {
     cameraObject->transform()->SetPosition({4.5f, 6.0f, -16.0f});
     engine::Instantiate(engine::Templates::Load("GameManager"));
     engine::Instantiate(engine::Templates::Load("AwayEarningsPopup"));
+    // After the game manager: they reach its booster service.
+    engine::Instantiate(engine::Templates::Load("BoosterPopup"));
+    engine::Instantiate(engine::Templates::Load("IncomeBoostCanvas"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The pace of the shipped economy, as the autoplayer meets it in a fresh game of seed 1: the
 // first minutes open the second product and hire a manager, and the second floor comes between
-// two and eight minutes in. Longer horizons (five floors within the hour, income growing over
-// every ten minutes of the first two hours) are measured with `tower sim` and kept in the
-// content's README; they cost too much for the suite.
+// two and eight minutes in. Longer horizons (five floors within the hour, floors further and
+// further apart, money and income over the first day) are measured with `tower sim` and kept in
+// assets/README.md; they cost too much for the suite.
 #include <gtest/gtest.h>
 
 #include "sim/Simulation.h"

@@ -70,6 +70,25 @@ TEST(ProgressionPrices, NextFloorIsFreeFirstThenTheLevelCostTimesAnOddPower) {
     EXPECT_DOUBLE_EQ(ConfigWith(20, {1, 10}, 5).NextFloorPrice(1), 50 * 20.0);  // between points: interpolated
 }
 
+TEST(ProgressionPrices, TheFloorPriceScaleByFloorsOwnedMultipliesTheNextFloorsPrice) {
+    GameProgressionConfig::Fields f;
+    f.defaultProductUpgradeCost = LevelStat({{1, 10}, {10, 100}, {20, 400}}, 0, "lastValue * 2 ^ (level - lastLevel)");
+    f.nextProductMultiplier = 5;
+    f.managerPriceIndices = {1, 10};
+    // 0.5 for the second floor, 2 for the third, then 3 times more per floor.
+    f.nextFloorPriceScale = LevelStat({{1, 0.5}, {2, 2}}, 0, "lastValue * 3 ^ (level - lastLevel)");
+    const GameProgressionConfig config(std::move(f));
+    EXPECT_EQ(config.NextFloorPrice(0), 0);
+    EXPECT_DOUBLE_EQ(config.NextFloorPrice(1), 400 * 5 * 0.5);
+    EXPECT_DOUBLE_EQ(config.NextFloorPrice(2), 400 * 125 * 2.0);
+    EXPECT_DOUBLE_EQ(config.NextFloorPrice(4), 400 * std::pow(5.0, 7) * 18);
+    // The scale prices floors only: products, managers and upgrades keep the multiplier alone.
+    EXPECT_DOUBLE_EQ(config.ManagerPrice(3), ConfigWith(5).ManagerPrice(3));
+    EXPECT_DOUBLE_EQ(config.GetUpgradeCost(20, 2, 1), 400 * std::pow(5.0, 5));
+    // Without a scale every floor count weighs 1.
+    for (int n : {1, 2, 7, 60}) EXPECT_EQ(GameProgressionConfig().NextFloorPriceScale().GetValueForLevel(n), 1) << n;
+}
+
 TEST(ProgressionPrices, ManagerPriceGrowsByTheSquareOfTheMultiplierPerFloor) {
     for (float m : {20.0f, 3.5f}) {
         const GameProgressionConfig config = ConfigWith(m, {1, 10});

@@ -94,6 +94,8 @@ TEST(ProgressionData, ShippedFixtureLoadsWithEveryField) {
 
     EXPECT_FLOAT_EQ(config.NextProductMultiplier(), 20);
     EXPECT_EQ(config.NextFloorBaseProductLevel(), 20);
+    EXPECT_DOUBLE_EQ(config.NextFloorPriceScale().GetValueForLevel(2), 1);  // between the points
+    EXPECT_DOUBLE_EQ(config.NextFloorPriceScale().GetValueForLevel(5), 6);   // the formula
     EXPECT_EQ(config.ManagerPriceIndices, (GameProgressionConfig::Vector2Int{1, 15}));
     EXPECT_EQ(config.DefaultManagerEffects()->Modifiers().size(), 2u);
 
@@ -110,12 +112,14 @@ TEST(ProgressionData, ShippedFixtureLoadsWithEveryField) {
 TEST(ProgressionData, OptionalMembersTakeTheirDefaults) {
     AssetsCopy copy(ProgressionFixtureRoot());
     copy.Patch(kProgression, R"([{"op": "remove", "path": "/nextProductMultiplier"},
-                                {"op": "remove", "path": "/nextFloorBaseProductLevel"}])");
+                                {"op": "remove", "path": "/nextFloorBaseProductLevel"},
+                                {"op": "remove", "path": "/nextFloorPriceScale"}])");
     copy.Remove("Progression/Boosters.json");
     ResourcesAt at(copy.Root());
     const ProgressionAssets assets = ProgressionData::Load();
     EXPECT_FLOAT_EQ(assets.progressionConfig->NextProductMultiplier(), 20);
     EXPECT_EQ(assets.progressionConfig->NextFloorBaseProductLevel(), 20);
+    for (int floors : {1, 2, 40}) EXPECT_EQ(assets.progressionConfig->NextFloorPriceScale().GetValueForLevel(floors), 1);
     EXPECT_TRUE(assets.boosterOffers.empty());
     EXPECT_EQ(assets.floorDictionary->GetFloorConfig("burger_bar")->Products()[1].initialLevel, 0);
     EXPECT_EQ(assets.progressionConfig->UpgradeTemplates()[0].Effects()[0]->condition, "");
@@ -218,6 +222,18 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
         {"negative duration", {{kProgression, R"([{"op": "replace", "path": "/defaultProductDurations/0", "value": -1}])"}},
          {"Progression/GameProgressionConfig.json: /defaultProductDurations/0: a production time cannot be negative, found "
           "an integer -1"}},
+        {"floor price scale that falls to 0",
+         {{kProgression, R"js([{"op": "replace", "path": "/nextFloorPriceScale/formula", "value": "lastValue - 0.5 * (level - lastLevel)"}])js"}},
+         {"Progression/GameProgressionConfig.json: /nextFloorPriceScale: the scale with 6 floors owned must be a finite "
+          "number above 0, found 0"}},
+        {"floor price scale past the range of a number",
+         {{kProgression, R"js([{"op": "replace", "path": "/nextFloorPriceScale/formula", "value": "lastValue * 1e10 ^ (level - lastLevel)"}])js"}},
+         {"Progression/GameProgressionConfig.json: /nextFloorPriceScale: the scale with 34 floors owned must be a finite "
+          "number above 0, found inf"}},
+        {"floor price scale below 0 in its table",
+         {{kProgression, R"([{"op": "replace", "path": "/nextFloorPriceScale/levels/0/value", "value": -2}])"}},
+         {"Progression/GameProgressionConfig.json: /nextFloorPriceScale: the scale with 1 floor owned must be a finite "
+          "number above 0, found -2"}},
         {"booster that lasts no time", {{"Progression/Boosters.json", R"([{"op": "add", "path": "/boosters/1/duration", "value": 0}])"}},
          {"Progression/Boosters.json: /boosters/1/duration: a booster lasts more than 0 seconds, found an integer 0"}},
         {"booster faults: free money offer, random-station offer on a floor stat, negative cooldown",

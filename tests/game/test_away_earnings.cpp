@@ -57,7 +57,7 @@ TEST(FloorIncomeMeter, MeasuresIncomePerSecondOverTheRecentMinutesOnly) {
 
 TEST(AwayRecord, ReadsWhatItWritesAndRefusesWhatIsNoRecord) {
     AwayRecord record;
-    record.savedAtUtc = engine::DateTime::FromYMDHMS(2026, 3, 5, 10, 0, 0, engine::DateTimeKind::Utc);
+    record.savedAtUtc = engine::DateTime::FromYMDHMS(2026, 3, 5, 10, 0, 0, engine::DateTimeKind::Utc).AddTicks(1234567);
     record.floors.resize(2);
     record.floors[0].minutes = {12.5, 30};
     record.floors[0].current = 3;

@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "economy/ShopUpgrade.h"
 #include "engine/Preferences.h"
+#include "sim/Autoplayer.h"
 #include "game/BoosterService.h"
 #include "game/BoosterTracker.h"
 #include "records/CurrentGame.h"
@@ -376,6 +377,22 @@ TEST_F(BoosterGame, StoredBoostersThatEndedOrCannotBeReadAreNotResumed) {
     EXPECT_TRUE(Service().Tracker().ActiveBoosters().empty());
     EXPECT_TRUE(log.Contains("[BOOSTER] Ignoring the unreadable booster under booster-active-nonsense"));
     EXPECT_TRUE(log.Contains("[BOOSTER] The stored booster retired_offer is no longer on offer"));
+}
+
+TEST_F(BoosterGame, TheAutoplayerUsesBoostersThatPayAndVideosOffCooldownOneRunAtATime) {
+    StartWithFloor(true);
+    StepSeconds(30);  // customers are being served: the floor earns
+    CurrentGame::SetMoney(1e6);
+    const BoosterUpgrade& doubled = Offer("income_x2");
+    ASSERT_GT(Autoplayer::BoosterGain(session.tower(), doubled) * doubled.duration, Service().PriceOf(doubled));
+    Autoplayer player;
+    player.Act();
+    EXPECT_NE(Service().ActiveBooster("income_x2"), nullptr);
+    EXPECT_NE(Service().ActiveBooster("income_x3_video"), nullptr) << "the fallback ad manager rewards at once";
+    StepSeconds(1);
+    player.Act();
+    EXPECT_EQ(Service().Activations().at("income_x2"), 1) << "a running booster is not bought again";
+    EXPECT_EQ(Service().Activations().at("income_x3_video"), 1);
 }
 
 // A behaviour for the tracker's routines and nothing else.

@@ -119,6 +119,11 @@ protected:
         for (int i = 0; i < frames; ++i) engine_->Step(dt);
     }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60.0 + 0.5)); }
+    // A new process without the core, for a test that makes its own core object.
+    void StartEngine() {
+        Close();
+        engine_ = std::make_unique<engine::Engine>();
+    }
     void Close() {
         if (!engine_) return;
         engine_->Quit();

@@ -99,6 +99,49 @@ TEST_F(Core, FallbacksAnswerWhereNoIntegrationIsFoundAndASecondCoreRemovesItself
     EXPECT_EQ(engine::PlayerPrefs::GetInt(KavoCore::SessionCountKey), 1);
 }
 
+// A remote configuration integration that becomes ready when told to, naming an A/B test.
+class LateRemote final : public engine::Behaviour, public kavo::IRemoteConfigManager {
+public:
+    void Initialize() override {}
+    void Dispose() override {}
+    bool IsInitalized() const override { return ready; }
+    void BecomeReady() {
+        ready = true;
+        Initialized.Invoke();
+    }
+    kavo::RemoteConfigMode GetMode() override { return kavo::RemoteConfigMode::Remote; }
+    void SetMode(kavo::RemoteConfigMode) override {}
+    bool HasKey(std::string_view) override { return ready; }
+    bool GetBool(std::string_view, bool d) override { return d; }
+    int GetInt(std::string_view, int d) override { return d; }
+    float GetFloat(std::string_view, float d) override { return d; }
+    std::string GetString(std::string_view key, std::string d) override {
+        if (!ready) return d;
+        return key == "FIRName" ? "price_test" : key == "FIRVariant" ? "b" : d;
+    }
+    bool ready = false;
+};
+
+TEST_F(Core, FirstSessionAndTheAbTestAreReportedOnceRemoteConfigurationIsReady) {
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        StartEngine();
+        engine::GameObject* go = engine::GameObject::Create("KavoCore");
+        auto* remote = go->AddComponent<LateRemote>();
+        auto* recorder = go->AddComponent<RecordingAnalytics>();
+        go->AddComponent<KavoCore>();
+        EXPECT_TRUE(recorder->Named("FirstSession").empty());
+        EXPECT_TRUE(recorder->Named("abtest_start").empty());
+        remote->BecomeReady();
+        remote->BecomeReady();  // the one-shot first-session handler has gone; the test report stays
+        EXPECT_EQ(recorder->Named("FirstSession").size(), launch == 1 ? 1u : 0u);
+        const auto tests = recorder->Named("abtest_start");
+        ASSERT_EQ(tests.size(), 2u);
+        EXPECT_EQ(RecordingAnalytics::Param(*tests[0], "abtest_name"), "price_test");
+        EXPECT_EQ(RecordingAnalytics::Param(*tests[0], "abtest_variant"), "b");
+    }
+}
+
 TEST_F(Core, AMissingConfigurationIsLoggedAndTheStartGoesOn) {
     RemoveConfig();
     Launch();
