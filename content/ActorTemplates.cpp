@@ -32,7 +32,6 @@ using engine::GameObject;
 using engine::PrimitiveType;
 using engine::Templates;
 
-constexpr double kActorSpeed = 2.0;
 constexpr double kGreetTime = 0.5;
 
 constexpr glm::vec4 Rgb(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f}; }

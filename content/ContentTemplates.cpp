@@ -12,7 +12,6 @@ namespace content {
 namespace {
 
 constexpr double kEmployeeCount = 2;
-constexpr double kCustomerInterval = 4;
 
 }  // namespace
 

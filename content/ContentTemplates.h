@@ -12,6 +12,11 @@ class PlayField;
 
 namespace content {
 
+// Base values of every floor and actor, before effects (the designer data's check holds the
+// effects against them).
+inline constexpr double kCustomerInterval = 4;  // seconds between customers
+inline constexpr double kActorSpeed = 2.0;      // cells per second
+
 // Registers (or registers again, replacing) every template of the content.
 void RegisterContentTemplates();
 

@@ -6,11 +6,14 @@
 #include <set>
 #include <tuple>
 
+#include "content/ContentTemplates.h"
 #include "content/TemplateCatalog.h"
+#include "engine/Numbers.h"
 #include "engine/Resources.h"
 #include "records/RecordText.h"
 #include "idle/GridPathFinding.h"
 #include "economy/ProductRepo.h"
+#include "idle/template/CustomerActor.h"
 #include "idle/items/StackingConfig.h"
 #include "sdk/KavoAppConfiguration.h"
 #include "game/AwayEarnings.h"
@@ -290,6 +293,82 @@ void CheckProducts(Problems& problems) {
     }
 }
 
+// ---- effects held against the floor's base values ------------------------------------------------
+
+struct FoundModifier {
+    std::string file, path, statId;
+    bool multiplier = false;
+    double amount = 0;
+};
+
+// Every modifier object anywhere in a document, in document order.
+void CollectModifiers(const engine::Json& value, const std::string& file, const std::string& path,
+                      std::vector<FoundModifier>& out) {
+    if (value.is_object()) {
+        const auto id = value.find("statId"), amount = value.find("amount"), type = value.find("type");
+        if (id != value.end() && id->is_string() && amount != value.end() && amount->is_number() && type != value.end() &&
+            type->is_string()) {
+            out.push_back({file, path, id->get<std::string>(), type->get<std::string>() == "Multiplier", amount->get<double>()});
+            return;
+        }
+        for (const auto& item : value.items()) CollectModifiers(item.value(), file, path + "/" + engine::PointerToken(item.key()), out);
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) CollectModifiers(value[i], file, path + "/" + std::to_string(i), out);
+    }
+}
+
+// Upgrades, milestones, the manager and boosters can all be in force on one floor at once. For the
+// stats that keep a floor moving, every effect that lowers one is applied together to its base
+// value; the modifier with which the value first leaves its range is reported.
+void CheckStackedEffects(Problems& problems) {
+    std::vector<FoundModifier> modifiers;
+    double shortestProduction = 0;
+    for (const std::string_view name : {ProgressionData::ProgressionName, ProgressionData::BoostersName}) {
+        if (!Resources::Exists(name)) continue;
+        try {
+            const engine::Json doc = engine::ParseJson(Resources::LoadText(name), FileOf(name));
+            CollectModifiers(doc, FileOf(name), "", modifiers);
+            if (name == ProgressionData::ProgressionName && doc.is_object()) {
+                const auto durations = doc.find("defaultProductDurations");
+                if (durations != doc.end() && durations->is_array())
+                    for (const auto& d : *durations)
+                        if (d.is_number() && (shortestProduction == 0 || d.get<double>() < shortestProduction)) shortestProduction = d.get<double>();
+            }
+        } catch (const std::exception&) {
+            // Reported by the progression check.
+        }
+    }
+    const struct {
+        const char* statId;
+        double base;
+        double atLeast;  // the lowest sound value (exclusive when `above`)
+        bool above;
+        const char* consequence;
+    } rules[] = {
+        {"actorSpeed", kActorSpeed, 0, true, "customers and employees would stand still"},
+        {"customer_interval", kCustomerInterval, idle::CustomerActor::kSettleSeconds, false,
+         "below the 0.3 s a new customer waits before taking its slot: customers would come faster than slots are taken"},
+        {"prod_time", shortestProduction, 0, true, "goods would be made without end in a single frame"},
+    };
+    for (const auto& rule : rules) {
+        if (!(rule.base > 0)) continue;
+        double fixed = rule.base, factor = 1;
+        for (const FoundModifier& m : modifiers) {
+            if (m.statId != rule.statId) continue;
+            if (m.multiplier ? !(m.amount < 1) : !(m.amount < 0)) continue;  // raises it
+            if (m.multiplier) factor *= m.amount;
+            else fixed += m.amount;
+            const double value = fixed * factor;
+            if (rule.above ? value > rule.atLeast : value >= rule.atLeast) continue;
+            problems.Add(m.file, m.path,
+                         fmt::format("with every effect that lowers \"{}\" in force at once (upgrades, milestones, manager, "
+                                     "boosters) it falls from {} to {}: {}",
+                                     rule.statId, engine::FormatDouble(rule.base), engine::FormatDouble(value), rule.consequence));
+            break;
+        }
+    }
+}
+
 // ---- the other single files ------------------------------------------------------------------
 
 void CheckStacking(Problems& problems) {
@@ -333,6 +412,7 @@ std::vector<ConfigProblem> ValidateDesignerData() {
     Problems problems;
     for (const ConfigProblem& p : ProgressionData::Validate()) problems.Add(p);
     CheckShopTemplates(problems);
+    CheckStackedEffects(problems);
     CheckProducts(problems);
     CheckLayout(problems);
     CheckStacking(problems);

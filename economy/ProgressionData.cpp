@@ -3,6 +3,8 @@
 #include "economy/StatFormula.h"
 #include "economy/StatIds.h"
 #include "engine/Expression.h"
+#include "engine/Numbers.h"
+#include "engine/Random.h"
 #include "engine/Resources.h"
 #include "economy/ProductRepo.h"
 
@@ -93,6 +95,15 @@ std::optional<Json> ReadDocument(std::string_view name, const std::string& file,
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+// Limits that keep the economy's numbers finite and meaningful; see ProgressionData.h.
+constexpr double kMaxMultiplier = 1e6;
+constexpr double kMaxFixedAmount = 1e15;
+constexpr double kMaxProductionSeconds = 24 * 3600;
+constexpr double kMaxTipMultiplier = 1000;
+// Formulas are evaluated at every level up to this many past their table, then at evenly spread
+// levels up to the last one used.
+constexpr int kFormulaLevelsEach = 10000;
+
 std::string ShopName(std::string_view id) { return std::string(ProgressionData::ShopFolder) + "/" + std::string(id); }
 
 // A plain file name: no folder parts, nothing that could leave the folder it is looked up in.
@@ -145,6 +156,16 @@ fx::Modifier ReadModifier(const JsonReader& r) {
     if (t == "Fixed") m.type = fx::Modifier::Type::Fixed;
     else if (t == "Multiplier") m.type = fx::Modifier::Type::Multiplier;
     else type.Fail("expected \"Fixed\" or \"Multiplier\", found " + engine::Describe(type.value()));
+    // Bounds far beyond any tuning: they keep every stat a modifier reaches in range and of its sign.
+    if (m.type == fx::Modifier::Type::Multiplier && !(m.amount > 0 && m.amount <= kMaxMultiplier)) {
+        r.Fail("amount", "a multiplier lies above 0 and at most " + engine::FormatDouble(kMaxMultiplier) +
+                             " (0 or less would zero or flip the stat " + Quoted(m.statId) + "), found " +
+                             engine::Describe(r.Child("amount").value()));
+    }
+    if (m.type == fx::Modifier::Type::Fixed && !(std::fabs(m.amount) <= kMaxFixedAmount)) {
+        r.Fail("amount", "a fixed amount lies within -" + engine::FormatDouble(kMaxFixedAmount) + " to " +
+                             engine::FormatDouble(kMaxFixedAmount) + ", found " + engine::Describe(r.Child("amount").value()));
+    }
     return m;
 }
 
@@ -175,7 +196,9 @@ std::vector<fx::EffectPtr> ReadEffects(const JsonReader& array, Problems& p) {
     return effects;
 }
 
-fx::LevelStat ReadLevelStat(const JsonReader& r, Problems& p) {
+// `what` is what a value of the stat is ("a cost", "a sale price"): every one is above 0. Without
+// it the caller checks the values itself.
+fx::LevelStat ReadLevelStat(const JsonReader& r, Problems& p, std::string_view what = {}) {
     r.ExpectObject();
     r.RejectUnknown({"levels", "maxLevel", "formula"});
     std::vector<fx::LevelStat::Entry> levels;
@@ -186,6 +209,9 @@ fx::LevelStat ReadLevelStat(const JsonReader& r, Problems& p) {
                 fx::LevelStat::Entry entry;
                 entry.level = IntAtLeast(item, "level", 0);
                 entry.value = item.Double("value");
+                if (!what.empty() && !(entry.value > 0)) {
+                    item.Fail("value", std::string(what) + " is above 0, found " + engine::Describe(item.Child("value").value()));
+                }
                 // The table is walked in order and interpolated between neighbours: an equal or
                 // lower level would divide by zero or never be reached.
                 if (!levels.empty() && entry.level <= levels.back().level) {
@@ -235,7 +261,12 @@ std::shared_ptr<const idle::MilestoneContainer> ReadMilestones(const JsonReader&
                 for (const JsonReader& reward : rewards->ExpectArray().Items()) {
                     p.Try([&] {
                         reward.RejectUnknown({"rewardType", "amount"});
-                        entry._rewards.emplace_back(NonEmptyString(reward, "rewardType"), reward.Float("amount"));
+                        const float amount = reward.Float("amount");
+                        if (!(amount >= 0)) {
+                            reward.Fail("amount", "a reward amount cannot be negative, found " +
+                                                      engine::Describe(reward.Child("amount").value()));
+                        }
+                        entry._rewards.emplace_back(NonEmptyString(reward, "rewardType"), amount);
                     });
                 }
             });
@@ -416,6 +447,60 @@ void CheckShops(const FloorDictionary& floors, const GameProgressionConfig& conf
     }
 }
 
+// The first level past the table at which `stat`'s value is not a finite amount above 0, with
+// that value, searching the levels from past the table up to `last`.
+std::optional<std::pair<int, double>> FirstBadLevel(const fx::LevelStat& stat, int last) {
+    if (stat.Formula().empty()) return std::nullopt;
+    const int first = stat.Levels().empty() ? 0 : stat.Levels().back().level + 1;
+    if (last < first) return std::nullopt;
+    const auto bad = [&](int level) -> std::optional<std::pair<int, double>> {
+        const double v = stat.GetValueForLevel(level);
+        if (std::isfinite(v) && v > 0) return std::nullopt;
+        return std::pair{level, v};
+    };
+    const long long span = static_cast<long long>(last) - first;
+    const int dense = span < kFormulaLevelsEach ? last : first + kFormulaLevelsEach;
+    for (int level = first; level <= dense; ++level)
+        if (const auto b = bad(level)) return b;
+    for (int i = 1; i <= kFormulaLevelsEach && dense < last; ++i) {
+        const int level = static_cast<int>(dense + (static_cast<long long>(last) - dense) * i / kFormulaLevelsEach);
+        if (const auto b = bad(level)) return b;
+    }
+    return std::nullopt;
+}
+
+// The cost and profit formulas over the levels the game takes prices at: a product's levels up to
+// its maximum, and for the cost table also the floor, manager and upgrade price levels.
+void CheckFormulas(const GameProgressionConfig& config, const std::string& file, Problems& p) {
+    const auto& milestones = config.DefaultProductMilestones().Milestones();
+    if (milestones.empty()) return;
+    // A formula that draws random numbers would move the game's random sequence on: the check
+    // leaves it where it was.
+    const engine::Rng::State random = engine::Random::Global().state();
+    struct Restore {
+        engine::Rng::State state;
+        ~Restore() { engine::Random::Global().SetState(state); }
+    } restore{random};
+    const int maxProduct = milestones.back()._level;
+    int maxCost = std::max({maxProduct, config.NextFloorBaseProductLevel(), config.ManagerPriceIndices.y});
+    for (const ProceduralUpgrade& u : config.UpgradeTemplates()) maxCost = std::max(maxCost, u.Level());
+    const struct {
+        const fx::LevelStat& stat;
+        const char* member;
+        const char* what;
+        int last;
+    } stats[] = {{config.DefaultProductUpgradeCost(), "defaultProductUpgradeCost", "a cost", maxCost},
+                 {config.DefaultProductProfit(), "defaultProductProfit", "a sale price", maxProduct}};
+    for (const auto& s : stats) {
+        if (const auto bad = FirstBadLevel(s.stat, s.last)) {
+            p.Add(file, "/" + std::string(s.member) + "/formula",
+                  "at level " + std::to_string(bad->first) + " the formula gives " + engine::FormatDouble(bad->second) +
+                      ", but " + s.what + " is a finite amount above 0 at every level the game uses (up to " +
+                      std::to_string(s.last) + ")");
+        }
+    }
+}
+
 // Reads the whole progression document; `file` names it in problems.
 std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json& document, const std::string& file,
                                                                      const FloorDictionary& floors, Problems& p,
@@ -452,8 +537,8 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
             first.Fail("unknown shop id " + Quoted(id) + " (the floor dictionary lists " + (listed.empty() ? "no readable shop" : listed) + ")");
         }
     });
-    p.Try([&] { fields.defaultProductUpgradeCost = ReadLevelStat(r.Child("defaultProductUpgradeCost"), p); });
-    p.Try([&] { fields.defaultProductProfit = ReadLevelStat(r.Child("defaultProductProfit"), p); });
+    p.Try([&] { fields.defaultProductUpgradeCost = ReadLevelStat(r.Child("defaultProductUpgradeCost"), p, "a cost"); });
+    p.Try([&] { fields.defaultProductProfit = ReadLevelStat(r.Child("defaultProductProfit"), p, "a sale price"); });
     p.Try([&] {
         const JsonReader list = r.Array("defaultProductDurations");
         if (list.Size() == 0) list.Fail("no duration: every product position needs one");
@@ -461,13 +546,26 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
         for (const JsonReader& item : list.Items()) {
             p.Try([&] {
                 const double seconds = item.AsDouble();
-                if (seconds < 0) item.Fail("a production time cannot be negative, found " + engine::Describe(item.value()));
+                // 0 would make goods without end in a single frame; a day already stalls the floor.
+                if (!(seconds > 0 && seconds <= kMaxProductionSeconds)) {
+                    item.Fail("a production time lies above 0 and at most a day (86400 seconds), found " +
+                              engine::Describe(item.value()));
+                }
                 fields.defaultProductDurations.emplace_back(seconds);
             });
         }
         if (p.Count() == before) positions.durations = fields.defaultProductDurations.size();
     });
-    p.Try([&] { fields.defaultTipMaxMultiplier = fx::FixedStat(r.Double("defaultTipMaxMultiplier")); });
+    p.Try([&] {
+        const JsonReader child = r.Child("defaultTipMaxMultiplier");
+        const double v = child.AsDouble();
+        // A tip is the sale price times at most this: below 1 it is no bonus, far above it overflows.
+        if (!(v >= 1 && v <= kMaxTipMultiplier)) {
+            child.Fail("a tip multiplier lies from 1 to " + engine::FormatDouble(kMaxTipMultiplier) + ", found " +
+                       engine::Describe(child.value()));
+        }
+        fields.defaultTipMaxMultiplier = fx::FixedStat(v);
+    });
     p.Try([&] {
         const JsonReader child = r.Child("defaultTipProbability");
         const double v = child.AsDouble();
@@ -547,6 +645,7 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
 
     auto config = std::make_shared<const GameProgressionConfig>(std::move(fields));
     CheckShops(floors, *config, positions, p);
+    CheckFormulas(*config, file, p);
     return config;
 }
 

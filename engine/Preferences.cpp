@@ -48,7 +48,9 @@ struct PreferencesStore::Impl {
     bool doomed = false;  // an inner scope ended without committing
 
     [[noreturn]] void Fail(const std::string& what) const {
-        throw PreferencesError(path, what + ": " + sqlite3_errmsg(db.get()));
+        // "permission denied" and "disk full" are said as such; other failures in SQLite's words.
+        const std::string words = sqlite::FailureInWords(db.get());
+        throw PreferencesError(path, what + ": " + (words.empty() ? sqlite3_errmsg(db.get()) : words.c_str()));
     }
 
     void Exec(const char* sql) {

@@ -64,6 +64,12 @@ public:
         watchListed_ = false;
     }
     void TakeWorldNotice() const { watchListed_ = false; }
+    // The key this transform was given by the watcher appending to `list`, if that one watches it.
+    bool WatchKeyFor(const std::vector<std::uint32_t>* list, std::uint32_t& key) const {
+        if (!list || watchList_ != list) return false;
+        key = watchKey_;
+        return true;
+    }
     // A second, one-shot notice for whoever sleeps until this transform moves: `key` is appended
     // to `list` at the next change of the world placement, and the notice is then spent. The
     // placement is computed here, so that the change cannot go unseen. Null disarms it.

@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "economy/FloorDictionary.h"
@@ -244,7 +245,7 @@ bool GameManager::ChangeCurrency(double delta) {
 }
 
 void GameManager::NextLevel() {
-    ++currentGameData.levelNo;
+    if (currentGameData.levelNo < std::numeric_limits<int>::max()) ++currentGameData.levelNo;
     SaveGameData();
 }
 

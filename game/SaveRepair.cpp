@@ -26,6 +26,10 @@ std::string Shown(const std::optional<std::string>& id) {
 std::vector<std::string> RepairSavedGame(GameData& game, const FloorDictionary& floors,
                                          const GameProgressionConfig& progression) {
     std::vector<std::string> done;
+    if (game.levelNo < 0) {
+        done.push_back(engine::Composite("the player level {0} is below 0: it is now 0", game.levelNo));
+        game.levelNo = 0;
+    }
     if (game.towerData.empty()) {
         done.push_back(engine::Composite("it has no tower: a new tower is started and level {0} is kept", game.levelNo));
         game.towerData.push_back(std::make_shared<TowerData>());

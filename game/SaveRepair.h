@@ -5,6 +5,7 @@
 // is used exactly as it was read.
 //
 // The rules, in order:
+//   - a player level below 0 becomes 0;
 //   - a save without any tower keeps its level and gets one new, empty tower;
 //   - a floor of the first tower whose shop id is null or names no listed shop keeps its place,
 //     its product levels, its upgrades and its manager, and becomes the game's first shop

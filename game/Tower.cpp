@@ -41,7 +41,9 @@ void Tower::Init(TowerData& data) {
     engine::Ref<Tower> self(this);
     kavo::VastrelEvent::SetLevelProvider([self] { return self ? self->FloorCount() : 0; });
     _floors.clear();
-    for (const auto& floorData : data.floorData) CreateNextFloor(floorData);
+    // The construction slot is placed and offered once the saved floors stand, not after each
+    // (its offers look at every floor below).
+    for (const auto& floorData : data.floorData) CreateNextFloor(floorData, false);
     UpdateEmptyFloor();
     if (Floor* slot = EmptyFloor())
         _purchaseToken = slot->PurchaseFloorClicked.Add([this](const FloorConfigPtr& config) { PurchaseFloor(config); });
@@ -103,7 +105,7 @@ Floor* Tower::AddNewFloor(const std::string& floorId) {
     return CreateNextFloor(record);
 }
 
-Floor* Tower::CreateNextFloor(const std::shared_ptr<FloorData>& floorData) {
+Floor* Tower::CreateNextFloor(const std::shared_ptr<FloorData>& floorData, bool updateEmptyFloor) {
     engine::GameObject* go = engine::Instantiate(_floorTemplate, transform());
     go->transform()->SetLocalPosition({0.0f, _currentHeight, 0.0f});
     Floor* floor = go->GetComponent<Floor>();
@@ -115,7 +117,7 @@ Floor* Tower::CreateNextFloor(const std::shared_ptr<FloorData>& floorData) {
         if (!gm) throw std::logic_error("Tower: a floor cannot be set up without a game manager");
         pf->Init(*gm, this, gm->GetFloorLayout(0), floorData, index);
     }
-    UpdateEmptyFloor();
+    if (updateEmptyFloor) UpdateEmptyFloor();
     if (gm && gm->hooks.camera) gm->hooks.camera->SetUpperLimitFromTop(_currentHeight);
     return floor;
 }

@@ -55,7 +55,7 @@ public:
     const Kavo::EffectsSystem::StatTable& StatMembers() const override;
 
 private:
-    Floor* CreateNextFloor(const std::shared_ptr<class FloorData>& floorData);
+    Floor* CreateNextFloor(const std::shared_ptr<class FloorData>& floorData, bool updateEmptyFloor = true);
     void UpdateEmptyFloor();
     void BringBackEmptyFloor();
 

@@ -80,14 +80,9 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Watch(std::size_t slot) {
     const Transform* t = info_[slot].transform;
     std::uint32_t key = 0;
-    // Colliders on one object share its transform's key.
-    bool found = false;
-    for (std::size_t other = 0; other < slot && !found; ++other)
-        if (info_[other].transform == t) {
-            key = info_[other].watch;
-            found = true;
-        }
-    if (!found) {
+    // Colliders on one object share its transform's key, which the transform itself remembers
+    // (asking it keeps registering N colliders linear, not quadratic).
+    if (!t->WatchKeyFor(&changed_, key)) {
         if (freeWatches_.empty()) {
             key = static_cast<std::uint32_t>(watched_.size());
             watched_.emplace_back();

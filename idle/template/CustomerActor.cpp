@@ -33,7 +33,7 @@ ProductDefinitionBasePtr CustomerActor::DecideOnRequest() const {
 }
 
 engine::Routine CustomerActor::ActorLifeCycleRoutine() {
-    co_await engine::WaitForSeconds(0.3);
+    co_await engine::WaitForSeconds(kSettleSeconds);
 
     _requestedProduct = DecideOnRequest();
     if (!_requestedProduct) {

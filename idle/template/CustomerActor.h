@@ -12,6 +12,9 @@ class GridObjectCustomerService;
 
 class CustomerActor : public Actor {
 public:
+    // How long a new customer stands at the entry before it takes a desk slot.
+    static constexpr double kSettleSeconds = 0.3;
+
     engine::Ref<GridObjectCustomerService> gridObject;  // the desk it was sent to
     bool isCustomerGreeted = false;
     bool isCustomerServed = false;

@@ -32,11 +32,24 @@ TEST(ValidateCli, ABrokenCopyIsReportedWithFileAndPath) {
         std::ofstream(root / "Data/StackingConfig.json") << j.dump(2);
     }
     std::ofstream(root / "Shops/toy_store.json") << "{\"id\": \"toy_store\", \"title\": ";
+    {
+        // A number beyond the range of a double is a problem at its path, not an abort.
+        std::ifstream in(root / "Progression/GameProgressionConfig.json");
+        auto j = nlohmann::ordered_json::parse(in);
+        j["defaultTipMaxMultiplier"] = "HUGE";
+        std::string text = j.dump(2);
+        text.replace(text.find("\"HUGE\""), 6, "1e309");
+        std::ofstream(root / "Progression/GameProgressionConfig.json") << text;
+    }
     const auto r = RunTower("validate --assets '" + root.string() + "'");
     fs::remove_all(root);
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("Data/StackingConfig.json: /MaxSpeed: must be greater than 0\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Shops/toy_store.json: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Progression/GameProgressionConfig.json: /defaultTipMaxMultiplier: the number 1e309 is beyond the "
+                         "range of a double\n"),
+              std::string::npos)
+        << r.out;
     // One problem a line, nothing else on stdout.
     for (std::size_t start = 0; start < r.out.size();) {
         const std::size_t end = r.out.find('\n', start);

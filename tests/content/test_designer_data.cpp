@@ -175,6 +175,50 @@ TEST(DesignerData, EachFaultIsReportedWithItsFileAndPath) {
     EXPECT_TRUE(content::ValidateDesignerData().empty());
 }
 
+// Effects that, all in force at once, would stop a floor: the check holds them against the floor's
+// base values and names the modifier with which the stat leaves its range.
+TEST(DesignerData, EffectsThatWouldStopAFloorAreRefused) {
+    const char* progression = "Progression/GameProgressionConfig.json";
+    struct Case {
+        const char* what;
+        Json modifiers;  // appended to the manager's effect
+        std::size_t culprit;  // which of them is named
+        const char* said;
+    };
+    const Case cases[] = {
+        {"actors slowed to a stop",
+         Json::array({{{"statId", "actorSpeed"}, {"amount", -1.5}, {"type", "Fixed"}}, {{"statId", "actorSpeed"}, {"amount", -0.5}, {"type", "Fixed"}}}),
+         1, "\"actorSpeed\" in force at once (upgrades, milestones, manager, boosters) it falls from 2 to 0: customers and employees would stand still"},
+        {"customers faster than slots are taken",
+         Json::array({{{"statId", "customer_interval"}, {"amount", 0.05}, {"type", "Multiplier"}}}), 0,
+         "below the 0.3 s a new customer waits before taking its slot"},
+        {"production without time",
+         Json::array({{{"statId", "prod_time"}, {"amount", -100}, {"type", "Fixed"}}}), 0,
+         "goods would be made without end in a single frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrokenCopy copy;
+        std::size_t before = 0;
+        copy.Edit(progression, [&](Json& j) {
+            Json& list = j["defaultManagerEffects"]["modifiers"];
+            before = list.size();
+            for (const Json& m : c.modifiers) list.push_back(m);
+        });
+        const std::string lines = Lines(content::ValidateDesignerData(copy.root()));
+        const std::string start = std::string(progression) + ": /defaultManagerEffects/modifiers/" + std::to_string(before + c.culprit) + ": with every effect that lowers";
+        EXPECT_NE(lines.find(start), std::string::npos) << lines;
+        EXPECT_NE(lines.find(c.said), std::string::npos) << lines;
+    }
+    // Raising effects alone never stop a floor, however many.
+    BrokenCopy copy;
+    copy.Edit(progression, [](Json& j) {
+        for (int i = 0; i < 50; ++i)
+            j["defaultManagerEffects"]["modifiers"].push_back({{"statId", "customer_interval"}, {"amount", 1.5}, {"type", "Multiplier"}});
+    });
+    EXPECT_EQ(Lines(content::ValidateDesignerData(copy.root())), "");
+}
+
 TEST(DesignerData, TheGameRefusesBrokenData) {
     BrokenCopy copy;
     copy.Edit("Shops/bakery.json", [](Json& j) { j["environmentTemplate"] = "Environments/Moon"; });

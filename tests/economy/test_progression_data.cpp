@@ -220,8 +220,8 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
         {"probability above 1", {{kProgression, R"([{"op": "replace", "path": "/defaultTipProbability", "value": 1.5}])"}},
          {"Progression/GameProgressionConfig.json: /defaultTipProbability: a probability lies in [0, 1], found a number 1.5"}},
         {"negative duration", {{kProgression, R"([{"op": "replace", "path": "/defaultProductDurations/0", "value": -1}])"}},
-         {"Progression/GameProgressionConfig.json: /defaultProductDurations/0: a production time cannot be negative, found "
-          "an integer -1"}},
+         {"Progression/GameProgressionConfig.json: /defaultProductDurations/0: a production time lies above 0 and at most a "
+          "day (86400 seconds), found an integer -1"}},
         {"floor price scale that falls to 0",
          {{kProgression, R"js([{"op": "replace", "path": "/nextFloorPriceScale/formula", "value": "lastValue - 0.5 * (level - lastLevel)"}])js"}},
          {"Progression/GameProgressionConfig.json: /nextFloorPriceScale: the scale with 6 floors owned must be a finite "
@@ -267,6 +267,57 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
                 EXPECT_EQ(lines[i], want);
             }
         }
+    }
+}
+
+// Data that reads but would break the economy: every price a finite amount above 0 at the
+// levels it is taken at, times and multipliers that keep the floor moving.
+TEST(ProgressionData, DataThatBreaksTheEconomyIsRefusedWithTheRule) {
+    const std::string P = std::string(kProgression) + ": ";
+    const BadData cases[] = {
+        {"zero cost", {{kProgression, R"~([{"op": "replace", "path": "/defaultProductUpgradeCost/levels/0/value", "value": 0}])~"}},
+         {P + "/defaultProductUpgradeCost/levels/0/value: a cost is above 0, found an integer 0"}},
+        {"negative profit", {{kProgression, R"~([{"op": "replace", "path": "/defaultProductProfit/levels/1/value", "value": -40}])~"}},
+         {P + "/defaultProductProfit/levels/1/value: a sale price is above 0, found an integer -40"}},
+        {"formula dividing by zero",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultProductUpgradeCost/formula", "value": "lastValue / (level - 30)"}])~"}},
+         {P + "/defaultProductUpgradeCost/formula: at level 21 the formula gives -44.44444444444444, but a cost is a finite "
+              "amount above 0 at every level the game uses (up to 50)"}},
+        {"formula raising to 1e9",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultProductProfit/formula", "value": "lastValue * 1.1 ^ (1e9 * (level - lastLevel))"}])~"}},
+         {P + "/defaultProductProfit/formula: at level 21 the formula gives Infinity, but a sale price is a finite amount "
+              "above 0 at every level the game uses (up to 50)"}},
+        {"cost formula past the product levels, at the floor price level",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultProductUpgradeCost/formula", "value": "level < 60 ? lastValue : 0"}]
+                            )~"},
+          {kProgression, R"~([{"op": "replace", "path": "/nextFloorBaseProductLevel", "value": 70}])~"}},
+         {P + "/defaultProductUpgradeCost/formula: at level 60 the formula gives 0, but a cost is a finite amount above 0 at "
+              "every level the game uses (up to 70)"}},
+        {"tip multiplier of 1e308", {{kProgression, R"~([{"op": "replace", "path": "/defaultTipMaxMultiplier", "value": 1e308}])~"}},
+         {P + "/defaultTipMaxMultiplier: a tip multiplier lies from 1 to 1000, found a number 1e+308"}},
+        {"tip multiplier below 1", {{kProgression, R"~([{"op": "replace", "path": "/defaultTipMaxMultiplier", "value": 0.5}])~"}},
+         {P + "/defaultTipMaxMultiplier: a tip multiplier lies from 1 to 1000, found a number 0.5"}},
+        {"production time of 0", {{kProgression, R"~([{"op": "replace", "path": "/defaultProductDurations/1", "value": 0}])~"}},
+         {P + "/defaultProductDurations/1: a production time lies above 0 and at most a day (86400 seconds), found an integer 0"}},
+        {"production time of 1e308", {{kProgression, R"~([{"op": "replace", "path": "/defaultProductDurations/0", "value": 1e308}])~"}},
+         {P + "/defaultProductDurations/0: a production time lies above 0 and at most a day (86400 seconds), found a number "
+              "1e+308"}},
+        {"negative milestone reward",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultProductMilestones/1/rewards/0/amount", "value": -5}])~"}},
+         {P + "/defaultProductMilestones/1/rewards/0/amount: a reward amount cannot be negative, found an integer -5"}},
+        {"multiplier of 0",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultManagerEffects/modifiers/0/amount", "value": 0}])~"}},
+         {P + "/defaultManagerEffects/modifiers/0/amount: a multiplier lies above 0 and at most 1000000 (0 or less would zero "
+              "or flip the stat \"actorSpeed\"), found an integer 0"}},
+        {"fixed amount beyond range",
+         {{kProgression, R"~([{"op": "replace", "path": "/upgradeTemplates/0/effects/0/modifiers/0/amount", "value": -1e300}])~"}},
+         {P + "/upgradeTemplates/0/effects/0/modifiers/0/amount: a fixed amount lies within -1E+15 to 1E+15, found a number -1e+300"}},
+    };
+    for (const BadData& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        AssetsCopy copy(ProgressionFixtureRoot());
+        for (const auto& [file, patch] : bad.patches) copy.Patch(file, patch);
+        EXPECT_EQ(Lines(ProgressionData::Validate(copy.Root())), bad.expected);
     }
 }
 

@@ -225,6 +225,7 @@ TEST_F(GameSessionTest, ADamagedSaveKeepsItsProgressAndTheOriginalText) {
         {"level beyond the maximum", replaced(levelsMember, "\"productLevels\":[2147483647,-4]"), 1, {-1, 0}, "at level 2147483647"},
         {"no tower", R"({"levelNo":3,"isLevelStarted":false,"levelData":null,"towerData":[]})", 0, {}, "level 3 is kept"},
         {"empty object", "{}", 0, {}, "it has no tower"},
+        {"negative level", replaced("\"levelNo\":3", "\"levelNo\":-7"), 1, levels, "the player level -7 is below 0"},
         {"unreadable layout", replaced("\"width\":", "\"width\":\"wide\",\"was\":"), 1, levels, "/levelData/width"},
     };
     for (const Case& c : cases) {
@@ -241,7 +242,8 @@ TEST_F(GameSessionTest, ADamagedSaveKeepsItsProgressAndTheOriginalText) {
         EXPECT_TRUE(log.Contains(backups[0]));
         EXPECT_TRUE(log.Contains(c.said));
         EXPECT_EQ(CurrentGame::money(), 1234.5);
-        EXPECT_EQ(gm.currentGameData.levelNo, c.name == std::string("empty object") ? 0 : 3);
+        const bool levelLost = c.name == std::string("empty object") || c.name == std::string("negative level");
+        EXPECT_EQ(gm.currentGameData.levelNo, levelLost ? 0 : 3);
         ASSERT_EQ(session.tower().FloorCount(), c.floors);
         if (c.text.find("\"levelData\":{") != std::string::npos) {  // kept, or the shipped one in its place
             ASSERT_NE(gm.currentGameData.levelData, nullptr);
