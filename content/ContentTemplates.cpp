@@ -20,6 +20,7 @@ void RegisterContentTemplates() {
     RegisterEnvironmentTemplates();
     RegisterActorTemplates();
     RegisterGridObjectTemplates();
+    RegisterScreenTemplates();
     RegisterTowerTemplates();
     RegisterGameTemplates();
     RegisterBoosterTemplates();

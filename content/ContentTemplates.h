@@ -4,6 +4,7 @@
 // the actors, the floor with its play field and elevator, and the tower with its construction slot. The names are those of the catalogue (TemplateCatalog.h)
 // and of the designer data that names them.
 namespace engine {
+class GameObject;
 class Transform;
 }
 namespace idle {
@@ -32,6 +33,14 @@ void RegisterGameTemplates();
 // "BoosterPopup" with its "BoosterItem" rows, "IncomeBoostCanvas" (the HUD's income boost button)
 // and "RewardedVideoPanel", the stand-in rewarded video's countdown panel.
 void RegisterBoosterTemplates();
+
+// The HUD ("HUD", whose root is the "MainCanvas"), the settings window ("SettingsPopup") and the
+// screens' parts ("Screens/UpgradeIndicator", "Screens/FloatingText", "Screens/UpgradeItem").
+void RegisterScreenTemplates();
+// The construction slot's purchase canvas, on the slot's object.
+void AddFloorPurchaseCanvas(engine::GameObject& slot);
+// A floor's label (number, shop, level), made the play field's floorUI.
+void AddFloorLabel(engine::Transform* floor, idle::PlayField* field);
 
 // The simulation of one floor as every floor carries it: a "PlayField" object under `parent` with
 // the floor's base values (two employees, a customer every four seconds), the employee template,

@@ -64,6 +64,7 @@ void BuildFloor(GameObject& root) {
     floor->boundHeight = kFloorHeight;
     floor->_playfield = BuildPlayField(root.transform());
     engine::Transform* t = root.transform();
+    AddFloorLabel(t, floor->_playfield.Get());
     AddStructure(t, Rgb(215, 210, 200));
     AddElevator(t);
 
@@ -97,6 +98,7 @@ void BuildConstructionSlot(GameObject& root) {
     }
     for (float y : {1.0f, 2.0f}) AddBox(t, "Rail", {kFloorMiddle.x, y, -0.6f}, {kFloorSize.x, 0.08f, 0.08f}, steel);
     AddBox(t, "Sign", {kFloorMiddle.x, 1.5f, -0.7f}, {3.0f, 0.8f, 0.06f}, Rgb(40, 120, 200));
+    AddFloorPurchaseCanvas(root);
 }
 
 void BuildTower(GameObject& root) {

@@ -9,8 +9,11 @@
 #include "engine/Resources.h"
 #include "engine/Transform.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/Engine.h"
 #include "game/BoosterService.h"
 #include "game/GameManager.h"
+#include "game/Player.h"
+#include "screens/MainHud.h"
 #include "idle/items/StackingConfig.h"
 
 namespace content {
@@ -39,6 +42,9 @@ void RegisterGameTemplates() {
         gm->_moneyEarnEffectTemplate = engine::Templates::Load("Effects/MoneyEarn");
         gm->_towerTemplate = engine::Templates::Load("Tower");
         gm->_towerParent = AddEmpty(root.transform(), "TowerParent")->transform();
+        // The screens of the scene, when it has them (the HUD is made before the game manager).
+        if (auto* hud = engine::FindObjectOfType<screens::MainHud>()) gm->hooks = hud->Hooks();
+        if (auto* player = engine::FindObjectOfType<Player>()) gm->hooks.camera = player;
         gm->away.config = AwayEarningsConfig::Load();
         auto* boosters = root.AddComponent<BoosterService>();
         boosters->_offers = std::move(assets.boosterOffers);

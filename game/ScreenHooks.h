@@ -3,6 +3,8 @@
 // upgrades popup, the camera rig, the floor purchase panels and the floating "+$" text. The
 // screens implement them and plug themselves into the game manager's ScreenHooks; a headless
 // game leaves them empty and runs exactly the same simulation.
+#include <glm/vec2.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +18,10 @@ class Transform;
 }
 namespace idle {
 class IUpgradeIndicatorSource;  // idle/ScreenHooks.h: the markers above supply stations
+class GridObjectSupply;
 }
 
-// The camera drag of the tower view.
+// The camera drag of the tower view (the player's input handler).
 class ITowerCamera {
 public:
     virtual ~ITowerCamera() = default;
@@ -55,6 +58,16 @@ public:
     virtual void ShowEarned(double amount, float worldX, float worldY, float worldZ) = 0;
 };
 
+// What the player's taps show: the ring where the screen was touched, the product level popup of
+// a tapped supply station, and the construction slot's panel back at its "Buy Floor" view.
+class IPlayerScreens {
+public:
+    virtual ~IPlayerScreens() = default;
+    virtual void PlayClickWave(glm::vec2 screenPosition) = 0;
+    virtual void OpenProductPopup(idle::GridObjectSupply& station) = 0;
+    virtual void ResetPurchasePanel() = 0;
+};
+
 // Every hook may be null. The objects behind them outlive the game scene's behaviours that call
 // them (they are scene singletons of the same scene or the front end itself).
 struct ScreenHooks {
@@ -64,4 +77,5 @@ struct ScreenHooks {
     IFloorPurchasePanel* purchasePanel = nullptr;
     IMoneyFeedback* moneyFeedback = nullptr;
     idle::IUpgradeIndicatorSource* upgradeIndicators = nullptr;
+    IPlayerScreens* playerScreens = nullptr;
 };

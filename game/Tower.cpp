@@ -1,6 +1,7 @@
 #include "game/Tower.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "economy/EffectsSystem.h"
@@ -138,7 +139,9 @@ void Tower::UpdateEmptyFloor() {
 
 bool Tower::PurchaseFloor(const FloorConfigPtr& config) {
     GameManager* gm = Lazy::gameManager;
-    if (!config || !gm || TopReached() || !gm->SpendCurrency(NextFloorPrice())) return false;
+    // A tower at its "max_floors", or a price past what a double holds, sells no more floors.
+    if (!config || !gm || FloorCount() >= MaxFloors() || TopReached() || !gm->SpendCurrency(NextFloorPrice()))
+        return false;
     Floor* floor = AddNewFloor(config->Id());
     if (Floor* slot = EmptyFloor()) slot->gameObject()->SetActive(false);
     engine::Haptics::Medium();

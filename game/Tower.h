@@ -48,8 +48,8 @@ public:
                                                  const std::vector<const FloorConfig*>& builtTopFirst, int offerCount);
     Floor* AddNewFloor(const std::string& floorId);
 
-    // The construction slot's purchase: false (and nothing changed) when the wallet is short or
-    // the top is reached.
+    // The construction slot's purchase: false (and nothing changed) when the wallet is short, the
+    // top is reached or the tower has its "max_floors".
     bool PurchaseFloor(const FloorConfigPtr& config);
 
     const Kavo::EffectsSystem::StatTable& StatMembers() const override;

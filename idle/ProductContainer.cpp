@@ -45,6 +45,11 @@ double ProductContainer::GetProductPrice() const { return productPrice.Value() *
 
 double ProductContainer::GetUpgradeCost() const { return upgradeCost.Value() * Multiplier(); }
 
+double ProductContainer::GetUpgradeCostAtLevel(int level) const {
+    if (level == _level) return GetUpgradeCost();
+    return upgradeCost.GetValueForLevel(level) * Multiplier();
+}
+
 bool ProductContainer::Compatible(const Kavo::EffectsSystem::Effect& e) const {
     if (e.condition.empty()) return true;
     return productDefinition && e.condition == productDefinition->ProductId();

@@ -46,6 +46,9 @@ public:
     // Price stat x the progression configuration's multiplier for (floor, position).
     double GetProductPrice() const;
     double GetUpgradeCost() const;
+    // What the level after `level` would cost with the effects in force now (GetUpgradeCost at
+    // the line's own level).
+    double GetUpgradeCostAtLevel(int level) const;
     double GetProductionTime() const { return productionTime.Value(); }
 
     // One level up: stats, "product_upgrade" (and "product_maxed" / "product_milestone" with the

@@ -35,8 +35,14 @@ std::string PowerOfTenText(double value) {
     return digits + "e" + std::to_string(exponent);
 }
 
-// `units` is the table of the notation; `further` the table it goes on with past its end.
-std::string ShortMoney(double value, std::span<const std::string_view> units, std::span<const std::string_view> further) {
+// Past the longer table the suffixes go on with two lower-case letters, "aa" for 1000^25, "ab",
+// ... "zz", which no single capital can be mistaken for.
+constexpr std::size_t kTwoLetterCount = 26 * 26;
+
+// One notation for both tables: `units` as far as it reaches, then the longer table's letters (so
+// that a suffix means the same amount in every text), then the two-letter suffixes, then a power
+// of ten.
+std::string ShortMoney(double value, std::span<const std::string_view> units) {
     if (std::isnan(value) || value < 0) return "0";
     if (value < 1000) return engine::FormatFixed(value, 0);
     if (std::isinf(value)) return "Infinity";
@@ -46,8 +52,14 @@ std::string ShortMoney(double value, std::span<const std::string_view> units, st
         quotient /= 1000;
         ++index;
     }
-    if (index < units.size()) return engine::FormatOptionalDecimals(quotient, 1) + std::string(units[index]);
-    if (index < further.size()) return engine::FormatOptionalDecimals(quotient, 1) + std::string(further[index]);
+    const std::string amount = engine::FormatOptionalDecimals(quotient, 1);
+    if (index < units.size()) return amount + std::string(units[index]);
+    if (index < kUnits.size()) return amount + std::string(kUnits[index]);
+    const std::size_t pair = index - kUnits.size();
+    if (pair < kTwoLetterCount) {
+        const char letters[] = {static_cast<char>('a' + pair / 26), static_cast<char>('a' + pair % 26), 0};
+        return amount + letters;
+    }
     return PowerOfTenText(value);
 }
 
@@ -57,9 +69,9 @@ std::span<const std::string_view> MoneyText::HudUnits() { return std::span(kUnit
 
 std::span<const std::string_view> MoneyText::ExtendedUnits() { return kUnits; }
 
-std::string MoneyText::HudShortMoney(double value) { return ShortMoney(value, HudUnits(), ExtendedUnits()); }
+std::string MoneyText::HudShortMoney(double value) { return ShortMoney(value, HudUnits()); }
 
-std::string StringExtensions::ShortMoney(double value) { return ::ShortMoney(value, Units(), Units()); }
+std::string StringExtensions::ShortMoney(double value) { return ::ShortMoney(value, Units()); }
 
 std::string StringExtensions::ToCommaSeparatedText(int value) { return engine::FormatN0(value); }
 

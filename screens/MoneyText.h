@@ -8,9 +8,10 @@
 // HUD's 16 entries and the longer 25 of StringExtensions, which begin with the same 16.
 //
 // Past the end of a table no amount is shown with an empty or wrong suffix:
-//  - the HUD text goes on with the longer table's letters (2e48 is "2Q" in both texts);
-//  - past the longer table (from 1000^25 = 1e75 on) the amount is written as a mantissa with at
-//    most one decimal and a power of ten: "1e75", "2.5e80", "1.8e308".
+//  - the HUD text goes on with the longer table's letters (2e48 is "2Q" in both texts), so that a
+//    suffix stands for one amount wherever it is shown;
+//  - past the longer table (from 1000^25 = 1e75 on) two lower-case letters follow: "1aa" is 1e75,
+//    "1ab" 1e78, ... up to "zz", which no double reaches; a power of ten ("1e2100") would follow.
 // Amounts below 0, and NaN, show "0"; an infinite amount shows "Infinity".
 #include <span>
 #include <string>

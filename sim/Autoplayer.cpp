@@ -284,16 +284,18 @@ constexpr double kBoosterSavingSeconds = 120;
 void Autoplayer::Act() {
     GameManager* gm = Lazy::gameManager;
     Tower* tower = gm ? gm->currentTower.Get() : nullptr;
-    if (!tower) return;
+    if (!tower || (_hands && _hands->Busy())) return;
     // Money earned while away first: it is there to be taken.
     if (gm->away.HasOffer()) gm->CollectAwayEarnings(1);
     TapTips(*tower);
+    if (_hands) _hands->RaisePlayerLevel();
     // A booster that pays for itself comes before the purchases, which would spend its price.
     BoosterService* boosters = gm->boosters.Get();
     if (boosters && UseBoosters(*tower, *boosters)) return;  // saving up for one
     // Several purchases in one second when money allows; bounded so that a bug cannot spin.
-    for (int i = 0; i < 200 && BuyBest(*tower); ++i) {
+    for (int i = 0; i < 200 && !(_hands && _hands->Busy()) && BuyBest(*tower); ++i) {
     }
+    if (_hands && !_hands->Busy()) _hands->EndRound();
 }
 
 double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) {
@@ -362,7 +364,7 @@ void Autoplayer::TapTips(Tower& tower) {
             idle::SimpleCollectible* tip = spot ? spot->CurrentTip() : nullptr;
             // A tip can be tapped once it has landed: its collider is on from then.
             if (!tip || tip->IsCollected() || !tip->Collider() || !tip->Collider()->enabled()) continue;
-            if (PlayerActions::TapTip(*tip)) ++_counts.tipsTapped;
+            if (_hands ? _hands->TapTip(*tip) : PlayerActions::TapTip(*tip)) ++_counts.tipsTapped;
         }
     }
 }
@@ -392,7 +394,10 @@ bool Autoplayer::BuyBest(Tower& tower) {
             idle::ProductContainer* line = lines[k].get();
             if (line->IsMaxed()) continue;
             const int zone = static_cast<int>(k);
-            auto buy = [line, zone] { return PlayerActions::BuyProductLevel(*line, zone); };
+            IPlayerHands* hands = _hands;
+            auto buy = [line, zone, hands] {
+                return hands ? hands->BuyProductLevel(*line, zone) : PlayerActions::BuyProductLevel(*line, zone);
+            };
             const double raised = IncomeRaised(models, incomes, i, k, *line, line->Level() + 1);
             const double levelCost = line->GetUpgradeCost();
             candidates.push_back({levelCost, raised - income, levelCost, buy, &AutoplayCounts::levelsBought});
@@ -411,7 +416,8 @@ bool Autoplayer::BuyBest(Tower& tower) {
             hired.Apply(*progression.DefaultManagerEffects());
             const double price = progression.ManagerPrice(pf->FloorIndex());
             candidates.push_back({price, hired.Income() - floorIncome, price,
-                                  [pf] { return PlayerActions::HireManager(*pf); }, &AutoplayCounts::managersHired});
+                                  [pf, hands = _hands] { return hands ? hands->HireManager(*pf) : PlayerActions::HireManager(*pf); },
+                                  &AutoplayCounts::managersHired});
         }
         for (const auto& upgrade : pf->AvailableUpgrades()) {
             const ProceduralUpgrade* u = upgrade.get();
@@ -419,7 +425,9 @@ bool Autoplayer::BuyBest(Tower& tower) {
             for (const EffectPtr& e : u->Effects())
                 if (e) bought.Apply(*e);
             candidates.push_back({u->Price(), bought.Income() - floorIncome, u->Price(),
-                                  [pf, u] { return PlayerActions::BuyUpgrade(*pf, *u); },
+                                  [pf, u, hands = _hands] {
+                                      return hands ? hands->BuyUpgrade(*pf, *u) : PlayerActions::BuyUpgrade(*pf, *u);
+                                  },
                                   &AutoplayCounts::upgradesBought});
         }
     }
@@ -432,7 +440,8 @@ bool Autoplayer::BuyBest(Tower& tower) {
                                                     : NewFloorIncome(tower, *slot, anyField);
         Tower* t = &tower;
         const double price = tower.NextFloorPrice();
-        candidates.push_back({price, gain, price, [t] { return PlayerActions::BuyNextFloor(*t, 0); },
+        candidates.push_back({price, gain, price,
+                              [t, hands = _hands] { return hands ? hands->BuyNextFloor(*t, 0) : PlayerActions::BuyNextFloor(*t, 0); },
                               &AutoplayCounts::floorsBought});
     }
 

@@ -17,6 +17,36 @@
 class BoosterService;
 class BoosterUpgrade;
 class Tower;
+class ProceduralUpgrade;
+
+namespace idle {
+class PlayField;
+class ProductContainer;
+class SimpleCollectible;
+}  // namespace idle
+
+// How the autoplayer's choices reach the game. A game with screens passes hands that tap the
+// stations and press the popups' buttons as a player does; some presses end frames later (a panel
+// animates before its next button can be pressed), and while the hands are busy the autoplayer
+// waits. Without hands the choices go straight to PlayerActions.
+class IPlayerHands {
+public:
+    virtual ~IPlayerHands() = default;
+    // Each returns whether the purchase was made or is under way.
+    virtual bool BuyProductLevel(idle::ProductContainer& line, int zoneIndex) = 0;
+    virtual bool HireManager(idle::PlayField& field) = 0;
+    virtual bool BuyNextFloor(Tower& tower, int offerIndex) = 0;
+    virtual bool BuyUpgrade(idle::PlayField& field, const ProceduralUpgrade& upgrade) = 0;
+    virtual bool TapTip(idle::SimpleCollectible& tip) = 0;
+    // Takes the next player level when it is offered; whether it did.
+    virtual bool RaisePlayerLevel() { return false; }
+    // A press under way that waits for frames to pass.
+    virtual bool Busy() const { return false; }
+    // Called every frame while busy.
+    virtual void Frame() {}
+    // After a round of purchases: popups put away.
+    virtual void EndRound() {}
+};
 
 struct AutoplayCounts {
     std::int64_t floorsBought = 0;
@@ -28,8 +58,16 @@ struct AutoplayCounts {
 
 class Autoplayer {
 public:
-    // Acts on the current game manager's tower; does nothing while there is none.
+    // `hands` (kept, may be null) carry the choices out; it must outlive the autoplayer.
+    explicit Autoplayer(IPlayerHands* hands = nullptr) : _hands(hands) {}
+
+    // Acts on the current game manager's tower; does nothing while there is none, or while the
+    // hands are still busy with the last purchase.
     void Act();
+    // Every frame: lets busy hands go on.
+    void Frame() {
+        if (_hands && _hands->Busy()) _hands->Frame();
+    }
     // Taps every tip that has landed (the first thing Act does).
     void TapTips(Tower& tower);
     const AutoplayCounts& Counts() const { return _counts; }
@@ -50,4 +88,5 @@ private:
     bool UseBoosters(Tower& tower, BoosterService& boosters);
 
     AutoplayCounts _counts;
+    IPlayerHands* _hands = nullptr;
 };

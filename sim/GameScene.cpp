@@ -12,6 +12,7 @@
 #include "records/CurrentGame.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
+#include "game/Player.h"
 #include "economy/ProductRepo.h"
 #include "idle/items/ItemPool.h"
 #include "sdk/AnalyticsTally.h"
@@ -31,6 +32,12 @@ void BuildGameScene() {
     camera->orthographic = true;
     camera->orthographicSize = 9;
     cameraObject->transform()->SetPosition({4.5f, 6.0f, -16.0f});
+    // The screens and the input handler first: the game manager plugs them in when it is made.
+    engine::Instantiate(engine::Templates::Load("HUD"));
+    auto* player = GameObject::Create("Player")->AddComponent<Player>();
+    player->gameCamera = camera;
+    player->cameraMinY = 6.0f;
+    player->SetCameraHeight(6.0f);
     engine::Instantiate(engine::Templates::Load("GameManager"));
     engine::Instantiate(engine::Templates::Load("AwayEarningsPopup"));
     // After the game manager: they reach its booster service.

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
+#include "sim/ScreenHands.h"
 #include "game/AwayEarnings.h"
 #include "sim/Autoplayer.h"
 #include "game/BoosterService.h"
@@ -110,8 +111,10 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         RegisterGameContent(engine);
         engine.LoadScene(kSplashSceneName);
 
+        // The autoplayer plays through the screens, as a player does.
+        ScreenHands hands;
         std::unique_ptr<Autoplayer> player;
-        if (options.autoplay) player = std::make_unique<Autoplayer>();
+        if (options.autoplay) player = std::make_unique<Autoplayer>(&hands);
 
         const std::uint64_t total = FrameCount(options.seconds, options.frameSeconds);
         const std::uint64_t perSecond = FrameCount(1.0, options.frameSeconds);
@@ -122,6 +125,7 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
             if (!consentDone) consentDone = AnswerConsent();
             ++frames;
             const double t = static_cast<double>(frames) * options.frameSeconds;
+            if (player) player->Frame();
             if (perSecond && frames % perSecond == 0) {
                 if (player) player->Act();
                 if (options.onSecond) options.onSecond(t);

@@ -21,11 +21,16 @@ void Canvas::SetRenderMode(RenderMode mode) {
     FollowScreen();
 }
 
-// Only an overlay follows the screen from frame to frame: a world-space canvas (every actor's
-// bubbles) stays out of the frame loop.
+// Only an overlay follows the screen, and only in the frame after it changed: a world-space
+// canvas (every actor's bubbles) and an overlay on an unchanged screen stay out of the frame loop.
 void Canvas::FollowScreen() {
     if (renderMode_ == RenderMode::ScreenSpaceOverlay) ResumeUpdate();
     else PauseUpdate();
+}
+
+void Canvas::Update() {
+    ApplyScreenLayout();
+    PauseUpdate();
 }
 
 Canvas* Canvas::parentCanvas() const {
@@ -88,10 +93,18 @@ void Canvas::OnEnable() {
     laidOutWidth_ = -1;
     ApplyScreenLayout();
     FollowScreen();
+    if (!listening_) {
+        screenToken_ = Screen::Changed().Add([this] { FollowScreen(); });
+        listening_ = true;
+    }
     UISystem::Of(Engine::Current()).Register(this);
 }
 
 void Canvas::OnDisable() {
+    if (listening_) {
+        Screen::Changed().Remove(screenToken_);
+        listening_ = false;
+    }
     if (auto* ui = Engine::Current().GetSystem<UISystem>()) ui->Unregister(this);
 }
 

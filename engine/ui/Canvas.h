@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 
 namespace engine {
 
@@ -44,17 +45,19 @@ public:
     RectTransform* rectTransform();
 
     // Sizes a root overlay canvas to the current screen (and asks its scaler for the factor).
-    // Runs when the canvas is enabled, every frame while it is an overlay, and before every hit
-    // test; cheap when nothing changed.
+    // Runs when the canvas is enabled, in the frame after the screen changed while it is an
+    // overlay, and before every hit test; cheap when nothing changed.
     void ApplyScreenLayout();
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void Update() override { ApplyScreenLayout(); }
+    void Update() override;
 
 private:
-    void FollowScreen();  // in the frame loop only as an overlay
+    // An overlay comes back into the frame loop for one layout pass when the screen changes;
+    // otherwise no canvas costs the frame anything.
+    void FollowScreen();
 
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     int sortingOrder_ = 0;
@@ -64,6 +67,8 @@ private:
     int laidOutWidth_ = -1;
     int laidOutHeight_ = -1;
     float laidOutScale_ = 0;
+    EventToken screenToken_;
+    bool listening_ = false;
 };
 
 // Sets a root canvas's scale factor from the screen size.

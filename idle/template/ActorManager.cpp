@@ -47,7 +47,9 @@ Actor* ActorManager::CreateCustomerActor() {
     Actor* actor = go ? go->GetComponent<Actor>() : nullptr;
     if (!actor) return nullptr;
     actor->InitActor(pf, customerGenColIdx, customerGenRowIdx);
-    actor->transform()->LookAt(glm::vec3(0, 0, -1));
+    // Facing the street (down the world's -z), whatever floor it stands on: looking at the world
+    // point (0, 0, -1) would tip it nose-down on every floor above the ground.
+    actor->transform()->LookAt(actor->transform()->position() + glm::vec3(0, 0, -1));
     actor->SetSkin(-1);
     return actor;
 }
@@ -60,7 +62,7 @@ ManagerActor* ActorManager::CreateManager() {
     if (!manager) return nullptr;
     manager->InitActor(pf, customerGenColIdx, customerGenRowIdx);
     manager->SetSkin(-1);
-    manager->transform()->LookAt(glm::vec3(0, 0, -1));
+    manager->transform()->LookAt(manager->transform()->position() + glm::vec3(0, 0, -1));
     return manager;
 }
 

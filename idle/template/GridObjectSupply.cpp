@@ -33,9 +33,14 @@ void GridObjectSupply::Init(PlayField* pf, const GridObjectData& data) {
     CurrentGame::CurrencyChanged.Add(this, &GridObjectSupply::OnCurrencyChanged);
     employeeSupplyActionNode = GetComponentInChildren<ActionNode>(true);
     ProductContainer* line = GetProductContainer();
+    // Every level change is rechecked: the wallet is charged before the level rises, so the
+    // marker's check on the money change still saw the old level and price.
+    if (line) {
+        line->LevelUp.Remove(this, &GridObjectSupply::OnProductLevelUp);
+        line->LevelUp.Add(this, &GridObjectSupply::OnProductLevelUp);
+    }
     if (!line || line->Level() <= 0) {
         Hide(true);
-        if (line) line->LevelUp.Add(this, &GridObjectSupply::OnProductLevelUp);
     } else {
         Activate();
     }

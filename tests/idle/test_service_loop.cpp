@@ -329,7 +329,7 @@ std::string EntryAtTwoZero() {
     return WriteLevelData(layout);
 }
 
-TEST(ServiceLoop, ACustomerStartsOnTheEntryCellFacingThePointBehindAndQueuesAfterAPause) {
+TEST(ServiceLoop, ACustomerStartsOnTheEntryCellFacingTheStreetAndQueuesAfterAPause) {
     FloorSceneOptions o = OneCustomer();
     o.layout = EntryAtTwoZero();
     FloorScene scene(o);
@@ -342,8 +342,8 @@ TEST(ServiceLoop, ACustomerStartsOnTheEntryCellFacingThePointBehindAndQueuesAfte
     EXPECT_EQ(customer->actorPlacementData, idle::Cell(2, 0));
     EXPECT_EQ(customer->gridSpawnIdx, idle::Cell(2, 0));
     EXPECT_EQ(customer->transform()->localPosition(), scene.field->GetGridLocalPosition(2, 0));
-    const glm::vec3 toPoint = glm::normalize(glm::vec3(0, 0, -1) - customer->transform()->position());
-    EXPECT_GT(glm::dot(customer->transform()->forward(), toPoint), 0.999f);
+    // Along -z, upright, wherever the floor is.
+    EXPECT_GT(glm::dot(customer->transform()->forward(), glm::vec3(0, 0, -1)), 0.999f);
     EXPECT_EQ(customer->skinParent->childCount(), 1);
 
     // It takes no slot for 0.3 s, then the free request slot.

@@ -1,6 +1,8 @@
 // Short money, thousands-separated integers and timer texts.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -51,16 +53,29 @@ TEST(MoneyText, ShortMoneyOfBothTables) {
         {2e45, "2P", "2P"},
         {2e48, "2Q", "2Q"},      // past the HUD's table it goes on with the longer one
         {4.5e72, "4.5Z", "4.5Z"},
-        {5e75, "5e75", "5e75"},  // past both tables: a power of ten
-        {2.5e80, "2.5e80", "2.5e80"},
-        {9.96e80, "1e81", "1e81"},
-        {DBL_MAX, "1.8e308", "1.8e308"},
+        {5e75, "5aa", "5aa"},  // past both tables: two lower-case letters
+        {2.5e80, "250ab", "250ab"},
+        {9.96e80, "996ab", "996ab"},
+        {1e150, "1az", "1az"},
+        {1e153, "1ba", "1ba"},
+        {DBL_MAX, "179.8cz", "179.8cz"},
         {inf, "Infinity", "Infinity"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(MoneyText::HudShortMoney(c.value), c.hud);
         EXPECT_EQ(StringExtensions::ShortMoney(c.value), c.longer);
+    }
+}
+
+TEST(MoneyText, EveryPowerOfAThousandHasItsOwnSuffix) {
+    std::set<std::string> seen;
+    for (int k = 1; k <= 102; ++k) {
+        const double value = std::pow(1000.0, k) * 2;
+        const std::string text = StringExtensions::ShortMoney(value);
+        ASSERT_EQ(text.rfind("2", 0), 0u) << text;
+        EXPECT_TRUE(seen.insert(text.substr(1)).second) << "suffix used twice: " << text;
+        EXPECT_EQ(MoneyText::HudShortMoney(value), text);
     }
 }
 
