@@ -395,13 +395,13 @@ void BuildHud(GameObject& root) {
 // World-space canvases on the tower: 100 canvas units to a world unit.
 constexpr float kWorldCanvasScale = 0.01f;
 
-engine::Canvas* WorldCanvas(Transform* parent, std::string name, vec2 size, glm::vec3 at) {
+engine::Canvas* WorldCanvas(Transform* parent, std::string name, vec2 size, glm::vec3 at, bool takesTouches) {
     GameObject* go = engine::GameObject::Create(std::move(name), parent);
     RectTransform* rt = RectTransform::Require(go);
     rt->SetSizeDelta(size);
     auto* canvas = go->AddComponent<engine::Canvas>();
     canvas->SetRenderMode(engine::RenderMode::WorldSpace);
-    go->AddComponent<engine::TouchReceiver>();
+    if (takesTouches) go->AddComponent<engine::TouchReceiver>();
     go->transform()->SetLocalPosition(at);
     go->transform()->SetLocalScale(glm::vec3(kWorldCanvasScale));
     return canvas;
@@ -410,7 +410,7 @@ engine::Canvas* WorldCanvas(Transform* parent, std::string name, vec2 size, glm:
 }  // namespace
 
 void AddFloorPurchaseCanvas(GameObject& slot) {
-    engine::Canvas* canvas = WorldCanvas(slot.transform(), "FloorPurchaseCanvas", {900, 300}, {4.5f, 1.5f, -1.0f});
+    engine::Canvas* canvas = WorldCanvas(slot.transform(), "FloorPurchaseCanvas", {900, 300}, {4.5f, 1.5f, -1.0f}, true);
     auto* panel = canvas->gameObject()->AddComponent<screens::FloorPurchaseCanvas>();
     panel->_parentFloor = slot.GetComponent<Floor>();
     Transform* t = canvas->transform();
@@ -435,7 +435,7 @@ void AddFloorPurchaseCanvas(GameObject& slot) {
 }
 
 void AddFloorLabel(engine::Transform* floor, idle::PlayField* field) {
-    engine::Canvas* canvas = WorldCanvas(floor, "FloorLabel", {360, 130}, {0.9f, 2.45f, -1.0f});
+    engine::Canvas* canvas = WorldCanvas(floor, "FloorLabel", {360, 130}, {0.9f, 2.45f, -1.0f}, false);
     Transform* t = canvas->transform();
     Image* back = Panel(t, "Back", kCenter, kCenter, {360, 130}, {0, 0}, {0.1f, 0.1f, 0.15f, 0.75f}, "rounded");
     back->SetRaycastTarget(false);

@@ -445,6 +445,8 @@ void ItemLevelPopup::HidePopup() {
 engine::Routine ItemLevelPopup::HideRoutine() {
     engine::DOScale(transform(), 0.0f, appearTime).SetEase(engine::Ease::InBack);
     co_await engine::WaitForSeconds(appearTime);
+    // Shrunk to nothing: out of the way of the interface's walks until it shows again.
+    gameObject()->SetActive(false);
 }
 
 void ItemLevelPopup::MilestoneReached(const idle::MilestoneEntry& entry) {

@@ -109,6 +109,15 @@ void Canvas::OnDisable() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// TouchReceiver
+
+void TouchReceiver::OnEnable() { UISystem::Of(Engine::Current()).AddReceiver(this); }
+
+void TouchReceiver::OnDisable() {
+    if (auto* ui = Engine::Current().GetSystem<UISystem>()) ui->RemoveReceiver(this);
+}
+
+// ---------------------------------------------------------------------------------------------
 // CanvasScaler
 
 void CanvasScaler::SetUiScaleMode(ScaleMode mode) {

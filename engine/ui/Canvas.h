@@ -104,7 +104,13 @@ private:
 
 // Lets the graphics of the canvas on its object take touches (hit tests and presses). A nested
 // canvas needs its own: its graphics are not tested by the receiver of the canvas above.
-class TouchReceiver final : public Behaviour {};
+// The interface system keeps the enabled receivers, so that a hit test looks only under the root
+// canvases that hold one.
+class TouchReceiver final : public Behaviour {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+};
 
 // Alpha (and touch switches) shared by everything under its object; groups multiply down the
 // hierarchy.
