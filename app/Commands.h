@@ -9,6 +9,9 @@
 namespace CLI {
 class App;
 }
+namespace engine {
+class Engine;
+}
 
 namespace app {
 
@@ -17,6 +20,7 @@ using Action = std::function<int()>;
 Action AddPrefsCommand(CLI::App& parent);
 Action AddValidateCommand(CLI::App& parent);
 Action AddSimCommand(CLI::App& parent);
+Action AddPlayCommand(CLI::App& parent);
 
 // One headless session (what `tower sim` and `tower play` without a window run).
 struct SimulationRequest {
@@ -26,6 +30,8 @@ struct SimulationRequest {
     bool autoplay = false;
     bool progress = false;  // a progress line on stderr (when it is a terminal) for a long run
     std::optional<double> away;  // --away: seconds since the profile's last save
+    // Handed to the run: see content::SimulationOptions::onFrame.
+    std::function<void(engine::Engine&, std::uint64_t, std::uint64_t)> onFrame;
 };
 // Runs it; on success the report's JSON text is stored in `reportText`. Returns the exit code
 // (1 with a message on stderr when the store cannot be opened or the assets are broken).

@@ -149,6 +149,7 @@ int RunSimulationCommand(const SimulationRequest& request, std::string* reportTe
     options.seed = request.seed;
     options.autoplay = request.autoplay;
     options.awaySeconds = request.away;
+    options.onFrame = request.onFrame;
     std::unique_ptr<ProgressLine> progress;
     std::unique_ptr<LogBesideProgress> logBeside;
     if (request.progress) {
@@ -210,7 +211,7 @@ Action AddSimCommand(CLI::App& parent) {
             if (rc != 0) return rc;
             text = ensemble.dump(2);
         } else {
-            SimulationRequest request{args->seconds, args->seed, args->profile, args->autoplay, true, args->away};
+            SimulationRequest request{args->seconds, args->seed, args->profile, args->autoplay, true, args->away, {}};
             const int rc = RunSimulationCommand(request, &text);
             if (rc != 0) return rc;
         }

@@ -13,6 +13,10 @@
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "records/CurrentGame.h"
+#include "records/GameData.h"
+#include "records/RecordText.h"
+#include "economy/GameProgressionConfig.h"
+#include "economy/FloorConfig.h"
 #include "game/Floor.h"
 #include "game/PlayerActions.h"
 #include "engine/GameObject.h"
@@ -84,6 +88,43 @@ void BM_TowerOfFloors(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_TowerOfFloors)->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Starting the game from a saved tower of N floors (each its shop's two products at level 40):
+// reading the save, building every floor and the first frame. Grows with N, never with N squared:
+// the time per floor ("floor_load") stays flat.
+void BM_LoadSavedTower(benchmark::State& state) {
+    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+    const int floors = static_cast<int>(state.range(0));
+    auto store = engine::PreferencesStore::Open(":memory:");
+    std::string shop;
+    {
+        testsupport::GameSession first(*store);
+        shop = first.Launch(1).ProgressionConfig().DefaultFirstFloor()->Id();
+    }
+    GameData saved = GameData::CreateDefault();
+    for (int i = 0; i < floors; ++i) {
+        auto floor = std::make_shared<FloorData>(shop);
+        floor->productLevels = {kProductLevel, kProductLevel};
+        saved.FirstTower()->floorData.push_back(std::move(floor));
+    }
+    const std::string text = WriteGameData(saved);
+    for (auto _ : state) {
+        state.PauseTiming();
+        store->DeleteAll();
+        store->SetString("game-data", text);
+        testsupport::GameSession session(*store);
+        state.ResumeTiming();
+        session.Launch(1);
+        benchmark::DoNotOptimize(session.tower().FloorCount());
+        state.PauseTiming();
+        session.Quit();
+        state.ResumeTiming();
+    }
+    state.counters["floor_load"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * floors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+}
+BENCHMARK(BM_LoadSavedTower)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -11,7 +11,6 @@ namespace content {
 
 namespace {
 
-constexpr double kEmployeeCount = 2;
 
 }  // namespace
 

@@ -15,6 +15,7 @@ namespace content {
 
 // Base values of every floor and actor, before effects (the designer data's check holds the
 // effects against them).
+inline constexpr double kEmployeeCount = 2;     // employees of a floor
 inline constexpr double kCustomerInterval = 4;  // seconds between customers
 inline constexpr double kActorSpeed = 2.0;      // cells per second
 

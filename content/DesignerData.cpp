@@ -349,6 +349,7 @@ void CheckStackedEffects(Problems& problems) {
         {"customer_interval", kCustomerInterval, idle::CustomerActor::kSettleSeconds, false,
          "below the 0.3 s a new customer waits before taking its slot: customers would come faster than slots are taken"},
         {"prod_time", shortestProduction, 0, true, "goods would be made without end in a single frame"},
+        {"employee_count", kEmployeeCount, 1, false, "no employee would be left to serve the floor"},
     };
     for (const auto& rule : rules) {
         if (!(rule.base > 0)) continue;

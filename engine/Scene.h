@@ -19,6 +19,8 @@ public:
     const std::string& name() const { return name_; }
     std::vector<GameObject*> GetRootGameObjects() const;
     std::size_t rootCount() const { return roots_.size(); }
+    // The i-th root, for walks that must not allocate (renderers).
+    GameObject* root(std::size_t i) const { return roots_[i].get(); }
 
 private:
     friend class Engine;

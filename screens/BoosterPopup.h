@@ -17,6 +17,7 @@
 #include "engine/Routine.h"
 #include "records/BoosterData.h"
 #include "game/ScreenHooks.h"
+#include "screens/Popup.h"
 
 class BoosterService;
 class BoosterUpgrade;
@@ -66,7 +67,7 @@ private:
     engine::EventToken _clickToken;
 };
 
-class BoosterPopup : public engine::Behaviour, public IBoostersPopup {
+class BoosterPopup : public engine::Behaviour, public IBoostersPopup, public screens::IPopup {
 public:
     engine::Ref<engine::GameObject> _panelObject;  // shown and hidden; the popup's own object stays active
     engine::Ref<engine::RectTransform> insideRect;
@@ -77,7 +78,7 @@ public:
 
     // The service of the running game (the game manager's), looked up when the popup shows.
     void ShowPopup() override;
-    void HidePopup();
+    void HidePopup() override;
     bool IsShown() const;
     void PopulateItems();
     void ClearItems();

@@ -1,5 +1,7 @@
 #include "screens/UpgradePopup.h"
 
+#include "game/BoosterService.h"
+
 #include "economy/ShopUpgrade.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -39,7 +41,8 @@ bool UpgradeItem::isRewardedUpgradesAvailable() {
 }
 
 float UpgradeItem::rewardedPriceDivider() {
-    return kavo::KavoCore::RemoteConfigManager().GetFloat("RewardedPriceDivider", 2.0f);
+    // The purchase's own divider: a remote value that is not a number above 0 counts as 2.
+    return BoosterService::RewardedPriceDivider();
 }
 
 void UpgradeItem::Init(const ShopUpgrade& /*config*/, const std::string& /*icon*/) {
@@ -91,7 +94,24 @@ void UpgradeItem::ButtonClicked() {
                               {"floor", std::to_string(floor)}}});
 }
 
-void UpgradeItem::RewardedButtonClicked() { engine::Haptics::Light(); }
+void UpgradeItem::RewardedButtonClicked() {
+    engine::Haptics::Light();
+    // After the rewarded video the upgrade is bought for its price divided by the divider.
+    GameManager* gm = Lazy::gameManager;
+    BoosterService* service = gm ? gm->boosters.Get() : nullptr;
+    idle::PlayField* field = _field.Get();
+    if (!service || !_upgradeConfig || !field) return;
+    engine::Ref<UpgradeItem> self(this);
+    service->WatchForUpgrade(*field, *_upgradeConfig, [self](bool bought) {
+        UpgradeItem* row = self.Get();
+        if (!row) return;
+        if (!bought) {
+            row->CheckUpgradeButtonInteractibility();
+            return;
+        }
+        if (UpgradePopup* popup = row->gameObject()->GetComponentInParent<UpgradePopup>()) popup->PopulateItems();
+    });
+}
 
 void UpgradeItem::DestroyItem() {
     if (_subscribed) CurrentGame::CurrencyChanged.Remove(this, &UpgradeItem::CurrencyChanged);

@@ -19,6 +19,8 @@
 #include "sdk/KavoCore.h"
 #include "sdk/SceneSingleton.h"
 #include "sdk/VastrelEvent.h"
+#include "screens/BoosterPopup.h"
+#include "screens/MainHud.h"
 
 namespace content {
 namespace {
@@ -33,7 +35,7 @@ void BuildGameScene() {
     camera->orthographicSize = 9;
     cameraObject->transform()->SetPosition({4.5f, 6.0f, -16.0f});
     // The screens and the input handler first: the game manager plugs them in when it is made.
-    engine::Instantiate(engine::Templates::Load("HUD"));
+    GameObject* hud = engine::Instantiate(engine::Templates::Load("HUD"));
     auto* player = GameObject::Create("Player")->AddComponent<Player>();
     player->gameCamera = camera;
     player->cameraMinY = 6.0f;
@@ -41,7 +43,8 @@ void BuildGameScene() {
     engine::Instantiate(engine::Templates::Load("GameManager"));
     engine::Instantiate(engine::Templates::Load("AwayEarningsPopup"));
     // After the game manager: they reach its booster service.
-    engine::Instantiate(engine::Templates::Load("BoosterPopup"));
+    auto* boosters = engine::Instantiate<BoosterPopup>(engine::Templates::Load("BoosterPopup"));
+    if (auto* mainHud = hud ? hud->GetComponentInChildren<screens::MainHud>(true) : nullptr) mainHud->boostersPopup = boosters;
     engine::Instantiate(engine::Templates::Load("IncomeBoostCanvas"));
 }
 

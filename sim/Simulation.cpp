@@ -119,11 +119,13 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         const std::uint64_t total = FrameCount(options.seconds, options.frameSeconds);
         const std::uint64_t perSecond = FrameCount(1.0, options.frameSeconds);
         const std::uint64_t perSample = FrameCount(options.sampleEvery, options.frameSeconds);
+        if (options.onFrame) options.onFrame(engine, 0, total);
         bool consentDone = false;
         for (frames = 0; frames < total;) {
             engine.Step(options.frameSeconds);
             if (!consentDone) consentDone = AnswerConsent();
             ++frames;
+            if (options.onFrame) options.onFrame(engine, frames, total);
             const double t = static_cast<double>(frames) * options.frameSeconds;
             if (player) player->Frame();
             if (perSecond && frames % perSecond == 0) {

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace engine {
+class Engine;
 class PreferencesStore;
 }
 
@@ -27,6 +28,9 @@ struct SimulationOptions {
     std::optional<double> awaySeconds;
     // Called once per simulated second with the simulated time (tests use it to look inside).
     std::function<void(double)> onSecond;
+    // Called once before the first frame (frame 0) and after every frame with the frame's number
+    // and the run's total (the screenshot mode draws the last frames with it).
+    std::function<void(engine::Engine&, std::uint64_t frame, std::uint64_t total)> onFrame;
 };
 
 // Runs one session against `store` (the profile) and returns the report. Throws what the game's

@@ -60,7 +60,7 @@ void GestureLayer::Update(const InputSystem& input, float dt) {
         if (input.GetMouseButton(0) || exists || input.GetMouseButtonDown(0)) {
             Finger* f = Track(Finger::kMouseIndex, input.mousePosition(), dt, fresh);
             seen.push_back(f);
-            if (!input.GetMouseButton(0)) lift(f, true);
+            if (!input.GetMouseButton(0)) lift(f, !input.mouseCanceled());
         }
     }
     // A finger whose source vanished (touches cleared, the mouse giving way to a touch) ends

@@ -86,6 +86,7 @@ void InputSystem::TouchCancel(int fingerId) {
 
 void InputSystem::ReleaseAll() {
     buttonsStirred_ = true;
+    if (mouse_[0].held) mouseCancelPending_ = true;
     for (Button& b : mouse_) b.Release();
     for (Button& k : keys_) k.Release();
     for (LiveTouch& t : live_) t.ended = t.canceled = true;
@@ -130,6 +131,8 @@ void InputSystem::BeginFrame() {
         buttonsStirred_ = false;
     }
     mousePosition_ = mousePending_;
+    mouseCanceled_ = mouseCancelPending_;
+    mouseCancelPending_ = false;
     scrollFrame_ = scrollPending_;
     scrollPending_ = glm::vec2(0.0f);
 

@@ -72,6 +72,9 @@ public:
     bool GetKeyDown(KeyCode key) const;
     bool GetKeyUp(KeyCode key) const;
     bool anyKey() const;
+    // The left button came up this frame because everything was let go (ReleaseAll), not by a
+    // release of the player's: the finger it stands for is cancelled, as a touch would be.
+    bool mouseCanceled() const { return mouseCanceled_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch& GetTouch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
     const std::vector<Touch>& touches() const { return touches_; }
@@ -107,6 +110,7 @@ private:
     glm::vec2 scrollPending_{0.0f}, scrollFrame_{0.0f};
     std::array<Button, kMouseButtons> mouse_{};
     std::array<Button, static_cast<std::size_t>(KeyCode::Count)> keys_{};
+    bool mouseCancelPending_ = false, mouseCanceled_ = false;
     bool buttonsStirred_ = false;  // a press or release since the last frame
     bool edgesLatched_ = false;    // the last frame saw a button go down or up
     std::vector<LiveTouch> live_;

@@ -41,10 +41,13 @@ struct Walker {
             auto* receiver = go->GetComponent<TouchReceiver>();
             state.receives = receiver && receiver->enabled();
         }
-        for (auto* group : go->GetComponents<CanvasGroup>())
-            if (group->enabled() && !group->blocksRaycasts()) state.blocks = false;
-        for (auto* graphic : go->GetComponents<Graphic>()) {
-            if (!graphic->IsActiveAndEnabled()) continue;
+        // Components are looked at in place: a walk per frame must not allocate.
+        for (const auto& c : go->components())
+            if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group && group->enabled() && !group->blocksRaycasts())
+                state.blocks = false;
+        for (const auto& c : go->components()) {
+            auto* graphic = dynamic_cast<Graphic*>(c.get());
+            if (!graphic || !graphic->IsActiveAndEnabled()) continue;
             const int d = (*depth)++;
             UIRaycastHit hit{graphic, state.canvas, state.sortingOrder, overlay, 0.0f, d};
             if (hitTest) {
@@ -128,18 +131,19 @@ std::vector<Canvas*> UISystem::ReceivingRoots() {
     return roots;
 }
 
-std::vector<Canvas*> UISystem::RootCanvases() {
-    std::vector<Canvas*> roots;
+void UISystem::CollectRootCanvases() {
+    roots_.clear();
     for (const auto& ref : canvases_)
-        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-    return roots;
+        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(c);
 }
 
 void UISystem::Collect(glm::vec2 point, bool hitTest, std::vector<UIRaycastHit>& out) {
     int depth = 0;
     // A root without a receiving canvas under it (an actor's bubble) can yield no hit.
     const std::vector<Canvas*> receiving = hitTest ? ReceivingRoots() : std::vector<Canvas*>();
-    for (Canvas* root : RootCanvases()) {
+    CollectRootCanvases();
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        Canvas* root = roots_[i];
         if (hitTest && std::find(receiving.begin(), receiving.end(), root) == receiving.end()) continue;
         root->ApplyScreenLayout();
         Walker w{hitTest, root->renderMode() == RenderMode::ScreenSpaceOverlay, {}, {}, &depth, &out};
@@ -177,9 +181,15 @@ Graphic* UISystem::Raycast(glm::vec2 screenPoint) {
 
 std::vector<UIRaycastHit> UISystem::DrawList() {
     std::vector<UIRaycastHit> list;
-    Collect({}, false, list);
-    std::stable_sort(list.begin(), list.end(), [](const UIRaycastHit& a, const UIRaycastHit& b) { return Above(b, a); });
+    DrawList(list);
     return list;
+}
+
+void UISystem::DrawList(std::vector<UIRaycastHit>& out) {
+    out.clear();
+    Collect({}, false, out);
+    // Depth is unique, so an unstable sort gives the same order without stable_sort's buffer.
+    std::sort(out.begin(), out.end(), [](const UIRaycastHit& a, const UIRaycastHit& b) { return Above(b, a); });
 }
 
 void UISystem::PointerDown(int pointerId, glm::vec2 screenPoint) {

@@ -78,6 +78,8 @@ public:
     // The visible graphics (active, enabled, under enabled canvases), bottom first; overlay ones
     // after the world-space ones.
     std::vector<UIRaycastHit> DrawList();
+    // The same into `out` (cleared first), so that a renderer keeps one buffer across frames.
+    void DrawList(std::vector<UIRaycastHit>& out);
 
     // Where world-space canvases get their screen ray from (origin, unit direction); empty: the
     // main camera's ray, and no world-space hits without a main camera.
@@ -100,7 +102,7 @@ private:
     };
     void ConnectInput(Engine& engine);
     void Collect(glm::vec2 screenPoint, bool hitTest, std::vector<UIRaycastHit>& out);
-    std::vector<Canvas*> RootCanvases();
+    void CollectRootCanvases();
     bool WorldRay(glm::vec2 point, glm::vec3& origin, glm::vec3& direction) const;
 
     // The root canvases under which some canvas takes touches: only those are hit-tested.
@@ -108,6 +110,7 @@ private:
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<TouchReceiver>> receivers_;
+    std::vector<Canvas*> roots_;  // CollectRootCanvases' answer, kept to reuse its storage
     std::map<int, Press> presses_;
     std::shared_ptr<const TextMeasurer> measurer_;
     ScreenRaySource raySource_;

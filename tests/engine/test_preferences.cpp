@@ -315,8 +315,10 @@ TEST(Preferences, FailuresOfRightsAndRoomAreSaidInWords) {
 TEST_F(PreferencesFiles, AProfileThatMayNotBeOpenedSaysPermissionDenied) {
     const std::string existing = PathOf("theirs.db");
     PreferencesStore::Open(existing)->SetInt("x", 1);
-    fs::permissions(existing, fs::perms::owner_read | fs::perms::owner_write);
-    fs::permissions(dir_, fs::perms::owner_all);
+    // No rights on the file and no writing in its folder: refused to its owner, and to any other
+    // user (root's child gives its rights up below, as root passes every permission check).
+    fs::permissions(existing, fs::perms::none);
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
     const std::string fresh = PathOf("new.db");
     for (const std::string& path : {existing, fresh}) {
         SCOPED_TRACE(path);
@@ -340,4 +342,6 @@ TEST_F(PreferencesFiles, AProfileThatMayNotBeOpenedSaysPermissionDenied) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: opened, 3: could not give up the rights";
     }
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::permissions(existing, fs::perms::owner_read | fs::perms::owner_write);
 }

@@ -17,6 +17,8 @@
 #include "game/PlayerActions.h"
 #include "screens/BoosterButtons.h"
 #include "screens/BoosterPopup.h"
+#include "screens/MainHud.h"
+#include "screens/UpgradePopup.h"
 #include "sdk/DummyManagers.h"
 #include "sdk/KavoCore.h"
 
@@ -125,6 +127,49 @@ TEST_F(BoosterScreens, TheIncomeBoostButtonCountsTheGlobalBoostDownAndHidesForAN
     StepSeconds(242.5);
     EXPECT_FALSE(boost->CountingDown());
     EXPECT_EQ(boost->_timerText->text(), "");
+}
+
+// Remote values that switch the rewarded upgrades on.
+class RewardedUpgradesOn final : public kavo::IRemoteConfigManager {
+public:
+    void Initialize() override {}
+    void Dispose() override {}
+    bool IsInitalized() const override { return true; }
+    kavo::RemoteConfigMode GetMode() override { return kavo::RemoteConfigMode::Remote; }
+    void SetMode(kavo::RemoteConfigMode) override {}
+    bool HasKey(std::string_view key) override { return key == "IsRewardedUpgradesAvailable"; }
+    bool GetBool(std::string_view key, bool d) override { return key == "IsRewardedUpgradesAvailable" ? true : d; }
+    int GetInt(std::string_view, int d) override { return d; }
+    float GetFloat(std::string_view, float d) override { return d; }
+    std::string GetString(std::string_view, std::string d) override { return d; }
+};
+
+TEST_F(BoosterScreens, TheHudOpensTheBoostersAndARewardedUpgradeRowBuysAfterTheVideo) {
+    session.Launch();
+    session.manager().currentGameData.levelNo = 1;
+    ASSERT_TRUE(PlayerActions::BuyNextFloor(session.tower()));
+    StepSeconds(1);
+    screens::MainHud* hud = screens::MainHud::Instance();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->boostersButton->Click());
+    EXPECT_TRUE(Popup().IsShown());
+    Popup().HidePopup();
+
+    RewardedUpgradesOn remote;
+    kavo::KavoCore::SetRemoteConfigManager(&remote);
+    screens::UpgradePopup& upgrades = *hud->upgradesPopup;
+    upgrades.ShowPopup();
+    ASSERT_FALSE(upgrades.upgradeItems.empty());
+    screens::UpgradeItem& row = *upgrades.upgradeItems[0];
+    const std::string id = row.id;
+    const double price = row.Upgrade()->Price();
+    CurrentGame::SetMoney(price / 2);
+    ASSERT_TRUE(row.rewardedUpgradeButton->gameObject()->activeSelf());
+    ASSERT_TRUE(row.rewardedUpgradeButton->Click());  // the fallback ad manager rewards at once
+    EXPECT_DOUBLE_EQ(CurrentGame::money(), 0.0);
+    for (const auto& left : upgrades.upgradeItems)
+        if (left) EXPECT_NE(left->id, id);
+    kavo::KavoCore::Reset();
 }
 
 // An ad manager whose availability the test sets.
