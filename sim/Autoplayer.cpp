@@ -329,6 +329,24 @@ double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) 
     return lines > 0 ? sum / lines : 0;
 }
 
+namespace {
+
+bool UseBoosterDirectly(BoosterService& service, const BoosterUpgrade& offer) {
+    if (!offer.rewarded) return service.Purchase(offer) != nullptr;
+    service.WatchRewarded(offer);
+    return true;
+}
+
+}  // namespace
+
+bool IPlayerHands::UseBooster(BoosterService& service, const BoosterUpgrade& offer) {
+    return UseBoosterDirectly(service, offer);
+}
+
+bool Autoplayer::UseBooster(BoosterService& service, const BoosterUpgrade& offer) {
+    return _hands ? _hands->UseBooster(service, offer) : UseBoosterDirectly(service, offer);
+}
+
 bool Autoplayer::UseBoosters(Tower& tower, BoosterService& boosters) {
     bool saving = false;
     const double income = EstimatedIncome(tower);
@@ -338,7 +356,7 @@ bool Autoplayer::UseBoosters(Tower& tower, BoosterService& boosters) {
         if (boosters.ActiveBooster(offer.Id())) continue;
         const BoosterRefusal refusal = boosters.CanActivate(offer);
         if (offer.rewarded) {
-            if (refusal == BoosterRefusal::None) boosters.WatchRewarded(offer);  // off cooldown: free
+            if (refusal == BoosterRefusal::None) UseBooster(boosters, offer);  // off cooldown: free
             continue;
         }
         if (refusal != BoosterRefusal::None && refusal != BoosterRefusal::NotEnoughMoney) continue;
@@ -348,7 +366,7 @@ bool Autoplayer::UseBoosters(Tower& tower, BoosterService& boosters) {
         const double returns = BoosterGain(tower, offer) * offer.duration;
         if (!(returns > price)) continue;
         if (refusal == BoosterRefusal::None) {
-            boosters.Purchase(offer);
+            UseBooster(boosters, offer);
         } else if (returns >= 2 * price && price <= kBoosterSavingSeconds * income) {
             saving = true;
         }

@@ -46,6 +46,9 @@ public:
     virtual void Frame() {}
     // After a round of purchases: popups put away.
     virtual void EndRound() {}
+    // A booster: a money offer bought, or a rewarded offer's video started (the booster follows
+    // when it has been watched). Without screens, straight through the service.
+    virtual bool UseBooster(BoosterService& service, const BoosterUpgrade& offer);
 };
 
 struct AutoplayCounts {
@@ -86,6 +89,7 @@ private:
     // for itself within its duration; one run of each at a time. True while it saves up for one
     // (then nothing else is bought).
     bool UseBoosters(Tower& tower, BoosterService& boosters);
+    bool UseBooster(BoosterService& service, const BoosterUpgrade& offer);
 
     AutoplayCounts _counts;
     IPlayerHands* _hands = nullptr;

@@ -1,5 +1,8 @@
 #include "sim/ScreenHands.h"
 
+#include "game/BoosterService.h"
+#include "screens/BoosterPopup.h"
+
 #include "economy/ShopUpgrade.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -167,6 +170,27 @@ void ScreenHands::EndRound() {
     screens::MainHud* hud = Hud();
     if (!hud) return;
     if (hud->upgradesPopup && hud->upgradesPopup->IsOpen()) Press(hud->upgradesPopup->closeButton.Get());
+    if (auto* boosters = dynamic_cast<BoosterPopup*>(hud->boostersPopup.Get()); boosters && boosters->IsShown())
+        Press(boosters->_closeButton.Get());
+}
+
+bool ScreenHands::UseBooster(BoosterService& service, const BoosterUpgrade& offer) {
+    screens::MainHud* hud = Hud();
+    auto* popup = hud ? dynamic_cast<BoosterPopup*>(hud->boostersPopup.Get()) : nullptr;
+    if (!popup) return Miss();
+    if (!popup->IsShown() && !Press(hud->boostersButton.Get())) return Miss();
+    for (const auto& row : popup->Items()) {
+        if (!row || row->id != offer.Id()) continue;
+        // What the row shows now (it looks again only once a second on its own).
+        row->CheckUpgradeButtonInteractibility();
+        const bool pressed = Press(row->upgradeButton.Get());
+        // Closed again at once: its cover would take the taps meant for the stations.
+        Press(popup->_closeButton.Get());
+        if (!pressed) return Miss();
+        return offer.rewarded || service.ActiveBooster(offer.Id()) != nullptr;
+    }
+    Press(popup->_closeButton.Get());
+    return Miss();
 }
 
 }  // namespace content

@@ -4,7 +4,8 @@
 // and the popup's buy button. A manager: the same popup's hire button once its panel is out. A
 // floor: the camera to the construction slot, "Buy Floor", then the chosen card once the cards
 // have come up. An upgrade: the HUD's upgrades button, the row's buy button, the popup closed. A
-// tip: a tap where it lies. The next player level: the map button and "Next Level".
+// tip: a tap where it lies. The next player level: the map button and "Next Level". A booster:
+// the HUD's boosters button and the offer's row.
 #include "sim/Autoplayer.h"
 
 #include <glm/vec2.hpp>
@@ -27,6 +28,8 @@ public:
     bool Busy() const override { return _step != Step::Idle; }
     void Frame() override;
     void EndRound() override;
+    // The HUD's boosters button, then the offer's row button.
+    bool UseBooster(BoosterService& service, const BoosterUpgrade& offer) override;
 
     // Presses that missed their target (a tap that opened nothing, a button that was off).
     int Misses() const { return _misses; }

@@ -19,6 +19,8 @@
 #include "screens/BoosterPopup.h"
 #include "screens/MainHud.h"
 #include "screens/UpgradePopup.h"
+#include "sim/Autoplayer.h"
+#include "sim/ScreenHands.h"
 #include "sdk/DummyManagers.h"
 #include "sdk/KavoCore.h"
 
@@ -170,6 +172,32 @@ TEST_F(BoosterScreens, TheHudOpensTheBoostersAndARewardedUpgradeRowBuysAfterTheV
     for (const auto& left : upgrades.upgradeItems)
         if (left) EXPECT_NE(left->id, id);
     kavo::KavoCore::Reset();
+}
+
+TEST_F(BoosterScreens, TheAutoplayerBuysBoostersThroughThePopupsButtons) {
+    session.Launch();
+    ASSERT_TRUE(PlayerActions::BuyNextFloor(session.tower()));
+    StepSeconds(30);
+    CurrentGame::SetMoney(1e6);
+    content::ScreenHands hands;
+    BoosterService& service = *session.manager().boosters;
+    // The hands open the popup with the HUD's button, press the row and close the popup again.
+    EXPECT_TRUE(hands.UseBooster(service, *service.FindOffer("income_x2")));
+    EXPECT_NE(service.ActiveBooster("income_x2"), nullptr);
+    EXPECT_FALSE(Popup().IsShown());
+    EXPECT_TRUE(hands.UseBooster(service, *service.FindOffer("income_x3_video")));
+    EXPECT_NE(service.ActiveBooster("income_x3_video"), nullptr);
+    EXPECT_EQ(hands.Misses(), 0);
+    // A refused offer is a press on a button that is off: a miss, and nothing bought.
+    EXPECT_FALSE(hands.UseBooster(service, *service.FindOffer("income_x3_video")));
+    EXPECT_EQ(hands.Misses(), 1);
+    EXPECT_EQ(service.Activations().at("income_x3_video"), 1);
+
+    // The autoplayer goes the same way and buys nothing that runs already.
+    Autoplayer player(&hands);
+    player.Act();
+    EXPECT_EQ(service.Activations().at("income_x2"), 1);
+    EXPECT_FALSE(Popup().IsShown());
 }
 
 // An ad manager whose availability the test sets.
