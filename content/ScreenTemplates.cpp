@@ -21,6 +21,7 @@
 #include "screens/Feedback.h"
 #include "screens/FloorPanels.h"
 #include "screens/HudLayout.h"
+#include "screens/IdleMotions.h"
 #include "screens/ItemLevelPopup.h"
 #include "screens/MainHud.h"
 #include "screens/SettingsPopup.h"
@@ -367,6 +368,13 @@ void BuildHud(GameObject& root) {
         auto* indicator = marker->GetComponent<screens::UpgradeIndicator>();
         engine::Place(indicator->_rectTransform.Get(), {1, 1}, kCenter, {72, 72}, {-20, -20});
         indicator->parentCanvas = canvas;
+        // The HUD's two markers pulse their mark (the stations' many markers stay still).
+        if (marker->childCount() > 0) {
+            auto* pulse = marker->child(0)->AddComponent<screens::SimpleScale>();
+            pulse->_scaleMag = 0.1f;
+            pulse->_scaleFreq = 6;
+            pulse->_scaleOffset = 1;
+        }
         marker->SetActive(false);
         (button == hud->upgradesButton.Get() ? hud->upgradesIndicator : hud->mapIndicator) = indicator;
     }
