@@ -109,6 +109,15 @@ const engine::Button* OwningButton(const engine::GameObject* go) {
     return nullptr;
 }
 
+// Screen pixels per local unit of the element (the canvas's scale, or the camera's for a world-space
+// canvas).
+float PixelScale(const engine::RectTransform& rt, const glm::vec2 (&corners)[4]) {
+    const engine::Rect r = rt.rect();
+    if (r.height > 1e-6f) return glm::length(corners[1] - corners[0]) / r.height;
+    if (r.width > 1e-6f) return glm::length(corners[3] - corners[0]) / r.width;
+    return 1.0f;
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer(std::shared_ptr<const FontFace> font) : font_(std::move(font)) {
@@ -262,14 +271,9 @@ void UiRenderer::Draw(engine::Engine& engine, glm::ivec2 size, const glm::mat4& 
         }
         if (behind) continue;
         if (auto* image = dynamic_cast<const engine::Image*>(graphic)) {
-            DrawImage(*image, corners, color);
+            DrawImage(*image, corners, color, PixelScale(*rt, corners));
         } else if (auto* text = dynamic_cast<const engine::Text*>(graphic)) {
-            const float localHeight = rt->rect().height;
-            const float pxHeight = glm::length(corners[1] - corners[0]);
-            const float localWidth = rt->rect().width;
-            const float pxWidth = glm::length(corners[3] - corners[0]);
-            const float scale = localHeight > 1e-6f ? pxHeight / localHeight : localWidth > 1e-6f ? pxWidth / localWidth : 1.0f;
-            DrawText(*text, corners, color, scale);
+            DrawText(*text, corners, color, PixelScale(*rt, corners));
         }
         ++drawn_;
     }
@@ -294,7 +298,7 @@ void UiRenderer::Draw(engine::Engine& engine, glm::ivec2 size, const glm::mat4& 
     glBindVertexArray(0);
 }
 
-void UiRenderer::DrawImage(const engine::Image& image, const glm::vec2 (&c)[4], const glm::vec4& tint) {
+void UiRenderer::DrawImage(const engine::Image& image, const glm::vec2 (&c)[4], const glm::vec4& tint, float pixelScale) {
     const glm::vec2 sizePx(glm::length(c[3] - c[0]), glm::length(c[1] - c[0]));
     if (sizePx.x < 0.5f || sizePx.y < 0.5f) return;
     const std::string_view sprite = image.sprite();
@@ -302,11 +306,12 @@ void UiRenderer::DrawImage(const engine::Image& image, const glm::vec2 (&c)[4], 
     bool icon = false;
     if (!sprite.empty()) {
         mode = kModeRounded;
-        if (Contains(sprite, "circle") || Contains(sprite, "dot") || Contains(sprite, "coin") || Contains(sprite, "round"))
+        if (Contains(sprite, "rounded") || Contains(sprite, "panel") || Contains(sprite, "button") ||
+            Contains(sprite, "bubble") || Contains(sprite, "bar") || Contains(sprite, "frame") ||
+            Contains(sprite, "background") || Contains(sprite, "bg"))
+            radius = std::min(std::min(sizePx.x, sizePx.y) * 0.25f, 28.0f * pixelScale);
+        else if (Contains(sprite, "circle") || Contains(sprite, "dot") || Contains(sprite, "coin") || Contains(sprite, "round"))
             radius = std::min(sizePx.x, sizePx.y) * 0.5f;
-        else if (Contains(sprite, "panel") || Contains(sprite, "button") || Contains(sprite, "bubble") ||
-                 Contains(sprite, "bar") || Contains(sprite, "frame") || Contains(sprite, "background") || Contains(sprite, "bg"))
-            radius = std::min(std::min(sizePx.x, sizePx.y) * 0.25f, 28.0f);
         else {
             icon = true;
             radius = std::min(sizePx.x, sizePx.y) * 0.28f;

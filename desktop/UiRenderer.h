@@ -55,7 +55,7 @@ private:
         glm::ivec2 size{0};  // bitmap pixels
     };
 
-    void DrawImage(const engine::Image& image, const glm::vec2 (&corners)[4], const glm::vec4& color);
+    void DrawImage(const engine::Image& image, const glm::vec2 (&corners)[4], const glm::vec4& color, float pixelScale);
     void DrawText(const engine::Text& text, const glm::vec2 (&corners)[4], const glm::vec4& color, float pixelScale);
     void DrawGlyphRun(std::string_view run, glm::vec2 pen, glm::vec2 right, glm::vec2 up, float fontPx,
                       const glm::vec4& color);

@@ -34,7 +34,7 @@ double GameProgressionConfig::NextFloorPrice(int floorCount) const {
 }
 
 Kavo::EffectsSystem::LevelStat GameProgressionConfig::UnitScale() {
-    // One point and no formula: the value stays at the point's past it.
+    // Without a formula a level stat keeps its last point's value past it.
     return Kavo::EffectsSystem::LevelStat({{0, 1}});
 }
 
