@@ -248,7 +248,8 @@ void BuildItemLevelPopup(Transform* canvas, screens::MainHud* hud) {
         auto* floater = f->gameObject()->AddComponent<screens::ItemFloater>();
         floater->rect = f->rectTransform();
         floater->bonusText = LabelFill(f->transform(), "Text", "", 38, kGold);
-        floater->openAnchoredX = 320 * side;
+        floater->openAnchoredX = 400 * side;
+        f->gameObject()->SetActive(false);
         popup->floaters.emplace_back(floater);
     }
     engine::Ref<screens::ItemLevelPopup> ref(popup);
@@ -380,6 +381,9 @@ void BuildHud(GameObject& root) {
     }
 
     // The markers over stations go on a layer of their own, under the popups.
+    RectTransform* markers = engine::CreateUIObject("Markers", t);
+    engine::Stretch(markers);
+    hud->markerLayer = markers->transform();
     BuildItemLevelPopup(t, hud);
     BuildUpgradePopup(t, hud);
     BuildConstructionPopup(t, hud);

@@ -21,6 +21,7 @@ enum class RenderMode { ScreenSpaceOverlay = 0, WorldSpace = 2 };
 
 class Canvas final : public Behaviour {
 public:
+    ~Canvas() override;
     // Meaningful on a root canvas: nested canvases draw in their root's space.
     RenderMode renderMode() const { return renderMode_; }
     void SetRenderMode(RenderMode mode);
