@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/Commands.h"
-#include "app/Ensemble.h"
-#include "app/Progress.h"
+#include "sim/Ensemble.h"
+#include "sim/Progress.h"
 #include "app/SimChecks.h"
-#include "app/SimRuns.h"
-#include "app/TimelinePlot.h"
+#include "sim/SimRuns.h"
+#include "sim/TimelinePlot.h"
 #include "content/DesignerData.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
@@ -29,6 +29,16 @@
 
 namespace app {
 namespace {
+
+using sim::AvailableCores;
+using sim::ClockText;
+using sim::EnsembleSection;
+using sim::GroupedNumber;
+using sim::PlotError;
+using sim::ProgressLine;
+using sim::RunEnsemble;
+using sim::RunReport;
+using sim::TimelineSvg;
 
 struct SimArgs {
     double seconds = 600;

@@ -127,6 +127,7 @@ struct RoutineWait {
     RoutineHandle other;              // Routine
     std::shared_ptr<ChangeCell> signal;  // NextFrame, skipped until the signal is raised
     std::uint64_t signalSeen = 0;
+    bool poll = false;  // Seconds, again and again until the signal is raised
 
     explicit RoutineWait(WaitKind k, double s = 0) : kind(k), seconds(s) {}
     explicit RoutineWait(const ChangeSignal& s) : kind(WaitKind::NextFrame), signal(s.Cell()), signalSeen(s.Count()) {}
@@ -143,6 +144,19 @@ inline RoutineWait NextFrame() { return RoutineWait(WaitKind::NextFrame); }
 // began. Until then the routine keeps its place among the NextFrame waits, so it runs exactly where
 // a routine that polls, every frame, state that changes only with the signal would act.
 inline RoutineWait WaitForChange(const ChangeSignal& signal) { return RoutineWait(signal); }
+// What `while (!state) co_await WaitForSeconds(seconds);` does for state that changes only with
+// `signal`, without running the routine at every look: the wait is renewed at each of the moments
+// the loop would look, and the routine resumes at the first of them after the signal was raised
+// since the wait began (so at the same frame, and in the same order, as the loop).
+inline RoutineWait PollUntilChange(double seconds, const ChangeSignal& signal) {
+    RoutineWait wait(signal);
+    if (seconds > 0) {
+        wait.kind = WaitKind::Seconds;
+        wait.seconds = seconds;
+        wait.poll = true;
+    }
+    return wait;
+}
 // Scaled time; a wait of 0 (or less) still lasts one frame. Does not advance while timeScale is 0.
 inline RoutineWait WaitForSeconds(double seconds) { return RoutineWait(WaitKind::Seconds, seconds); }
 // Unscaled (real) time; advances whatever the time scale.

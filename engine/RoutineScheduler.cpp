@@ -151,9 +151,18 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     // The wait read the signal's count when it was made: raised since then (nothing can come in
     // between today), it is due at once instead of listening.
     bool raised = false;
-    if (wait.signal || s.signal) {
+    const std::shared_ptr<ChangeCell> noSignal;
+    const std::shared_ptr<ChangeCell>& changeSignal = wait.poll ? noSignal : wait.signal;
+    if (wait.poll) {
+        s.pollSignal = wait.signal;
+        s.pollSeen = wait.signalSeen;
+        s.pollSeconds = wait.seconds;
+    } else {
+        s.pollSignal.reset();
+    }
+    if (changeSignal || s.signal) {
         StopListening(idx);
-        s.signal = wait.signal;
+        s.signal = changeSignal;
         raised = s.signal && s.signal->count != wait.signalSeen;
         if (s.signal && !raised) Listen(idx);
     }
@@ -286,6 +295,7 @@ void RoutineScheduler::Release(std::uint32_t idx) {
     StopListening(idx);
     nextWaits_[idx] = NextWait{};
     Slot& slot = slots_[idx];
+    slot.pollSignal.reset();
     slot.state = SlotState::Free;
     slot.owner = nullptr;
     slot.predicate = nullptr;
@@ -332,6 +342,12 @@ void RoutineScheduler::RunTimed(TimedQueue& queue, double now) {
         if (s.waitKind != WaitKind::Seconds && s.waitKind != WaitKind::SecondsRealtime) continue;
         if (s.waitFrame >= frame_) {
             timedHold_.push_back(t);  // began waiting this frame: due from the next one
+            continue;
+        }
+        if (s.pollSignal && s.pollSignal->count == s.pollSeen) {
+            // The loop would look now, find nothing new and wait again, from this frame.
+            slots_[t.slot].waitFrame = frame_;
+            PushTimed(queue, now + s.pollSeconds, t.slot);
             continue;
         }
         Resume(t.slot);

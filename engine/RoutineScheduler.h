@@ -56,6 +56,9 @@ private:
         std::uint64_t waitFrame = 0;        // frame in which the wait began
         std::function<bool()>* predicate = nullptr;
         std::shared_ptr<ChangeCell> signal;  // a WaitForChange: skipped until the signal is raised
+        std::shared_ptr<ChangeCell> pollSignal;  // a PollUntilChange: renewed until it is raised
+        std::uint64_t pollSeen = 0;
+        double pollSeconds = 0;
         std::vector<std::uint32_t> waiters; // slots awaiting this routine (slot index; generation checked)
         std::vector<std::uint32_t> waiterGenerations;
     };

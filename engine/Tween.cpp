@@ -274,10 +274,10 @@ void TweenManager::TargetCounts::Drop(const void* target) {
     }
 }
 
-bool TweenManager::TargetCounts::Any(const void* target) const {
+std::uint32_t TweenManager::TargetCounts::Count(const void* target) const {
     for (std::size_t i = Home(target);; i = (i + 1) & (cells_.size() - 1)) {
-        if (cells_[i].target == target) return true;
-        if (!cells_[i].target) return false;
+        if (cells_[i].target == target) return cells_[i].count;
+        if (!cells_[i].target) return 0;
     }
 }
 
@@ -470,13 +470,29 @@ void TweenManager::Compact() {
     dead_ = 0;
 }
 
-int TweenManager::KillTweensOf(const void* target, bool complete) {
-    if (!target || !targets_.Any(target)) return 0;
-    Busy busy(*this);
-    int count = 0;
-    const std::size_t n = active_.size();
-    for (std::size_t i = 0; i < n; ++i) {
+void TweenManager::TweensOf(const void* target, std::uint32_t count, std::vector<Entry>& out) const {
+    // Every live tween is listed in active_. A target's tweens are mostly among the latest made:
+    // the search goes from the newest back and stops at the last of them, so that it costs what
+    // the target has, not what every object of the scene has.
+    out.clear();
+    for (std::size_t i = active_.size(); i-- > 0 && out.size() < count;) {
         const Entry e = active_[i];
+        const Slot* s = Live(e.slot, e.generation);
+        if (s && s->target == target) out.push_back(e);
+    }
+    std::reverse(out.begin(), out.end());
+}
+
+int TweenManager::KillTweensOf(const void* target, bool complete) {
+    const std::uint32_t tweens = target ? targets_.Count(target) : 0;
+    if (tweens == 0) return 0;
+    Busy busy(*this);
+    // Those of the target when the call began, in the order they were made; each is looked at
+    // again when its turn comes, as the callbacks of the ones before may have changed it.
+    std::vector<Entry> found;
+    TweensOf(target, tweens, found);
+    int count = 0;
+    for (const Entry& e : found) {
         Slot* s = Live(e.slot, e.generation);
         if (!s || s->target != target) continue;
         // A tween whose link is gone belongs to a dead object that merely shared the address.
@@ -491,10 +507,13 @@ int TweenManager::KillTweensOf(const void* target, bool complete) {
 }
 
 bool TweenManager::IsTweening(const void* target) const {
-    if (!target || !targets_.Any(target)) return false;
-    for (const Entry& e : active_) {
+    const std::uint32_t tweens = target ? targets_.Count(target) : 0;
+    for (std::size_t i = active_.size(), seen = 0; i-- > 0 && seen < tweens;) {
+        const Entry e = active_[i];
         const Slot* s = Live(e.slot, e.generation);
-        if (s && s->target == target && !s->Dropped()) return true;
+        if (!s || s->target != target) continue;
+        if (!s->Dropped()) return true;
+        ++seen;
     }
     return false;
 }

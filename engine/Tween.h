@@ -151,15 +151,19 @@ private:
     void Settle();
     void Compact();
     void SetSlotTarget(Slot& s, const void* target);
+    // The live tweens of `target` (it has `count`), oldest first, into `out`.
+    void TweensOf(const void* target, std::uint32_t count, std::vector<Entry>& out) const;
 
     // How many live tweens each target has: killing the tweens of a target that has none (actors
-    // kill theirs before every step, and mostly they have ended) costs no pass over the list.
+    // kill theirs before every step, and mostly they have ended) costs no pass over the list, and
+    // a search for a target's tweens stops once it has found them all.
     // Open addressing over a small table, as there are only ever a few dozen targets.
     class TargetCounts {
     public:
         void Add(const void* target);
         void Drop(const void* target);
-        bool Any(const void* target) const;
+        bool Any(const void* target) const { return Count(target) > 0; }
+        std::uint32_t Count(const void* target) const;
 
     private:
         struct Cell {

@@ -85,7 +85,8 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
             greet->ActionCompleted.Add(this, &CustomerActor::OnGreeted);
         }
     }
-    while (!isCustomerGreeted) co_await engine::WaitForSeconds(0.1);
+    // Looks every 0.1 s, but only runs once the greeting or the service has come.
+    while (!isCustomerGreeted) co_await engine::PollUntilChange(0.1, _attended);
 
     {
         GridObjectCustomerService* desk = gridObject.Get();
@@ -104,7 +105,7 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
             deliver->ActionCompleted.Add(this, &CustomerActor::OnServed);
         }
     }
-    while (!isCustomerServed) co_await engine::WaitForSeconds(0.1);
+    while (!isCustomerServed) co_await engine::PollUntilChange(0.1, _attended);
 
     if (ProductRequestCanvas* bubble = productCanvas.Get()) bubble->Hide();
     co_await engine::WaitForSeconds(items::ItemPool::stackingConfig().AnimDuration);  // the last item lands
@@ -124,9 +125,15 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
     Leave();
 }
 
-void CustomerActor::OnGreeted(const ActionEventParams& /*params*/) { isCustomerGreeted = true; }
+void CustomerActor::OnGreeted(const ActionEventParams& /*params*/) {
+    isCustomerGreeted = true;
+    _attended.Raise();
+}
 
-void CustomerActor::OnServed(const ActionEventParams& /*params*/) { isCustomerServed = true; }
+void CustomerActor::OnServed(const ActionEventParams& /*params*/) {
+    isCustomerServed = true;
+    _attended.Raise();
+}
 
 void CustomerActor::OnItemDelivered(const ActionEventParams& params) {
     --requestCount;

@@ -45,6 +45,7 @@ private:
     engine::Ref<ActionNode> _greetNode;    // the slots it listens to, so it can stop listening
     engine::Ref<ActionNode> _deliverNode;
     bool _paid = false;
+    engine::ChangeSignal _attended;  // raised when the customer is greeted and when served
 };
 
 }  // namespace idle

@@ -4,7 +4,9 @@
 // as the engine counts them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -42,6 +44,9 @@ struct Picture {
 class RenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Run by hand as by CTest: no display, and no shader cache thread for LeakSanitizer to trip on.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         window_ = std::make_unique<desktop::GlWindow>(desktop::WindowSettings{"test", {64, 64}, false, false});
         renderer_ = std::make_unique<desktop::SceneRenderer>();
     }
@@ -70,5 +75,16 @@ private:
 };
 
 inline float Distance(glm::vec3 a, glm::vec3 b) { return glm::length(a - b); }
+
+// Share of the pixels of rows [r0, r1) that are warm (more red than blue): never the sky.
+inline float WarmShare(const Picture& p, int r0, int r1) {
+    int warm = 0, all = 0;
+    for (int y = std::max(r0, 0); y < std::min(r1, p.size.y); ++y)
+        for (int x = 0; x < p.size.x; ++x, ++all) {
+            const glm::vec3 c = p.At(x, y);
+            if (c.r > c.b + 0.05f) ++warm;
+        }
+    return all ? static_cast<float>(warm) / static_cast<float>(all) : 0.0f;
+}
 
 }  // namespace desktoptest

@@ -22,6 +22,7 @@
 namespace {
 
 using desktoptest::Picture;
+using desktoptest::WarmShare;
 
 constexpr glm::ivec2 kSize{180, 320};
 
@@ -43,17 +44,6 @@ protected:
     static std::pair<int, int> Rows(float y0, float y1) {
         return {static_cast<int>(OnScreen({4.5f, y0, 0.0f}).y), static_cast<int>(OnScreen({4.5f, y1, 0.0f}).y)};
     }
-    // Share of the pixels of rows [r0, r1) that are warm (more red than blue): never the sky.
-    static float WarmShare(const Picture& p, int r0, int r1) {
-        int warm = 0, all = 0;
-        for (int y = std::max(r0, 0); y < std::min(r1, p.size.y); ++y)
-            for (int x = 0; x < p.size.x; ++x, ++all) {
-                const glm::vec3 c = p.At(x, y);
-                if (c.r > c.b + 0.05f) ++warm;
-            }
-        return all ? static_cast<float>(warm) / static_cast<float>(all) : 0.0f;
-    }
-
     std::unique_ptr<engine::PreferencesStore> store;
     testsupport::GameSession session;
 };

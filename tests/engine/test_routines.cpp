@@ -333,3 +333,72 @@ TEST_F(RoutinesTest, AnExceptionEndsOnlyThatRoutineWithAnErrorLine) {
 }
 
 }  // namespace
+
+// A poll wait against the loop it stands for: in two engines that differ only in that one
+// routine looks every 0.1 s for a flag and the other waits with PollUntilChange, every routine
+// runs in the same frames and the same order, also beside others waiting 0.1 s and with the
+// flag set by a routine before or after it in the queue, or between frames.
+namespace {
+
+struct PollScenario {
+    bool flags[4] = {};
+    ChangeSignal signal;
+    std::vector<std::string> log;
+    void Set(int round) {
+        flags[round] = true;
+        signal.Raise();
+    }
+};
+
+Routine Looker(PollScenario* s, bool poll) {
+    for (int round = 0; round < 4; ++round) {
+        while (!s->flags[round]) {
+            if (poll) co_await PollUntilChange(0.1, s->signal);
+            else co_await WaitForSeconds(0.1);
+        }
+        s->log.push_back("L" + std::to_string(round) + "@" + std::to_string(Time::frameCount()));
+    }
+}
+
+Routine Ticker(PollScenario* s, std::string name) {
+    for (;;) {
+        co_await WaitForSeconds(0.1);
+        s->log.push_back(name + std::to_string(Time::frameCount()));
+    }
+}
+
+Routine Setter(PollScenario* s, std::vector<std::pair<int, int>> frameAndRound) {
+    for (;;) {
+        co_await NextFrame();
+        for (const auto& [frame, round] : frameAndRound)
+            if (static_cast<int>(Time::frameCount()) == frame) s->Set(round);
+    }
+}
+
+std::vector<std::string> RunPollScenario(bool poll) {
+    Engine engine;
+    PollScenario s;
+    auto* host = GameObject::Create("host")->AddComponent<Host>();
+    host->StartCoroutine(Setter(&s, {{7, 0}}));  // before the looker
+    host->StartCoroutine(Ticker(&s, "T"));
+    host->StartCoroutine(Looker(&s, poll));
+    host->StartCoroutine(Ticker(&s, "U"));
+    host->StartCoroutine(Setter(&s, {{18, 1}, {31, 3}}));  // after it; round 3 set early
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame == 24) s.Set(2);  // between frames
+        engine.Step(1.0 / 60.0);
+    }
+    return s.log;
+}
+
+}  // namespace
+
+TEST(PollWaitTest, ResumesInTheFramesAndOrderOfTheLoopItStandsFor) {
+    const auto looked = RunPollScenario(false);
+    const auto polled = RunPollScenario(true);
+    EXPECT_EQ(polled, looked);
+    // The scenario does what it says: all four rounds end, each at a 0.1 s look after its flag.
+    const auto rounds = std::count_if(looked.begin(), looked.end(), [](const std::string& l) { return l[0] == 'L'; });
+    EXPECT_EQ(rounds, 4);
+    EXPECT_NE(std::find(looked.begin(), looked.end(), "L3@36"), looked.end()) << ::testing::PrintToString(looked);
+}

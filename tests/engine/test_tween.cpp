@@ -305,6 +305,27 @@ TEST_F(TweenTest, KillByTargetFollowsCreationOrderAcrossChangedTargets) {
     EXPECT_EQ(events, (std::vector<std::string>{"fourth", "fifth"}));
 }
 
+// A kill ends the tweens the target had when it began: one made by a completion callback of the
+// kill stays, one that a callback already ended is not counted again.
+TEST_F(TweenTest, KillByTargetEndsOnlyTheTweensItFound) {
+    int x = 0, other = 0;
+    Tween last;
+    DOValue(0, 1, 1.0, [](float) {}).SetTarget(&other);
+    DOValue(0, 1, 1.0, [](float) {}).SetTarget(&x).OnComplete([&] {
+        events.push_back("first");
+        last.Kill();
+        DOValue(0, 1, 1.0, [](float) {}).SetTarget(&x).OnKill([this] { events.push_back("made while killing"); });
+    });
+    DOValue(0, 1, 1.0, [](float) {}).SetTarget(&other);
+    last = DOValue(0, 1, 1.0, [](float) {}).SetTarget(&x).OnKill([this] { events.push_back("last"); });
+    EXPECT_EQ(DOKill(&x, true), 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"first", "last"}));
+    EXPECT_TRUE(IsTweening(&x));
+    EXPECT_TRUE(IsTweening(&other));
+    EXPECT_EQ(DOKill(&x), 1);
+    EXPECT_EQ(events.back(), "made while killing");
+}
+
 // Many targets, each with a few tweens that end, are killed or move to other targets (or to
 // none) at random: whether a target is tweening, and how many a kill ends, follow a plain count.
 TEST_F(TweenTest, KillsAndLooksByTargetFollowTheLiveTweensOfManyTargets) {

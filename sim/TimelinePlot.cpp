@@ -1,14 +1,14 @@
-#include "app/TimelinePlot.h"
+#include "sim/TimelinePlot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "app/Ensemble.h"
-#include "app/Progress.h"
+#include "sim/Ensemble.h"
+#include "sim/Progress.h"
 
-namespace app {
+namespace sim {
 namespace {
 
 using nlohmann::ordered_json;
@@ -237,4 +237,4 @@ std::string TimelineSvg(const ordered_json& report) {
     return svg.Finish();
 }
 
-}  // namespace app
+}  // namespace sim

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace app {
+namespace sim {
 
 class ProgressLine {
 public:
@@ -34,4 +34,4 @@ std::string ClockText(double seconds);
 // "2,430" : a whole number with thousands separators.
 std::string GroupedNumber(double value);
 
-}  // namespace app
+}  // namespace sim

@@ -1,19 +1,18 @@
-#include "app/SimRuns.h"
+#include "sim/SimRuns.h"
 
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/Ensemble.h"
-#include "app/Progress.h"
+#include "sim/Ensemble.h"
+#include "sim/Progress.h"
 
 extern char** environ;
 
-namespace app {
+namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
@@ -201,4 +200,4 @@ int RunEnsemble(const RunsRequest& request, nlohmann::ordered_json& report) {
     return 0;
 }
 
-}  // namespace app
+}  // namespace sim

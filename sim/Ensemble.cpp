@@ -1,9 +1,9 @@
-#include "app/Ensemble.h"
+#include "sim/Ensemble.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace app {
+namespace sim {
 namespace {
 
 using nlohmann::ordered_json;
@@ -106,4 +106,4 @@ ordered_json EnsembleSection(const std::vector<RunReport>& runs) {
     return {{"timeline", std::move(timeline)}, {"runs", std::move(perRun)}};
 }
 
-}  // namespace app
+}  // namespace sim

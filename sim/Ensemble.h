@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace sim {
 
 struct RunReport {
     nlohmann::ordered_json id;      // what names the run in the ensemble: {"seed": 3} or {"file": "..."}
@@ -28,4 +28,4 @@ std::vector<double> FloorPurchaseTimes(const nlohmann::ordered_json& timeline);
 // The `ensemble` section of the given runs (at least one, all of the same simulated length).
 nlohmann::ordered_json EnsembleSection(const std::vector<RunReport>& runs);
 
-}  // namespace app
+}  // namespace sim

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace app {
+namespace sim {
 
 struct PlotError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -15,4 +15,4 @@ struct PlotError : std::runtime_error {
 // `report` is one run's report or an ensemble report. Throws PlotError when it has nothing to draw.
 std::string TimelineSvg(const nlohmann::ordered_json& report);
 
-}  // namespace app
+}  // namespace sim

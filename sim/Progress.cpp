@@ -1,11 +1,11 @@
-#include "app/Progress.h"
+#include "sim/Progress.h"
 
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 
-namespace app {
+namespace sim {
 namespace {
 
 constexpr std::chrono::seconds kQuietStart{3};
@@ -56,4 +56,4 @@ std::string GroupedNumber(double value) {
     return value < 0 ? "-" + digits : digits;
 }
 
-}  // namespace app
+}  // namespace sim

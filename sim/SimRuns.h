@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace app {
+namespace sim {
 
 struct RunsRequest {
     double seconds = 600;
@@ -22,4 +22,4 @@ int RunEnsemble(const RunsRequest& request, nlohmann::ordered_json& report);
 // The number of processors this process may use (at least 1).
 unsigned AvailableCores();
 
-}  // namespace app
+}  // namespace sim
