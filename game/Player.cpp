@@ -6,7 +6,9 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "engine/Screen.h"
 #include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
@@ -97,6 +99,12 @@ void Player::Update() {
         const std::vector<engine::Finger*> fingers = Use.GetFingers();
         const float dy = engine::Gestures::GetScreenDelta(fingers).y;
         if (dy != 0) MoveFollow(dy);
+    }
+    // A desktop's mouse wheel scrolls as a drag would: a notch up looks up the tower, as a finger
+    // drawn down the screen does. Over the interface the wheel is the interface's.
+    if (const glm::vec2 wheel = engine::Input::mouseScrollDelta(); wheel.y != 0) {
+        const glm::vec2 pointer(engine::Input::mousePosition());
+        if (!engine::Gestures::IsOverUi(pointer)) MoveFollow(-wheel.y * kWheelPoints * engine::Screen::dpi() / 160.0f);
     }
     engine::Camera* camera = gameCamera.Get();
     if (!_catchingUp || !camera || !_cameraFollow) return;

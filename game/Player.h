@@ -27,6 +27,8 @@ struct TapResult {
 class Player final : public kavo::SceneSingleton<Player>, public ITowerCamera {
 public:
     static constexpr float kFollowDepth = -16;
+    // How far one notch of a mouse wheel scrolls, in points (a short drag).
+    static constexpr float kWheelPoints = 60;
     static constexpr float kRayLength = 1000;
 
     engine::Ref<engine::Camera> gameCamera;

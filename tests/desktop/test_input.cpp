@@ -6,7 +6,14 @@
 
 #include <vector>
 
+#include "GameSession.h"
 #include "desktop/InputMapper.h"
+#include "engine/Preferences.h"
+#include "engine/Transform.h"
+#include "engine/camera/Camera.h"
+#include "game/PlayerActions.h"
+#include "game/Tower.h"
+#include "records/CurrentGame.h"
 #include "engine/Engine.h"
 #include "engine/Screen.h"
 #include "engine/input/Gestures.h"
@@ -131,6 +138,46 @@ TEST_F(InputMappingTest, WindowEventsBecomeLifeCycleChangesAndLosingFocusLetsGo)
         e.window.event = event;
         EXPECT_EQ(mapper.Handle(e), change) << static_cast<int>(event);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The wheel scrolls the tower through the same mapper the window feeds, as a drag would.
+TEST(WheelScrollTest, ANotchUpLooksUpTheTowerAndDownComesBack) {
+    auto store = engine::PreferencesStore::Open(":memory:");
+    testsupport::GameSession session(*store);
+    session.Launch();
+    engine::Screen::SetResolution(180, 320);
+    Tower& tower = session.tower();
+    // A few floors, so that there is room to look up.
+    for (int i = 0; i < 3; ++i) {
+        CurrentGame::SetMoney(1e12);
+        PlayerActions::BuyNextFloor(tower, 0);
+        session.StepSeconds(2.5);
+    }
+    desktop::InputMapper mapper(engine::Input::Device());
+    desktop::FitScreen({180, 320}, {180, 320}, mapper);
+    const auto cameraY = [] { return engine::Camera::main()->transform()->position().y; };
+    // Point at the middle of the tower, away from the HUD.
+    mapper.Handle(Mouse(SDL_MOUSEMOTION, 90, 160));
+    session.StepSeconds(2);
+    const float start = cameraY();
+    const auto notch = [&](float y) {
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.preciseY = y;
+        wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        mapper.Handle(wheel);
+        session.StepSeconds(1);
+    };
+    notch(1);
+    const float up = cameraY();
+    EXPECT_GT(up, start + 0.5f);
+    notch(-1);
+    EXPECT_LT(cameraY(), up - 0.5f);
+    engine::Screen::Reset();
 }
 
 }  // namespace
