@@ -290,7 +290,8 @@ void ItemLevelPopup::RefreshUI() {
     if (levelText) levelText->SetText(engine::Log::Format("Level {0}", level));
     if (itemPriceText) itemPriceText->SetText("$" + MoneyText::HudShortMoney(line->GetProductPrice()));
     if (productionTimeText)
-        productionTimeText->SetText(engine::FormatDouble(line->GetProductionTime()) + "s");
+        // Two decimals at most: milestone factors leave binary remainders in the value.
+        productionTimeText->SetText(engine::FormatOptionalDecimals(line->GetProductionTime(), 2) + "s");
     if (upgradePriceText) upgradePriceText->SetText(plan.shown > 1 ? price + " (" + std::to_string(plan.shown) + ")" : price);
     for (int i = 0; i < static_cast<int>(starImages.size()); ++i) {
         engine::GameObject* star = starImages[static_cast<std::size_t>(i)].Get();
