@@ -21,6 +21,7 @@
 #include "screens/Feedback.h"
 #include "screens/FloorPanels.h"
 #include "screens/HudLayout.h"
+#include "screens/IdleMotions.h"
 #include "screens/ItemLevelPopup.h"
 #include "screens/MainHud.h"
 #include "screens/SettingsPopup.h"
@@ -247,7 +248,8 @@ void BuildItemLevelPopup(Transform* canvas, screens::MainHud* hud) {
         auto* floater = f->gameObject()->AddComponent<screens::ItemFloater>();
         floater->rect = f->rectTransform();
         floater->bonusText = LabelFill(f->transform(), "Text", "", 38, kGold);
-        floater->openAnchoredX = 320 * side;
+        floater->openAnchoredX = 400 * side;
+        f->gameObject()->SetActive(false);
         popup->floaters.emplace_back(floater);
     }
     engine::Ref<screens::ItemLevelPopup> ref(popup);
@@ -367,11 +369,21 @@ void BuildHud(GameObject& root) {
         auto* indicator = marker->GetComponent<screens::UpgradeIndicator>();
         engine::Place(indicator->_rectTransform.Get(), {1, 1}, kCenter, {72, 72}, {-20, -20});
         indicator->parentCanvas = canvas;
+        // The HUD's two markers pulse their mark (the stations' many markers stay still).
+        if (marker->childCount() > 0) {
+            auto* pulse = marker->child(0)->AddComponent<screens::SimpleScale>();
+            pulse->_scaleMag = 0.1f;
+            pulse->_scaleFreq = 6;
+            pulse->_scaleOffset = 1;
+        }
         marker->SetActive(false);
         (button == hud->upgradesButton.Get() ? hud->upgradesIndicator : hud->mapIndicator) = indicator;
     }
 
     // The markers over stations go on a layer of their own, under the popups.
+    RectTransform* markers = engine::CreateUIObject("Markers", t);
+    engine::Stretch(markers);
+    hud->markerLayer = markers->transform();
     BuildItemLevelPopup(t, hud);
     BuildUpgradePopup(t, hud);
     BuildConstructionPopup(t, hud);
@@ -395,13 +407,13 @@ void BuildHud(GameObject& root) {
 // World-space canvases on the tower: 100 canvas units to a world unit.
 constexpr float kWorldCanvasScale = 0.01f;
 
-engine::Canvas* WorldCanvas(Transform* parent, std::string name, vec2 size, glm::vec3 at) {
+engine::Canvas* WorldCanvas(Transform* parent, std::string name, vec2 size, glm::vec3 at, bool takesTouches) {
     GameObject* go = engine::GameObject::Create(std::move(name), parent);
     RectTransform* rt = RectTransform::Require(go);
     rt->SetSizeDelta(size);
     auto* canvas = go->AddComponent<engine::Canvas>();
     canvas->SetRenderMode(engine::RenderMode::WorldSpace);
-    go->AddComponent<engine::TouchReceiver>();
+    if (takesTouches) go->AddComponent<engine::TouchReceiver>();
     go->transform()->SetLocalPosition(at);
     go->transform()->SetLocalScale(glm::vec3(kWorldCanvasScale));
     return canvas;
@@ -410,7 +422,7 @@ engine::Canvas* WorldCanvas(Transform* parent, std::string name, vec2 size, glm:
 }  // namespace
 
 void AddFloorPurchaseCanvas(GameObject& slot) {
-    engine::Canvas* canvas = WorldCanvas(slot.transform(), "FloorPurchaseCanvas", {900, 300}, {4.5f, 1.5f, -1.0f});
+    engine::Canvas* canvas = WorldCanvas(slot.transform(), "FloorPurchaseCanvas", {900, 300}, {4.5f, 1.5f, -1.0f}, true);
     auto* panel = canvas->gameObject()->AddComponent<screens::FloorPurchaseCanvas>();
     panel->_parentFloor = slot.GetComponent<Floor>();
     Transform* t = canvas->transform();
@@ -435,7 +447,7 @@ void AddFloorPurchaseCanvas(GameObject& slot) {
 }
 
 void AddFloorLabel(engine::Transform* floor, idle::PlayField* field) {
-    engine::Canvas* canvas = WorldCanvas(floor, "FloorLabel", {360, 130}, {0.9f, 2.45f, -1.0f});
+    engine::Canvas* canvas = WorldCanvas(floor, "FloorLabel", {360, 130}, {0.9f, 2.45f, -1.0f}, false);
     Transform* t = canvas->transform();
     Image* back = Panel(t, "Back", kCenter, kCenter, {360, 130}, {0, 0}, {0.1f, 0.1f, 0.15f, 0.75f}, "rounded");
     back->SetRaycastTarget(false);

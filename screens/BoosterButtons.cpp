@@ -51,7 +51,14 @@ void IncomeBoostButton::RefreshButton() {
     }
     if (engine::Text* t = _mainText.Get()) t->SetText(offer->Title());
     if (engine::Text* t = _subText.Get()) t->SetText(offer->Description());
+    // The button stays hidden until the first player level; a booster bought before that starts
+    // its countdown when the button is shown (OnEnable).
+    if (!gameObject()->activeInHierarchy()) return;
     _boostTimerRoutine = StartCoroutine(BoostTimer(*data, offer->duration));
+}
+
+void IncomeBoostButton::OnEnable() {
+    if (_service.Get()) RefreshButton();
 }
 
 void IncomeBoostButton::UpdateDisplay(const BoosterData& data, double total) {

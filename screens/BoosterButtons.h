@@ -36,6 +36,7 @@ public:
     bool CountingDown() const { return _boostTimerRoutine.IsRunning(); }
 
     void Start() override;
+    void OnEnable() override;
     void OnDestroy() override;
 
 private:

@@ -57,6 +57,7 @@ engine::Routine ItemFloater::FloaterRoutine(std::string text, float delay, bool 
     if (rect) engine::DOAnchorPosX(rect.Get(), 0.0f, 0.4).SetEase(engine::Ease::InSine);
     co_await engine::WaitForSeconds(0.4);
     floaterRoutine = {};
+    gameObject()->SetActive(false);
 }
 
 // ---- bulk purchase and milestone texts
@@ -213,7 +214,13 @@ void ItemLevelPopup::Follow() {
     if (_followed && cameraAt == _followedCamera) return;  // nothing moved on screen
     const glm::vec2 at =
         ObjectScreenPosition::GetObjectAnchoredPosition(uiCanvas.Get(), camera, station->UITarget()->position());
-    rect->SetAnchoredPosition({std::clamp(at.x, minAnchoredX, maxAnchoredX), at.y + yOffset});
+    // Kept on screen: below the wallet bar at the top and above the HUD's buttons.
+    float y = at.y + yOffset;
+    if (uiCanvas) {
+        const float half = uiCanvas->rectTransform()->size().y * 0.5f;
+        y = std::clamp(y, -half + bottomMargin, std::max(-half + bottomMargin, half - topMargin - rect->size().y));
+    }
+    rect->SetAnchoredPosition({std::clamp(at.x, minAnchoredX, maxAnchoredX), y});
     _followedCamera = cameraAt;
     _followed = true;
 }
@@ -275,8 +282,7 @@ void ItemLevelPopup::RefreshUI() {
             if (f) f->gameObject()->SetActive(false);
         return;
     }
-    for (auto& f : floaters)
-        if (f) f->gameObject()->SetActive(true);
+    // The floaters come out only to announce a milestone (MilestoneReached).
     if (unlockedGroup) unlockedGroup->SetActive(true);
     // A new height relays every part of the popup: only when it changes.
     if (rect && rect->size().y != unlockedHeight)
@@ -284,7 +290,8 @@ void ItemLevelPopup::RefreshUI() {
     if (levelText) levelText->SetText(engine::Log::Format("Level {0}", level));
     if (itemPriceText) itemPriceText->SetText("$" + MoneyText::HudShortMoney(line->GetProductPrice()));
     if (productionTimeText)
-        productionTimeText->SetText(engine::FormatDouble(line->GetProductionTime()) + "s");
+        // Two decimals at most: milestone factors leave binary remainders in the value.
+        productionTimeText->SetText(engine::FormatOptionalDecimals(line->GetProductionTime(), 2) + "s");
     if (upgradePriceText) upgradePriceText->SetText(plan.shown > 1 ? price + " (" + std::to_string(plan.shown) + ")" : price);
     for (int i = 0; i < static_cast<int>(starImages.size()); ++i) {
         engine::GameObject* star = starImages[static_cast<std::size_t>(i)].Get();
@@ -445,6 +452,8 @@ void ItemLevelPopup::HidePopup() {
 engine::Routine ItemLevelPopup::HideRoutine() {
     engine::DOScale(transform(), 0.0f, appearTime).SetEase(engine::Ease::InBack);
     co_await engine::WaitForSeconds(appearTime);
+    // Shrunk to nothing: out of the way of the interface's walks until it shows again.
+    gameObject()->SetActive(false);
 }
 
 void ItemLevelPopup::MilestoneReached(const idle::MilestoneEntry& entry) {

@@ -68,6 +68,10 @@ public:
     float minAnchoredX = -220;
     float maxAnchoredX = 220;
     float yOffset = 20;
+    // Room kept free at the top (banner band and wallet) and at the bottom (the manager panel
+    // and the HUD's buttons), in canvas units.
+    float topMargin = 360;
+    float bottomMargin = 600;
     float panelArrowOffY = -194;
     float panelArrowOnY = -334;
     float unlockedHeight = 622;

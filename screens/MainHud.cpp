@@ -241,7 +241,8 @@ idle::IUpgradeIndicator* MainHud::CreateUpgradeIndicator(const glm::vec3& worldP
         _retiredMarkers.pop_back();
     }
     if (!marker) {
-        engine::GameObject* go = engine::Instantiate(_upgradeIndicatorTemplate, UICanvas->transform());
+        engine::GameObject* go = engine::Instantiate(_upgradeIndicatorTemplate,
+                                                     markerLayer ? markerLayer.Get() : UICanvas->transform());
         marker = go ? go->GetComponent<UpgradeIndicator>() : nullptr;
         if (!marker) return nullptr;
         engine::Ref<MainHud> self(this);

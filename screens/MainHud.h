@@ -60,6 +60,8 @@ public:
     engine::PrefabPtr _upgradeIndicatorTemplate;
     engine::PrefabPtr _floatingTextTemplate;
     engine::Ref<engine::Canvas> UICanvas;
+    // Where markers over world points go: a layer under the popups.
+    engine::Ref<engine::Transform> markerLayer;
     engine::Ref<ClickWave> clickWave;
     engine::Ref<engine::Button> upgradesButton, boostersButton, settingsButton, mapButton;
 

@@ -89,6 +89,11 @@ void Canvas::ApplyScreenLayout() {
 
 void Canvas::Awake() { RectTransform::Require(gameObject()); }
 
+// An engine torn down without disabling its objects must not leave the screen listener behind.
+Canvas::~Canvas() {
+    if (listening_) Screen::Changed().Remove(screenToken_);
+}
+
 void Canvas::OnEnable() {
     laidOutWidth_ = -1;
     ApplyScreenLayout();
@@ -106,6 +111,15 @@ void Canvas::OnDisable() {
         listening_ = false;
     }
     if (auto* ui = Engine::Current().GetSystem<UISystem>()) ui->Unregister(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TouchReceiver
+
+void TouchReceiver::OnEnable() { UISystem::Of(Engine::Current()).AddReceiver(this); }
+
+void TouchReceiver::OnDisable() {
+    if (auto* ui = Engine::Current().GetSystem<UISystem>()) ui->RemoveReceiver(this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ enum class RenderMode { ScreenSpaceOverlay = 0, WorldSpace = 2 };
 
 class Canvas final : public Behaviour {
 public:
+    ~Canvas() override;
     // Meaningful on a root canvas: nested canvases draw in their root's space.
     RenderMode renderMode() const { return renderMode_; }
     void SetRenderMode(RenderMode mode);
@@ -104,7 +105,13 @@ private:
 
 // Lets the graphics of the canvas on its object take touches (hit tests and presses). A nested
 // canvas needs its own: its graphics are not tested by the receiver of the canvas above.
-class TouchReceiver final : public Behaviour {};
+// The interface system keeps the enabled receivers, so that a hit test looks only under the root
+// canvases that hold one.
+class TouchReceiver final : public Behaviour {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+};
 
 // Alpha (and touch switches) shared by everything under its object; groups multiply down the
 // hierarchy.

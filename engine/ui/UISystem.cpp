@@ -109,6 +109,28 @@ void UISystem::Unregister(Canvas* canvas) {
     std::erase_if(canvases_, [canvas](const Ref<Canvas>& r) { return !r || r.Get() == canvas; });
 }
 
+void UISystem::AddReceiver(TouchReceiver* receiver) {
+    std::erase_if(receivers_, [receiver](const Ref<TouchReceiver>& r) { return !r || r.Get() == receiver; });
+    receivers_.emplace_back(receiver);
+}
+
+void UISystem::RemoveReceiver(TouchReceiver* receiver) {
+    std::erase_if(receivers_, [receiver](const Ref<TouchReceiver>& r) { return !r || r.Get() == receiver; });
+}
+
+std::vector<Canvas*> UISystem::ReceivingRoots() {
+    std::vector<Canvas*> roots;
+    for (const auto& ref : receivers_) {
+        TouchReceiver* receiver = ref.Get();
+        if (!receiver || !receiver->IsActiveAndEnabled()) continue;
+        Canvas* canvas = receiver->GetComponent<Canvas>();
+        if (!canvas || !canvas->IsActiveAndEnabled()) continue;
+        Canvas* root = canvas->rootCanvas();
+        if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+    }
+    return roots;
+}
+
 void UISystem::CollectRootCanvases() {
     roots_.clear();
     for (const auto& ref : canvases_)
@@ -117,9 +139,12 @@ void UISystem::CollectRootCanvases() {
 
 void UISystem::Collect(glm::vec2 point, bool hitTest, std::vector<UIRaycastHit>& out) {
     int depth = 0;
+    // A root without a receiving canvas under it (an actor's bubble) can yield no hit.
+    const std::vector<Canvas*> receiving = hitTest ? ReceivingRoots() : std::vector<Canvas*>();
     CollectRootCanvases();
     for (std::size_t i = 0; i < roots_.size(); ++i) {
         Canvas* root = roots_[i];
+        if (hitTest && std::find(receiving.begin(), receiving.end(), root) == receiving.end()) continue;
         root->ApplyScreenLayout();
         Walker w{hitTest, root->renderMode() == RenderMode::ScreenSpaceOverlay, {}, {}, &depth, &out};
         if (w.overlay) {

@@ -30,6 +30,7 @@ class Canvas;
 class Component;
 class Graphic;
 class TextMeasurer;
+class TouchReceiver;
 
 struct PointerEvent {
     int pointerId = 0;
@@ -64,6 +65,8 @@ public:
     static UISystem& Of(Engine& engine);
 
     void Register(Canvas* canvas);
+    void AddReceiver(TouchReceiver* receiver);
+    void RemoveReceiver(TouchReceiver* receiver);
     void Unregister(Canvas* canvas);
 
     // Every element under the point that takes touches, topmost first.
@@ -102,7 +105,11 @@ private:
     void CollectRootCanvases();
     bool WorldRay(glm::vec2 point, glm::vec3& origin, glm::vec3& direction) const;
 
+    // The root canvases under which some canvas takes touches: only those are hit-tested.
+    std::vector<Canvas*> ReceivingRoots();
+
     std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<TouchReceiver>> receivers_;
     std::vector<Canvas*> roots_;  // CollectRootCanvases' answer, kept to reuse its storage
     std::map<int, Press> presses_;
     std::shared_ptr<const TextMeasurer> measurer_;

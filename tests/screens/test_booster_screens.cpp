@@ -8,6 +8,7 @@
 #include "GameSession.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
@@ -129,6 +130,28 @@ TEST_F(BoosterScreens, TheIncomeBoostButtonCountsTheGlobalBoostDownAndHidesForAN
     StepSeconds(242.5);
     EXPECT_FALSE(boost->CountingDown());
     EXPECT_EQ(boost->_timerText->text(), "");
+}
+
+TEST_F(BoosterScreens, ABoosterBoughtWhileTheButtonIsHiddenCountsDownOnceItIsShown) {
+    session.Launch();
+    engine::GameObject* canvas = session.engine().Find("IncomeBoostCanvas");
+    engine::Transform* t = canvas ? canvas->transform()->Find("IncomeBoostButton") : nullptr;
+    ASSERT_NE(t, nullptr);
+    engine::GameObject* button = t->gameObject();
+    ASSERT_FALSE(button->activeSelf()) << "hidden at player level 0";
+    auto* boost = button->GetComponent<IncomeBoostButton>();
+    ASSERT_NE(boost, nullptr);
+
+    engine::LogCapture log;
+    CurrentGame::SetMoney(1e9);
+    BoosterService& service = *session.manager().boosters;
+    ASSERT_NE(service.Purchase(*service.FindOffer("income_x2")), nullptr);
+    StepSeconds(1);
+    EXPECT_FALSE(log.Contains("couldn't be started")) << "a hidden button starts no countdown";
+    EXPECT_FALSE(boost->CountingDown());
+
+    button->SetActive(true);
+    EXPECT_TRUE(boost->CountingDown()) << "shown, it picks the running booster up";
 }
 
 // Remote values that switch the rewarded upgrades on.

@@ -1,6 +1,7 @@
 // The screens played through the input layer: fingers on the screen, a frame at a time.
 #include <cmath>
 #include <limits>
+#include <regex>
 
 #include "ScreensFixture.h"
 #include "economy/FloorConfig.h"
@@ -111,6 +112,11 @@ TEST_F(ScreensTest, AMaxedProductShowsAFullBarAndItsCoinComesBackOnAnother) {
     LookAt(0);
     Tap(StationPoint(*first));
     EXPECT_EQ("MAX", popup().upgradePriceText->text());
+    // Milestones scale the production time by factors like 0.75: the label rounds, it never shows
+    // the binary remainder ("0.0374999999999996s").
+    const std::string time = popup().productionTimeText->text();
+    EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d+(\.\d{1,2})?s)"))) << time;
+    EXPECT_NEAR(line.GetProductionTime(), std::stod(time), 0.005);
     EXPECT_FLOAT_EQ(1.0f, popup().levelFill->fillAmount());
     EXPECT_FALSE(popup().coinIcon->gameObject()->activeSelf());
     EXPECT_FALSE(popup().buyButton->IsInteractable());

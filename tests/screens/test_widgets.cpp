@@ -275,3 +275,48 @@ TEST(MilestoneTexts, SayTheMilestonesRealEffects) {
 }
 
 }  // namespace
+
+#include "screens/IdleMotions.h"
+
+namespace {
+
+TEST_F(WidgetTest, IdleMotionsStayWithinTheirRangeAroundTheRestPlace) {
+    GameObject* bob = GameObject::Create("Bob");
+    bob->transform()->SetLocalPosition({0, 5, 0});
+    auto* floatMotion = bob->AddComponent<screens::SimpleFloat>();
+    floatMotion->_floatMag = 0.2f;
+    floatMotion->_floatFreq = 2;
+    GameObject* pulse = GameObject::Create("Pulse");
+    pulse->transform()->SetLocalScale(glm::vec3(2));
+    auto* scaleMotion = pulse->AddComponent<screens::SimpleScale>();
+    scaleMotion->_scaleMag = 0.05f;
+    scaleMotion->_scaleFreq = 4;
+    scaleMotion->_scaleOffset = 1;
+    GameObject* squash = GameObject::Create("Squash");
+    auto* curveMotion = squash->AddComponent<screens::SimpleFloat>();
+    curveMotion->OverrideWithAnimCurve = true;
+    curveMotion->_floatingCurve = engine::AnimationCurve::Linear(0, 0, 10, 1);
+    curveMotion->_animateScale = true;
+    curveMotion->_floatFreq = 1;
+
+    float low = 10, high = 0, smallest = 10, largest = 0, flattest = 10;
+    for (int i = 0; i < 240; ++i) {
+        Step(1);
+        low = std::min(low, bob->transform()->localPosition().y);
+        high = std::max(high, bob->transform()->localPosition().y);
+        smallest = std::min(smallest, pulse->transform()->localScale().x);
+        largest = std::max(largest, pulse->transform()->localScale().x);
+        flattest = std::min(flattest, squash->transform()->localScale().y);
+    }
+    EXPECT_NEAR(4.8f, low, 0.01f);
+    EXPECT_NEAR(5.2f, high, 0.01f);
+    EXPECT_NEAR(1.9f, smallest, 0.01f);  // 95 % of the rest scale 2
+    EXPECT_NEAR(2.1f, largest, 0.01f);
+    EXPECT_GE(flattest, 0.2f - 1e-6f) << "never squashed below its minimum height";
+
+    floatMotion->magnitudeFactor = 0;
+    Step(3);
+    EXPECT_FLOAT_EQ(5.0f, bob->transform()->localPosition().y);
+}
+
+}  // namespace
