@@ -164,21 +164,29 @@ void CanvasScaler::Refresh() {
 
 void CanvasGroup::SetAlpha(float a) { alpha_ = std::clamp(a, 0.0f, 1.0f); }
 
+// The groups are looked at in place: renderers ask for every element on every frame.
 namespace {
 template <class F>
-bool AllGroups(const GameObject* go, F&& test) {
+void ForEachEnabledGroup(const GameObject* go, F&& visit) {
     for (; go; go = go->parent())
-        for (auto* g : go->GetComponents<CanvasGroup>())
-            if (g->enabled() && !test(*g)) return false;
-    return true;
+        for (const auto& c : go->components())
+            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled())
+                if (!visit(*g)) return;
+}
+template <class F>
+bool AllGroups(const GameObject* go, F&& test) {
+    bool all = true;
+    ForEachEnabledGroup(go, [&](const CanvasGroup& g) { return all = test(g); });
+    return all;
 }
 }  // namespace
 
 float GroupAlpha(const GameObject* go) {
     float a = 1.0f;
-    for (; go; go = go->parent())
-        for (auto* g : go->GetComponents<CanvasGroup>())
-            if (g->enabled()) a *= g->alpha();
+    ForEachEnabledGroup(go, [&](const CanvasGroup& g) {
+        a *= g.alpha();
+        return true;
+    });
     return a;
 }
 
