@@ -427,7 +427,7 @@ void PhysicsWorld::UpdateTriggers() {
         };
         if (hears) {
             EnsureGrid();  // which leaves nothing pending
-            const CellRange& r = grid_.ranges[m];
+            const physics::CellRange& r = grid_.ranges[m];
             if (r.wide) {
                 for (std::size_t j = 0; j < n; ++j) test(j);
             } else {
