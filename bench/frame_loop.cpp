@@ -4,7 +4,7 @@
 // allocations per steady frame (allocs_per_frame, counted by the global operator new below).
 #include "engine/Engine.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TweenLegacyNames.h"
 
 #include <benchmark/benchmark.h>
 

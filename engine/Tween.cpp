@@ -551,23 +551,10 @@ Tween TweenManager::Start(A&& accessor, double duration) {
     return t;
 }
 
-Tween TweenManager::To(std::function<float()> getter, std::function<void(float)> setter, float end, double duration) {
-    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
-}
-Tween TweenManager::To(std::function<double()> getter, std::function<void(double)> setter, double end, double duration) {
-    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
-}
-Tween TweenManager::To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 end, double duration) {
-    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
-}
-Tween TweenManager::To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end, double duration) {
-    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
-}
-Tween TweenManager::To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, glm::vec4 end, double duration) {
-    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
-}
-Tween TweenManager::To(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end, double duration) {
-    return Start(MakeGetSet(std::move(getter), std::move(setter), end), duration);
+template <TweenableValue T>
+Tween TweenManager::To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
+                       T end, double duration) {
+    return Start(MakeGetSet<T>(std::move(getter), std::move(setter), end), duration);
 }
 
 Tween TweenManager::Value(float from, float to, double duration, std::function<void(float)> setter) {
@@ -618,75 +605,36 @@ Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, 
 
 namespace {
 TweenManager& Tweens() { return Engine::Current().tweens(); }
-using C = TweenManager::TransformChannel;
 }  // namespace
 
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, double duration) {
-    return Tweens().To(std::move(getter), std::move(setter), end, duration);
+template <TweenableValue T>
+Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end,
+         double duration) {
+    return Tweens().To<T>(std::move(getter), std::move(setter), end, duration);
 }
-Tween To(std::function<double()> getter, std::function<void(double)> setter, double end, double duration) {
-    return Tweens().To(std::move(getter), std::move(setter), end, duration);
-}
-Tween To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 end, double duration) {
-    return Tweens().To(std::move(getter), std::move(setter), end, duration);
-}
-Tween To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end, double duration) {
-    return Tweens().To(std::move(getter), std::move(setter), end, duration);
-}
-Tween To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, glm::vec4 end, double duration) {
-    return Tweens().To(std::move(getter), std::move(setter), end, duration);
-}
-Tween To(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end, double duration) {
-    return Tweens().To(std::move(getter), std::move(setter), end, duration);
-}
-Tween DOValue(float from, float to, double duration, std::function<void(float)> setter) {
+
+// The one instantiation of each value type a tween can drive (those of the accessor variant).
+#define TOWER_TWEEN_TO(T)                                                                                          \
+    template Tween TweenManager::To<T>(std::type_identity_t<std::function<T()>>,                                   \
+                                       std::type_identity_t<std::function<void(T)>>, T, double);                   \
+    template Tween To<T>(std::type_identity_t<std::function<T()>>, std::type_identity_t<std::function<void(T)>>, T, \
+                         double);
+TOWER_TWEEN_TO(float)
+TOWER_TWEEN_TO(double)
+TOWER_TWEEN_TO(glm::vec2)
+TOWER_TWEEN_TO(glm::vec3)
+TOWER_TWEEN_TO(glm::vec4)
+TOWER_TWEEN_TO(glm::quat)
+#undef TOWER_TWEEN_TO
+
+Tween TweenValue(float from, float to, double duration, std::function<void(float)> setter) {
     return Tweens().Value(from, to, duration, std::move(setter));
 }
 Tween DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale) {
     return Tweens().DelayedCall(seconds, std::move(callback), ignoreTimeScale);
 }
 
-Tween DOMove(Transform* t, glm::vec3 end, double duration) { return Tweens().TransformTo(t, C::Position, end, duration); }
-Tween DOMoveX(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::Position, 0, end, duration); }
-Tween DOMoveY(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::Position, 1, end, duration); }
-Tween DOMoveZ(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::Position, 2, end, duration); }
-Tween DOLocalMove(Transform* t, glm::vec3 end, double duration) { return Tweens().TransformTo(t, C::LocalPosition, end, duration); }
-Tween DOLocalMoveX(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalPosition, 0, end, duration); }
-Tween DOLocalMoveY(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalPosition, 1, end, duration); }
-Tween DOLocalMoveZ(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalPosition, 2, end, duration); }
-Tween DOScale(Transform* t, glm::vec3 end, double duration) { return Tweens().TransformTo(t, C::LocalScale, end, duration); }
-Tween DOScale(Transform* t, float end, double duration) { return Tweens().TransformTo(t, C::LocalScale, glm::vec3(end), duration); }
-Tween DOScaleX(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalScale, 0, end, duration); }
-Tween DOScaleY(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalScale, 1, end, duration); }
-Tween DOScaleZ(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalScale, 2, end, duration); }
-Tween DORotateQuaternion(Transform* t, glm::quat end, double duration) { return Tweens().TransformTo(t, C::Rotation, end, duration); }
-Tween DOLocalRotateQuaternion(Transform* t, glm::quat end, double duration) {
-    return Tweens().TransformTo(t, C::LocalRotation, end, duration);
-}
-Tween DORotate(Transform* t, glm::vec3 eulerDegrees, double duration) {
-    return Tweens().TransformTo(t, C::Rotation, Transform::Euler(eulerDegrees), duration);
-}
-Tween DOLocalRotate(Transform* t, glm::vec3 eulerDegrees, double duration) {
-    return Tweens().TransformTo(t, C::LocalRotation, Transform::Euler(eulerDegrees), duration);
-}
-
-Tween DOLookAt(Transform* t, glm::vec3 worldPoint, double duration, bool verticalAxisOnly) {
-    if (!t) return {};
-    const glm::vec3 from = t->position();
-    if (verticalAxisOnly) worldPoint.y = from.y;
-    glm::vec3 dir = worldPoint - from;
-    glm::quat end = t->rotation();
-    if (glm::dot(dir, dir) >= 1e-12f) {
-        dir = glm::normalize(dir);
-        glm::vec3 up(0, 1, 0);
-        // Straight up or down: any up that is not parallel will do (as Transform::LookAt does).
-        if (glm::length(glm::cross(dir, up)) < 1e-6f) up = std::abs(dir.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
-        end = glm::quatLookAtLH(dir, up);
-    }
-    return Tweens().TransformTo(t, C::Rotation, end, duration);
-}
-
-int DOKill(const void* target, bool complete) { return Tweens().KillTweensOf(target, complete); }
+int KillTweens(const void* target, bool complete) { return Tweens().KillTweensOf(target, complete); }
 bool IsTweening(const void* target) { return Tweens().IsTweening(target); }
 
 }  // namespace engine

@@ -2,10 +2,13 @@
 // Tweens: values that move from where they are to an end value over a duration, one step per
 // frame, driven by the engine's TweenManager (Engine::Current().tweens()).
 //
-//   DOLocalMove(transform, cell, 0.5).SetEase(Ease::Linear).OnComplete([this] { Arrive(); });
-//   DOScale(bubble, 0.0f, 0.2).SetEase(Ease::InBack);
-//   co_await WaitForTween(DOMove(transform, p, 0.3));
-//   DOKill(transform);                                     // stop every tween of that transform
+//   TweenLocalPosition(transform, cell, 0.5).SetEase(Ease::Linear).OnComplete([this] { Arrive(); });
+//   TweenScale(bubble, 0.0f, 0.2).SetEase(Ease::InBack);
+//   co_await WaitForTween(TweenPosition(transform, p, 0.3));
+//   KillTweens(transform);                                 // stop every tween of that transform
+//
+// This header holds the handle, the manager and the generic tweens; the tweens of a transform are
+// in engine/TransformTweens.h and those of interface elements in engine/ui/UITweens.h.
 //
 // Time. A tween counts its own elapsed time: every engine frame after its creation adds that
 // frame's delta (scaled, or real time with SetUpdate(true)). A tween started during Update or by a
@@ -16,7 +19,7 @@
 // over. In the frame where elapsed time reaches delay + duration the value is exactly the end value
 // and OnComplete runs, in that frame.
 //
-// Lifetime. Transform helpers target their Transform (for DOKill / IsTweening) and are linked to
+// Lifetime. Transform helpers target their Transform (for KillTweens / IsTweening) and are linked to
 // it: a tween whose linked object is destroyed is dropped, without writing to it and without
 // OnUpdate or OnComplete, before it would next touch it. Link custom tweens with SetLink when their
 // setter writes into a scene object. Handles are weak: a finished or killed tween reads as
@@ -25,10 +28,12 @@
 // Callbacks may start, kill and complete tweens, their own included. Killing with complete = true
 // jumps to the end value, then runs OnUpdate, OnComplete and OnKill; killing without completing
 // runs only OnKill. OnKill runs whenever a tween ends, also when a destroyed link dropped it.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <glm/ext/quaternion_float.hpp>
@@ -44,6 +49,12 @@ namespace engine {
 class Object;
 class Transform;
 class TweenManager;
+
+// The value types a getter / setter tween can drive; a call with any other end type is refused
+// where it is written instead of failing to link.
+template <class T>
+concept TweenableValue = std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, glm::vec2> ||
+                         std::same_as<T, glm::vec3> || std::same_as<T, glm::vec4> || std::same_as<T, glm::quat>;
 
 // Weak handle to a tween. Setters return the handle, so that settings chain.
 class Tween {
@@ -61,7 +72,7 @@ public:
     Tween SetDelay(double seconds) const;
     // true: the tween runs on real time and ignores the time scale.
     Tween SetUpdate(bool unscaled) const;
-    // The identity by which DOKill / KillTweensOf and IsTweening find the tween.
+    // The identity by which KillTweens / KillTweensOf and IsTweening find the tween.
     Tween SetTarget(const void* target) const;
     // The tween is dropped once `object` is destroyed (null removes the link).
     Tween SetLink(Object* object) const;
@@ -106,13 +117,12 @@ public:
     std::size_t ActiveCount() const { return live_; }
 
     // Tweens of a getter / setter pair, starting from the getter's value when the delay is over.
-    Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, double duration);
-    Tween To(std::function<double()> getter, std::function<void(double)> setter, double end, double duration);
-    Tween To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 end, double duration);
-    Tween To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end, double duration);
-    Tween To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, glm::vec4 end, double duration);
-    // Quaternions turn along the shorter arc (spherical interpolation).
-    Tween To(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end, double duration);
+    // T is the type of `end`: float, double, glm::vec2, glm::vec3, glm::vec4 (Color) or glm::quat,
+    // instantiated once in Tween.cpp. Quaternions turn along the shorter arc (spherical
+    // interpolation).
+    template <TweenableValue T>
+    Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end,
+             double duration);
     // A plain value from `from` to `to`, handed to `setter` every frame.
     Tween Value(float from, float to, double duration, std::function<void(float)> setter);
     // Calls `callback` once after `seconds` (real time with ignoreTimeScale).
@@ -188,41 +198,17 @@ private:
     bool updating_ = false;
 };
 
-// Helpers on the current engine's tweens.
-Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, double duration);
-Tween To(std::function<double()> getter, std::function<void(double)> setter, double end, double duration);
-Tween To(std::function<glm::vec2()> getter, std::function<void(glm::vec2)> setter, glm::vec2 end, double duration);
-Tween To(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter, glm::vec3 end, double duration);
-Tween To(std::function<glm::vec4()> getter, std::function<void(glm::vec4)> setter, glm::vec4 end, double duration);
-Tween To(std::function<glm::quat()> getter, std::function<void(glm::quat)> setter, glm::quat end, double duration);
-Tween DOValue(float from, float to, double duration, std::function<void(float)> setter);
+// The generic tweens on the current engine's manager. `To` is defined, and instantiated for the
+// types the manager's `To` takes, in Tween.cpp only: includers compile no template body.
+template <TweenableValue T>
+Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end,
+         double duration);
+// A plain value from `from` to `to`, handed to `setter` every frame.
+Tween TweenValue(float from, float to, double duration, std::function<void(float)> setter);
 Tween DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale);
 
-// Transform tweens: a null transform gives an inactive handle.
-Tween DOMove(Transform* t, glm::vec3 end, double duration);
-Tween DOMoveX(Transform* t, float end, double duration);
-Tween DOMoveY(Transform* t, float end, double duration);
-Tween DOMoveZ(Transform* t, float end, double duration);
-Tween DOLocalMove(Transform* t, glm::vec3 end, double duration);
-Tween DOLocalMoveX(Transform* t, float end, double duration);
-Tween DOLocalMoveY(Transform* t, float end, double duration);
-Tween DOLocalMoveZ(Transform* t, float end, double duration);
-Tween DOScale(Transform* t, glm::vec3 end, double duration);  // local scale
-Tween DOScale(Transform* t, float end, double duration);      // uniform local scale
-Tween DOScaleX(Transform* t, float end, double duration);
-Tween DOScaleY(Transform* t, float end, double duration);
-Tween DOScaleZ(Transform* t, float end, double duration);
-Tween DORotateQuaternion(Transform* t, glm::quat end, double duration);
-Tween DOLocalRotateQuaternion(Transform* t, glm::quat end, double duration);
-// Euler angles in degrees (Transform::Euler), reached along the shorter arc.
-Tween DORotate(Transform* t, glm::vec3 eulerDegrees, double duration);
-Tween DOLocalRotate(Transform* t, glm::vec3 eulerDegrees, double duration);
-// Turns the transform so that it faces `worldPoint`; with `verticalAxisOnly` it turns about the
-// world up axis only (as if the point were at its own height). The end rotation is fixed now.
-Tween DOLookAt(Transform* t, glm::vec3 worldPoint, double duration, bool verticalAxisOnly = false);
-
 // Ends every tween of `target` on the current engine; returns how many there were.
-int DOKill(const void* target, bool complete = false);
+int KillTweens(const void* target, bool complete = false);
 bool IsTweening(const void* target);
 
 inline RoutineWait WaitForTween(const Tween& tween) { return tween.WaitForCompletion(); }

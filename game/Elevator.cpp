@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 
 void Elevator::OnTriggerEnter(engine::Collider* /*other*/) {
     ++_actorCount;
@@ -28,7 +28,7 @@ engine::Routine Elevator::DoorRoutine(bool open) {
     auto move = [this, open](engine::GameObject* door, engine::Transform* openAt, engine::Transform* closedAt) {
         engine::Transform* marker = open ? openAt : closedAt;
         if (!door || !marker) return;
-        engine::DOLocalMove(door->transform(), marker->localPosition(), animDuration).SetEase(engine::Ease::InOutSine);
+        engine::TweenLocalPosition(door->transform(), marker->localPosition(), animDuration).SetEase(engine::Ease::InOutSine);
     };
     move(leftDoor.Get(), leftDoorOpenTransform.Get(), leftDoorClosedTransform.Get());
     move(rightDoor.Get(), rightDoorOpenTransform.Get(), rightDoorClosedTransform.Get());

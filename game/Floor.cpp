@@ -3,7 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/render/ParticleSystem.h"
 #include "idle/PlayField.h"
 
@@ -33,14 +33,14 @@ engine::Routine Floor::UnlockRoutine(std::function<void()> cb) {
 
     if (shutter) {
         co_await engine::WaitForTween(
-            engine::DOScaleY(shutter, 0.0f, 0.5).SetDelay(1.0).SetEase(engine::Ease::InOutQuart));
+            engine::TweenScaleY(shutter, 0.0f, 0.5).SetDelay(1.0).SetEase(engine::Ease::InOutQuart));
         shutter->gameObject()->SetActive(false);
     } else {
         co_await engine::WaitForSeconds(1.5);
     }
     if (roof) {
         const glm::vec3 up = roof->localPosition() + glm::vec3(0, 10, 0);
-        co_await engine::WaitForTween(engine::DOLocalMove(roof, up, 0.6).SetEase(engine::Ease::InOutBack));
+        co_await engine::WaitForTween(engine::TweenLocalPosition(roof, up, 0.6).SetEase(engine::Ease::InOutBack));
         roof->gameObject()->SetActive(false);
     } else {
         co_await engine::WaitForSeconds(0.6);

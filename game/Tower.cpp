@@ -14,7 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "game/Floor.h"
 #include "game/GameManager.h"
 #include "game/Lazy.h"
@@ -168,5 +168,5 @@ void Tower::BringBackEmptyFloor() {
     const glm::vec3 position = t.position();
     slot->gameObject()->SetActive(true);
     t.SetPosition(position + glm::vec3(0, 10, 0));
-    engine::DOMove(&t, position, 0.5).SetDelay(0.35).SetEase(engine::Ease::OutBack);
+    engine::TweenPosition(&t, position, 0.5).SetDelay(0.35).SetEase(engine::Ease::OutBack);
 }

@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
+#include "engine/TransformTweens.h"
 #include "engine/render/Animator.h"
 #include "idle/ActionNode.h"
 #include "idle/ActorCanvases.h"
@@ -123,7 +124,7 @@ std::optional<PathStack> Actor::FindPathTo(int colIdx, int rowIdx) {
 
 void Actor::StopMove() {
     if (moveToDestionationRoutine.IsRunning()) {
-        engine::DOKill(transform());
+        engine::KillTweens(transform());
         StopCoroutine(moveToDestionationRoutine);
     }
     moveToDestionationRoutine = {};
@@ -170,13 +171,13 @@ engine::Routine Actor::MoveRoutine(PathStack path, engine::Ref<ActionNode> arriv
     while (!path.Empty()) {
         PlayField* field = playField.Get();
         if (!field) co_return;
-        engine::DOKill(self);
+        engine::KillTweens(self);
         const PathStep step = path.Pop();
         const glm::vec3 from = field->GetGridLocalPosition(actorPlacementData.x, actorPlacementData.y);
         const glm::vec3 to = field->GetGridLocalPosition(step.col, step.row);
         const double duration = glm::distance(from, to) / actorSpeed.Value();
-        engine::DOLocalMove(self, to, duration).SetEase(engine::Ease::Linear);
-        engine::DOLookAt(self, field->GetGridWorldPosition(step.col, step.row), 0.1, true);
+        engine::TweenLocalPosition(self, to, duration).SetEase(engine::Ease::Linear);
+        engine::TweenLookAt(self, field->GetGridWorldPosition(step.col, step.row), 0.1, true);
         co_await engine::WaitForSeconds(duration);
         actorPlacementData = {step.col, step.row};
     }
@@ -190,13 +191,13 @@ engine::Routine Actor::MoveRoutine(PathStack path, engine::Ref<ActionNode> arriv
 engine::Tween Actor::LookAtNode(int col, int row, std::function<void()> cb) {
     PlayField* field = playField.Get();
     if (!field) return {};
-    engine::Tween t = engine::DOLookAt(transform(), field->GetGridWorldPosition(col, row), 0.1, true);
+    engine::Tween t = engine::TweenLookAt(transform(), field->GetGridWorldPosition(col, row), 0.1, true);
     if (cb) t.OnComplete(std::move(cb));
     return t;
 }
 
 engine::Tween Actor::LookAtDirectionWorld(const glm::vec3& forward, std::function<void()> cb) {
-    engine::Tween t = engine::DOLookAt(transform(), transform()->position() + forward, 0.1, true);
+    engine::Tween t = engine::TweenLookAt(transform(), transform()->position() + forward, 0.1, true);
     if (cb) t.OnComplete(std::move(cb));
     return t;
 }

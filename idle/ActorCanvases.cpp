@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 
@@ -13,15 +13,15 @@ namespace idle {
 namespace {
 
 void PopUp(engine::Transform* t, const glm::vec3& scale) {
-    engine::DOKill(t);
+    engine::KillTweens(t);
     t->gameObject()->SetActive(true);
-    engine::DOScale(t, scale, 0.2).SetEase(engine::Ease::OutBack);
+    engine::TweenScale(t, scale, 0.2).SetEase(engine::Ease::OutBack);
 }
 
 void PopDown(engine::Transform* t) {
-    engine::DOKill(t);
+    engine::KillTweens(t);
     engine::Ref<engine::GameObject> go(t->gameObject());
-    engine::DOScale(t, 0.0f, 0.2).SetEase(engine::Ease::InBack).OnComplete([go] {
+    engine::TweenScale(t, 0.0f, 0.2).SetEase(engine::Ease::InBack).OnComplete([go] {
         if (go) go->SetActive(false);
     });
 }
@@ -37,7 +37,7 @@ void ProgressCanvas::Hide() { PopDown(transform()); }
 void ProgressCanvas::StartProgress(float actionProgressTime) {
     engine::Image* fill = progressFillImage.Get();
     if (!fill) return;
-    engine::DOKill(fill);
+    engine::KillTweens(fill);
     fill->SetFillAmount(0.0f);
     engine::Ref<engine::Image> ref(fill);
     engine::To([ref] { return ref ? ref->fillAmount() : 1.0f; },
@@ -50,8 +50,8 @@ void ProgressCanvas::StartProgress(float actionProgressTime) {
 }
 
 void ProgressCanvas::OnDestroy() {
-    engine::DOKill(transform());
-    if (engine::Image* fill = progressFillImage.Get()) engine::DOKill(fill);
+    engine::KillTweens(transform());
+    if (engine::Image* fill = progressFillImage.Get()) engine::KillTweens(fill);
 }
 
 void ProductRequestCanvas::Init() {
@@ -72,6 +72,6 @@ void ProductRequestCanvas::SetCount(int count) {
     if (engine::Text* text = countText.Get()) text->SetText(std::to_string(count));
 }
 
-void ProductRequestCanvas::OnDestroy() { engine::DOKill(transform()); }
+void ProductRequestCanvas::OnDestroy() { engine::KillTweens(transform()); }
 
 }  // namespace idle

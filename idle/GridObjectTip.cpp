@@ -6,7 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/physics/Collider.h"
 #include "idle/SimpleCollectible.h"
 
@@ -31,7 +31,7 @@ void GridObjectTip::SpawnTip(engine::Transform* originPos) {
 void GridObjectTip::Fly(engine::Ref<SimpleCollectible> tip, glm::vec3 start) {
     if (!tip) return;
     const glm::vec3 end = transform()->position() + glm::vec3(0.0f, -0.1f, 0.0f);
-    engine::DOValue(0.0f, 1.0f, 0.4,
+    engine::TweenValue(0.0f, 1.0f, 0.4,
                     [tip, start, end](float t) {
                         if (!tip) return;
                         const glm::vec3 lift(0.0f, 0.5f * std::sin(glm::pi<float>() * t), 0.0f);
@@ -42,7 +42,7 @@ void GridObjectTip::Fly(engine::Ref<SimpleCollectible> tip, glm::vec3 start) {
         .OnComplete([tip] {
             if (!tip) return;
             // Settle onto the spot; only then can it be tapped or picked up.
-            engine::DOLocalMoveY(tip->transform(), 0.1f, 0.1)
+            engine::TweenLocalPositionY(tip->transform(), 0.1f, 0.1)
                 .SetEase(engine::Ease::InOutSine)
                 .OnComplete([tip] {
                     if (tip)

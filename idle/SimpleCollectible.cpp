@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 
 namespace idle {
 
@@ -14,11 +14,11 @@ bool SimpleCollectible::Collect() {
 }
 
 engine::Routine SimpleCollectible::CollectRoutine() {
-    co_await engine::WaitForTween(engine::DOScale(transform(), 0.0f, 0.15).SetEase(engine::Ease::InBack));
+    co_await engine::WaitForTween(engine::TweenScale(transform(), 0.0f, 0.15).SetEase(engine::Ease::InBack));
     Collected();
     engine::Destroy(gameObject());
 }
 
-void SimpleCollectible::OnDestroy() { engine::DOKill(transform()); }
+void SimpleCollectible::OnDestroy() { engine::KillTweens(transform()); }
 
 }  // namespace idle

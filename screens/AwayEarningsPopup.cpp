@@ -3,7 +3,7 @@
 #include "engine/DateTime.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
@@ -44,7 +44,7 @@ void AwayEarningsPopup::Refresh() {
     if (!panel->activeSelf()) {
         panel->SetActive(true);
         panel->transform()->SetLocalScale({0, 0, 0});
-        engine::DOScale(panel->transform(), {1, 1, 1}, ShowDuration).SetEase(engine::Ease::OutBack);
+        engine::TweenScale(panel->transform(), {1, 1, 1}, ShowDuration).SetEase(engine::Ease::OutBack);
     }
     SetButtonsInteractable(!_waitingForVideo);
     if (engine::Button* b = _doubleButton.Get())

@@ -7,7 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Haptics.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -132,9 +132,9 @@ void BoosterPopup::ShowPopup() {
     if (engine::GameObject* panel = _panelObject.Get()) panel->SetActive(true);
     PopulateItems();
     if (engine::RectTransform* rect = insideRect.Get()) {
-        engine::DOKill(rect->transform());
+        engine::KillTweens(rect->transform());
         rect->transform()->SetLocalScale({0.8f, 0.8f, 0.8f});
-        engine::DOScale(rect->transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack).SetUpdate(true);
+        engine::TweenScale(rect->transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack).SetUpdate(true);
     }
     StopCoroutine(_recheck);
     _recheck = StartCoroutine(Recheck());

@@ -5,7 +5,7 @@
 #include "engine/Random.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -45,7 +45,7 @@ void FloatingText::StartFloating(float offset, float offsetX, float duration) {
     if (_cgroup) _cgroup->SetAlpha(1);
     const float dx = offsetX > 0 ? LooksRandom().Range(-offsetX, offsetX) : 0.0f;
     engine::Ref<FloatingText> self(this);
-    engine::DOAnchorPos(rt, {start.x + dx, start.y + offset}, duration)
+    engine::TweenAnchorPos(rt, {start.x + dx, start.y + offset}, duration)
         .SetEase(engine::Ease::OutBack)
         .OnComplete([self] {
             FloatingText* label = self.Get();
@@ -57,7 +57,7 @@ void FloatingText::StartFloating(float offset, float offsetX, float duration) {
                 else engine::Destroy(l->gameObject());
             };
             if (engine::CanvasGroup* group = label->_cgroup.Get())
-                engine::DOFade(group, 0.0f, 0.3).SetEase(engine::Ease::InCirc).OnComplete(done);
+                engine::TweenAlpha(group, 0.0f, 0.3).SetEase(engine::Ease::InCirc).OnComplete(done);
             else
                 done();
         });
@@ -66,8 +66,8 @@ void FloatingText::StartFloating(float offset, float offsetX, float duration) {
 void ClickWave::StopWave() {
     if (!_started) return;
     StopCoroutine(waveAnimRoutine);
-    if (rect) engine::DOKill(rect->transform());
-    if (image) engine::DOKill(image.Get());
+    if (rect) engine::KillTweens(rect->transform());
+    if (image) engine::KillTweens(image.Get());
 }
 
 void ClickWave::Reset() {
@@ -87,9 +87,9 @@ void ClickWave::SetAnim(glm::vec2 screenPos) {
 }
 
 engine::Routine ClickWave::WaveRoutine() {
-    if (rect) engine::DOScale(rect->transform(), 1.0f, scaleAnimDuration).SetEase(engine::Ease::OutSine);
+    if (rect) engine::TweenScale(rect->transform(), 1.0f, scaleAnimDuration).SetEase(engine::Ease::OutSine);
     co_await engine::WaitForSeconds(scaleAnimDuration * 0.2);
-    if (image) engine::DOFade(image.Get(), 0.0f, scaleAnimDuration * 0.6);
+    if (image) engine::TweenAlpha(image.Get(), 0.0f, scaleAnimDuration * 0.6);
     co_await engine::WaitForSeconds(scaleAnimDuration * 0.8);
 }
 

@@ -10,7 +10,7 @@
 #include "engine/Haptics.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -96,21 +96,21 @@ void FloorPurchaseCanvas::ResetCanvas() {
     engine::Ref<engine::RectTransform> cardsRef(cards);
     engine::Ref<engine::Button> buttonRef(button);
     if (cards && cards->gameObject()->activeSelf()) {
-        engine::DOKill(cards->transform());
-        engine::DOScale(cards->transform(), 0.0f, kToggleSeconds)
+        engine::KillTweens(cards->transform());
+        engine::TweenScale(cards->transform(), 0.0f, kToggleSeconds)
             .SetEase(engine::Ease::InBack)
             .OnComplete([cardsRef, buttonRef] {
                 if (cardsRef) cardsRef->gameObject()->SetActive(false);
                 if (engine::Button* b = buttonRef.Get()) {
                     b->gameObject()->SetActive(true);
-                    engine::DOScale(b->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
+                    engine::TweenScale(b->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
                 }
             });
     } else if (button && (!button->gameObject()->activeSelf() || button->transform()->localScale().x < 1)) {
         // Only the button to bring back: nothing to wait for.
         button->gameObject()->SetActive(true);
-        engine::DOKill(button->transform());
-        engine::DOScale(button->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
+        engine::KillTweens(button->transform());
+        engine::TweenScale(button->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
     }
     SetPrice(_currentValue);
 }
@@ -127,31 +127,31 @@ void FloorPurchaseCanvas::OnInitialPurchaseClicked() {
     engine::Haptics::Light();
     engine::Ref<engine::Button> buttonRef(button);
     engine::Ref<engine::RectTransform> cardsRef = _selectionParent;
-    engine::DOKill(button->transform());
-    engine::DOScale(button->transform(), 0.0f, kToggleSeconds)
+    engine::KillTweens(button->transform());
+    engine::TweenScale(button->transform(), 0.0f, kToggleSeconds)
         .SetEase(engine::Ease::InBack)
         .OnComplete([buttonRef, cardsRef] {
             if (buttonRef) buttonRef->gameObject()->SetActive(false);
             if (engine::RectTransform* cards = cardsRef.Get()) {
                 cards->gameObject()->SetActive(true);
                 cards->transform()->SetLocalScale(glm::vec3(0.0f));
-                engine::DOScale(cards->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
+                engine::TweenScale(cards->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
             }
         });
 }
 
 void FloorPurchaseCanvas::ToggleOff(std::function<void()> cb) {
     if (engine::Button* button = _initialPurchaseButton.Get()) {
-        engine::DOKill(button->transform());
-        engine::DOScale(button->transform(), 0.0f, kToggleSeconds).SetEase(engine::Ease::InBack);
+        engine::KillTweens(button->transform());
+        engine::TweenScale(button->transform(), 0.0f, kToggleSeconds).SetEase(engine::Ease::InBack);
     }
     engine::RectTransform* cards = _selectionParent.Get();
     if (!cards) {
         if (cb) cb();
         return;
     }
-    engine::DOKill(cards->transform());
-    engine::DOScale(cards->transform(), 0.0f, kToggleSeconds).SetEase(engine::Ease::InBack).OnComplete([cb] {
+    engine::KillTweens(cards->transform());
+    engine::TweenScale(cards->transform(), 0.0f, kToggleSeconds).SetEase(engine::Ease::InBack).OnComplete([cb] {
         if (cb) cb();
     });
 }
@@ -262,9 +262,9 @@ void ConstructionPopup::ShowPopup() {
 
 engine::Routine ConstructionPopup::ShowRoutine() {
     if (insideRect) {
-        engine::DOKill(insideRect->transform());
+        engine::KillTweens(insideRect->transform());
         insideRect->transform()->SetLocalScale(glm::vec3(0.8f));
-        engine::DOScale(insideRect->transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack);
+        engine::TweenScale(insideRect->transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack);
     }
     co_await engine::WaitForSeconds(appearTime);
 }
@@ -288,7 +288,7 @@ engine::Routine ConstructionPopup::HideRoutine() {
     if (_subscribed) CurrentGame::CurrencyChanged.Remove(this, &ConstructionPopup::RefreshUI);
     _subscribed = false;
     _open = false;
-    if (insideRect) engine::DOScale(insideRect->transform(), 0.0f, appearTime).SetEase(engine::Ease::InBack);
+    if (insideRect) engine::TweenScale(insideRect->transform(), 0.0f, appearTime).SetEase(engine::Ease::InBack);
     co_await engine::WaitForSeconds(appearTime);
     _hideStarted = false;
     gameObject()->SetActive(false);
@@ -297,7 +297,7 @@ engine::Routine ConstructionPopup::HideRoutine() {
 void ConstructionPopup::OnDestroy() {
     if (_subscribed) CurrentGame::CurrencyChanged.Remove(this, &ConstructionPopup::RefreshUI);
     _subscribed = false;
-    if (insideRect) engine::DOKill(insideRect->transform());
+    if (insideRect) engine::KillTweens(insideRect->transform());
 }
 
 }  // namespace screens

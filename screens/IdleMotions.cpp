@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -71,7 +71,7 @@ void SimpleScale::Update() {
 
 void SimpleScale::OnDestroy() {
     // The object usually stays (a highlight taken off): it eases back to its rest size.
-    if (_started && !gameObject()->IsDestroying()) engine::DOScale(transform(), initialScale, 0.3);
+    if (_started && !gameObject()->IsDestroying()) engine::TweenScale(transform(), initialScale, 0.3);
 }
 
 void SimpleRotate::Update() {

@@ -13,7 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Numbers.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/camera/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -46,15 +46,15 @@ void ItemFloater::ShowBonusFloater(std::string text, float delay, bool left) {
 void ItemFloater::Reset() {
     StopCoroutine(floaterRoutine);
     floaterRoutine = {};
-    if (rect) engine::DOKill(rect->transform());
+    if (rect) engine::KillTweens(rect->transform());
 }
 
 engine::Routine ItemFloater::FloaterRoutine(std::string text, float delay, bool left) {
     if (bonusText) bonusText->SetText(std::move(text));
     co_await engine::WaitForSeconds(delay);
-    if (rect) engine::DOAnchorPosX(rect.Get(), left ? openAnchoredX : -openAnchoredX, 0.4).SetEase(engine::Ease::OutSine);
+    if (rect) engine::TweenAnchorPosX(rect.Get(), left ? openAnchoredX : -openAnchoredX, 0.4).SetEase(engine::Ease::OutSine);
     co_await engine::WaitForSeconds(2.4);
-    if (rect) engine::DOAnchorPosX(rect.Get(), 0.0f, 0.4).SetEase(engine::Ease::InSine);
+    if (rect) engine::TweenAnchorPosX(rect.Get(), 0.0f, 0.4).SetEase(engine::Ease::InSine);
     co_await engine::WaitForSeconds(0.4);
     floaterRoutine = {};
     gameObject()->SetActive(false);
@@ -194,14 +194,14 @@ engine::Routine ItemLevelPopup::ShowRoutine() {
     if (panelArrowTransform)
         panelArrowTransform->SetAnchoredPosition({panelArrowTransform->anchoredPosition().x, panelArrowOffY});
     transform()->SetLocalScale(glm::vec3(0.0f));
-    engine::DOScale(transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack);
+    engine::TweenScale(transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack);
     co_await engine::WaitForSeconds(appearTime);
     if (!station) co_return;
     if (panelArrowTransform && rect) {
         const glm::vec2 local = ObjectScreenPosition::GetObjectAnchoredPosition(
             uiCanvas.Get(), rect.Get(), engine::Camera::main(), station->UITarget()->position());
         panelArrowTransform->SetAnchoredPosition({local.x, panelArrowOffY});
-        engine::DOAnchorPosY(panelArrowTransform.Get(), panelArrowOnY, appearTime * 0.5);
+        engine::TweenAnchorPosY(panelArrowTransform.Get(), panelArrowOnY, appearTime * 0.5);
     }
     co_await engine::WaitForSeconds(appearTime * 0.5);
 }
@@ -418,17 +418,17 @@ void ItemLevelPopup::ToggleHireManagerPanel(bool on) {
     engine::RectTransform* bg = hireManagerBG.Get();
     if (!bg) return;
     _managerPanelOpen = on;
-    engine::DOKill(bg->transform());
+    engine::KillTweens(bg->transform());
     if (on) {
         idle::PlayField* field = _gridObject ? _gridObject->ownerField.Get() : nullptr;
         if (hireManagerPriceText && field)
             hireManagerPriceText->SetText(
                 "$" + StringExtensions::ShortMoney(Lazy::progressionConfig().ManagerPrice(field->FloorIndex())));
         bg->gameObject()->SetActive(true);
-        engine::DOAnchorPosY(bg, -bg->size().y, appearTime);
+        engine::TweenAnchorPosY(bg, -bg->size().y, appearTime);
     } else {
         engine::Ref<engine::RectTransform> ref(bg);
-        engine::DOAnchorPosY(bg, 0.0f, appearTime).OnComplete([ref] {
+        engine::TweenAnchorPosY(bg, 0.0f, appearTime).OnComplete([ref] {
             if (ref) ref->gameObject()->SetActive(false);
         });
     }
@@ -450,7 +450,7 @@ void ItemLevelPopup::HidePopup() {
 }
 
 engine::Routine ItemLevelPopup::HideRoutine() {
-    engine::DOScale(transform(), 0.0f, appearTime).SetEase(engine::Ease::InBack);
+    engine::TweenScale(transform(), 0.0f, appearTime).SetEase(engine::Ease::InBack);
     co_await engine::WaitForSeconds(appearTime);
     // Shrunk to nothing: out of the way of the interface's walks until it shows again.
     gameObject()->SetActive(false);

@@ -9,7 +9,7 @@
 #include "engine/Haptics.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/camera/Camera.h"
 #include "engine/platform/AdMediation.h"
 #include "engine/ui/Button.h"
@@ -146,8 +146,8 @@ void MainHud::OnBannerFailed() { OnBannerCollapsed(); }
 void MainHud::ShowWarningText(std::string warning) {
     if (showWarningRoutine.IsRunning()) {
         if (warningText) {
-            engine::DOKill(warningText.Get());
-            engine::DOKill(warningText->transform());
+            engine::KillTweens(warningText.Get());
+            engine::KillTweens(warningText->transform());
         }
         StopCoroutine(showWarningRoutine);
     }
@@ -161,9 +161,9 @@ engine::Routine MainHud::WarningRoutine(std::string warning) {
     text->SetAlpha(1);
     text->transform()->SetLocalScale(glm::vec3(0.6f));
     text->gameObject()->SetActive(true);
-    engine::DOScale(text->transform(), 1.0f, 0.25).SetEase(engine::Ease::OutBack);
+    engine::TweenScale(text->transform(), 1.0f, 0.25).SetEase(engine::Ease::OutBack);
     co_await engine::WaitForSeconds(1);
-    if (warningText) engine::DOFade(warningText.Get(), 0.0f, 1);
+    if (warningText) engine::TweenAlpha(warningText.Get(), 0.0f, 1);
     co_await engine::WaitForSeconds(1);
     if (warningText) warningText->gameObject()->SetActive(false);
 }

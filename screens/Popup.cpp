@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITweens.h"
 
@@ -11,7 +11,7 @@ namespace screens {
 engine::RectTransform* PopupMotion::Rect() { return engine::RectTransform::Require(gameObject()); }
 
 void PopupMotion::Reset() {
-    engine::DOKill(transform());
+    engine::KillTweens(transform());
     PlaceHidden();
     _open = false;
     gameObject()->SetActive(false);
@@ -54,14 +54,14 @@ engine::Routine PopupMotion::HideRoutine() {
 }
 
 void UIScaleUp::PlaceForShow() { transform()->SetLocalScale(glm::vec3(0.8f)); }
-engine::Tween UIScaleUp::ShowTween() { return engine::DOScale(transform(), 1.0f, appearTime); }
-engine::Tween UIScaleUp::HideTween() { return engine::DOScale(transform(), 0.0f, appearTime); }
+engine::Tween UIScaleUp::ShowTween() { return engine::TweenScale(transform(), 1.0f, appearTime); }
+engine::Tween UIScaleUp::HideTween() { return engine::TweenScale(transform(), 0.0f, appearTime); }
 
 void UIComingFromDown::PlaceHidden() {
     engine::RectTransform* rt = Rect();
     rt->SetAnchoredPosition({rt->anchoredPosition().x, kHiddenY});
 }
-engine::Tween UIComingFromDown::ShowTween() { return engine::DOAnchorPosY(Rect(), 0.0f, appearTime); }
-engine::Tween UIComingFromDown::HideTween() { return engine::DOAnchorPosY(Rect(), kHiddenY, appearTime); }
+engine::Tween UIComingFromDown::ShowTween() { return engine::TweenAnchorPosY(Rect(), 0.0f, appearTime); }
+engine::Tween UIComingFromDown::HideTween() { return engine::TweenAnchorPosY(Rect(), kHiddenY, appearTime); }
 
 }  // namespace screens

@@ -4,7 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Prefab.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/ui/RectTransform.h"
 #include "records/CurrentGame.h"
 #include "screens/Sound.h"
@@ -33,7 +33,7 @@ void SettingsPopup::showClass() {
     engine::Time::SetTimeScale(0);
     if (insideBgr) {
         insideBgr->transform()->SetLocalScale(glm::vec3(0.9f));
-        engine::DOScale(insideBgr->transform(), 1.0f, 0.3).SetEase(engine::Ease::OutBack).SetUpdate(true);
+        engine::TweenScale(insideBgr->transform(), 1.0f, 0.3).SetEase(engine::Ease::OutBack).SetUpdate(true);
     }
 }
 
@@ -51,8 +51,8 @@ void SettingsPopup::hideClass() {
         done();
         return;
     }
-    engine::DOKill(insideBgr->transform());
-    engine::DOScale(insideBgr->transform(), 0.0f, 0.3).SetEase(engine::Ease::InBack).SetUpdate(true).OnComplete(done);
+    engine::KillTweens(insideBgr->transform());
+    engine::TweenScale(insideBgr->transform(), 0.0f, 0.3).SetEase(engine::Ease::InBack).SetUpdate(true).OnComplete(done);
 }
 
 void SettingsPopup::onMusicClick() {

@@ -81,7 +81,7 @@ bool KavoAudioSource::mute() const { return audioSource && audioSource->mute(); 
 
 void KavoAudioSource::SetMute(bool on) {
     if (!audioSource) return;
-    if (on) engine::DOKill(audioSource.Get());
+    if (on) engine::KillTweens(audioSource.Get());
     audioSource->SetMute(on);
 }
 

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/camera/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "screens/ScreenPosition.h"
@@ -19,11 +19,11 @@ void UpgradeIndicator::Show(float delay) {
         UpgradeIndicator* marker = self.Get();
         if (!marker || !marker->_open) return;
         engine::Transform* t = marker->transform();
-        engine::DOKill(t);
+        engine::KillTweens(t);
         marker->gameObject()->SetActive(true);
         marker->Place();
         t->SetLocalScale(glm::vec3(0.0f));
-        engine::DOScale(t, 1.0f, kTweenSeconds).SetEase(engine::Ease::OutBack);
+        engine::TweenScale(t, 1.0f, kTweenSeconds).SetEase(engine::Ease::OutBack);
     };
     if (delay > 0)
         engine::DelayedCall(delay, pop, true).SetLink(gameObject());
@@ -40,9 +40,9 @@ void UpgradeIndicator::Show(const glm::vec3& worldPosition, float delay) {
 void UpgradeIndicator::Fade(bool destroyOnFinish) {
     _open = false;
     engine::Transform* t = transform();
-    engine::DOKill(t);
+    engine::KillTweens(t);
     engine::Ref<UpgradeIndicator> self(this);
-    engine::DOScale(t, 0.0f, kTweenSeconds).SetEase(engine::Ease::InBack).OnComplete([self, destroyOnFinish] {
+    engine::TweenScale(t, 0.0f, kTweenSeconds).SetEase(engine::Ease::InBack).OnComplete([self, destroyOnFinish] {
         UpgradeIndicator* marker = self.Get();
         if (!marker || marker->_open) return;
         marker->gameObject()->SetActive(false);
@@ -60,6 +60,6 @@ void UpgradeIndicator::Place() {
         ObjectScreenPosition::GetObjectAnchoredPosition(parentCanvas.Get(), camera, *_worldPosition));
 }
 
-void UpgradeIndicator::OnDestroy() { engine::DOKill(transform()); }
+void UpgradeIndicator::OnDestroy() { engine::KillTweens(transform()); }
 
 }  // namespace screens

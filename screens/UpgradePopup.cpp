@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Numbers.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -249,9 +249,9 @@ void UpgradePopup::ShowPopup() {
 
 engine::Routine UpgradePopup::ShowRoutine() {
     if (insideRect) {
-        engine::DOKill(insideRect->transform());
+        engine::KillTweens(insideRect->transform());
         insideRect->transform()->SetLocalScale(glm::vec3(0.8f));
-        engine::DOScale(insideRect->transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack);
+        engine::TweenScale(insideRect->transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack);
     }
     co_await engine::WaitForSeconds(appearTime);
 }
@@ -265,7 +265,7 @@ void UpgradePopup::HidePopup() {
 engine::Routine UpgradePopup::HideRoutine() {
     ClearItems();
     _open = false;
-    if (insideRect) engine::DOScale(insideRect->transform(), 0.0f, appearTime).SetEase(engine::Ease::InBack);
+    if (insideRect) engine::TweenScale(insideRect->transform(), 0.0f, appearTime).SetEase(engine::Ease::InBack);
     co_await engine::WaitForSeconds(appearTime);
     _hideStarted = false;
     gameObject()->SetActive(false);

@@ -50,7 +50,7 @@ void AppLoader::Activate() {
         engine::GameObject* canvasObject = group->gameObject();
         engine::DontDestroyOnLoad(canvasObject);
         engine::Ref<engine::GameObject> doomed(canvasObject);
-        engine::DOFade(group, 0, _sceneTransitionDuration)
+        engine::TweenAlpha(group, 0, _sceneTransitionDuration)
             .SetDelay(FadeDelay)
             .SetEase(engine::Ease::InOutQuart)
             .SetLink(canvasObject)

@@ -27,49 +27,49 @@ Tween ComponentTween(C* c, T end, double duration, Get get, Set set) {
 
 }  // namespace
 
-Tween DOAnchorPos(RectTransform* rt, glm::vec2 end, double duration) {
+Tween TweenAnchorPos(RectTransform* rt, glm::vec2 end, double duration) {
     return RectTween(
         rt, end, duration, [](const RectTransform& r) { return r.anchoredPosition(); },
         [](RectTransform& r, glm::vec2 v) { r.SetAnchoredPosition(v); });
 }
 
-Tween DOAnchorPosX(RectTransform* rt, float end, double duration) {
+Tween TweenAnchorPosX(RectTransform* rt, float end, double duration) {
     return RectTween(
         rt, end, duration, [](const RectTransform& r) { return r.anchoredPosition().x; },
         [](RectTransform& r, float v) { r.SetAnchoredPosition({v, r.anchoredPosition().y}); });
 }
 
-Tween DOAnchorPosY(RectTransform* rt, float end, double duration) {
+Tween TweenAnchorPosY(RectTransform* rt, float end, double duration) {
     return RectTween(
         rt, end, duration, [](const RectTransform& r) { return r.anchoredPosition().y; },
         [](RectTransform& r, float v) { r.SetAnchoredPosition({r.anchoredPosition().x, v}); });
 }
 
-Tween DOSizeDelta(RectTransform* rt, glm::vec2 end, double duration) {
+Tween TweenSizeDelta(RectTransform* rt, glm::vec2 end, double duration) {
     return RectTween(
         rt, end, duration, [](const RectTransform& r) { return r.sizeDelta(); },
         [](RectTransform& r, glm::vec2 v) { r.SetSizeDelta(v); });
 }
 
-Tween DOColor(Graphic* graphic, Color end, double duration) {
+Tween TweenColor(Graphic* graphic, Color end, double duration) {
     return ComponentTween(
         graphic, end, duration, [](const Graphic& g) { return g.color(); },
         [](Graphic& g, Color v) { g.SetColor(v); });
 }
 
-Tween DOFade(Graphic* graphic, float endAlpha, double duration) {
+Tween TweenAlpha(Graphic* graphic, float endAlpha, double duration) {
     return ComponentTween(
         graphic, endAlpha, duration, [](const Graphic& g) { return g.alpha(); },
         [](Graphic& g, float v) { g.SetAlpha(v); });
 }
 
-Tween DOFade(CanvasGroup* group, float endAlpha, double duration) {
+Tween TweenAlpha(CanvasGroup* group, float endAlpha, double duration) {
     return ComponentTween(
         group, endAlpha, duration, [](const CanvasGroup& g) { return g.alpha(); },
         [](CanvasGroup& g, float v) { g.SetAlpha(v); });
 }
 
-Tween DOFillAmount(Image* image, float end, double duration) {
+Tween TweenFillAmount(Image* image, float end, double duration) {
     return ComponentTween(
         image, end, duration, [](const Image& i) { return i.fillAmount(); },
         [](Image& i, float v) { i.SetFillAmount(v); });

@@ -15,14 +15,14 @@ class Graphic;
 class Image;
 class RectTransform;
 
-Tween DOAnchorPos(RectTransform* rt, glm::vec2 end, double duration);
-Tween DOAnchorPosX(RectTransform* rt, float end, double duration);
-Tween DOAnchorPosY(RectTransform* rt, float end, double duration);
-Tween DOSizeDelta(RectTransform* rt, glm::vec2 end, double duration);
+Tween TweenAnchorPos(RectTransform* rt, glm::vec2 end, double duration);
+Tween TweenAnchorPosX(RectTransform* rt, float end, double duration);
+Tween TweenAnchorPosY(RectTransform* rt, float end, double duration);
+Tween TweenSizeDelta(RectTransform* rt, glm::vec2 end, double duration);
 
-Tween DOColor(Graphic* graphic, Color end, double duration);
-Tween DOFade(Graphic* graphic, float endAlpha, double duration);
-Tween DOFade(CanvasGroup* group, float endAlpha, double duration);
-Tween DOFillAmount(Image* image, float end, double duration);
+Tween TweenColor(Graphic* graphic, Color end, double duration);
+Tween TweenAlpha(Graphic* graphic, float endAlpha, double duration);
+Tween TweenAlpha(CanvasGroup* group, float endAlpha, double duration);
+Tween TweenFillAmount(Image* image, float end, double duration);
 
 }  // namespace engine

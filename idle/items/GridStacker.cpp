@@ -4,7 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "idle/items/Item.h"
 
 namespace idle::items {
@@ -109,7 +109,7 @@ void GridStacker::AddFloor(bool anim) {
     if (anim) {
         const glm::vec3 scale = t->localScale();
         t->SetLocalScale(glm::vec3(0.0f));
-        engine::DOScale(t, scale, kFloorTween).SetEase(engine::Ease::OutBack);
+        engine::TweenScale(t, scale, kFloorTween).SetEase(engine::Ease::OutBack);
     }
     _floorObjects.emplace_back(floor);
 }
@@ -123,7 +123,7 @@ void GridStacker::RemoveFloor(bool anim) {
         engine::Destroy(floor.Get());
         return;
     }
-    engine::DOScale(floor->transform(), 0.0f, kFloorTween).SetEase(engine::Ease::InBack).OnComplete([floor] {
+    engine::TweenScale(floor->transform(), 0.0f, kFloorTween).SetEase(engine::Ease::InBack).OnComplete([floor] {
         if (floor) engine::Destroy(floor.Get());
     });
 }

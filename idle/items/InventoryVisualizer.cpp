@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "idle/items/Item.h"
 #include "idle/items/ItemPool.h"
 
@@ -157,9 +157,9 @@ void InventoryVisualizer::ClearItems(bool useAnimation, bool hideOnly) {
             item->OwnerInventory.Reset();
             if (useAnimation) {
                 engine::Transform* t = item->transform();
-                engine::DOLocalMoveY(t, 0.0f, kClearDuration).SetEase(engine::Ease::InBack);
+                engine::TweenLocalPositionY(t, 0.0f, kClearDuration).SetEase(engine::Ease::InBack);
                 const engine::Ref<Item> ref(item);
-                engine::DOScale(t, 0.0f, kClearDuration).SetEase(engine::Ease::InBack).OnComplete([ref] {
+                engine::TweenScale(t, 0.0f, kClearDuration).SetEase(engine::Ease::InBack).OnComplete([ref] {
                     if (ref) ref->Release();
                 });
             } else if (hideOnly) {

@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "idle/items/InventoryVisualizer.h"
 #include "idle/items/ItemPhysics.h"
 #include "idle/items/ItemPool.h"
@@ -83,7 +83,7 @@ void Item::FadeOut() {
     if (_childObjects.empty()) {
         engine::Transform* t = transform();
         const glm::vec3 scale = t->localScale();
-        engine::DOScale(t, 0.0f, kFadeDuration).SetEase(engine::Ease::InBack).OnComplete([self, scale] {
+        engine::TweenScale(t, 0.0f, kFadeDuration).SetEase(engine::Ease::InBack).OnComplete([self, scale] {
             if (!self) return;
             self->Release();
             self->transform()->SetLocalScale(scale);
@@ -99,7 +99,7 @@ void Item::FadeOut() {
         if (!child) continue;
         const glm::vec3 scale = child->localScale();
         const bool last = i == lastPiece;
-        engine::DOScale(child.Get(), 0.0f, kFadeDuration)
+        engine::TweenScale(child.Get(), 0.0f, kFadeDuration)
             .SetEase(engine::Ease::InBack)
             .OnComplete([self, child, scale, last] {
                 if (last && self) self->Release();
@@ -120,7 +120,7 @@ void Item::Start() {
 }
 
 void Item::OnDestroy() {
-    if (engine::Engine::CurrentOrNull()) engine::DOKill(transform());
+    if (engine::Engine::CurrentOrNull()) engine::KillTweens(transform());
 }
 
 }  // namespace idle::items

@@ -9,7 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "idle/items/Item.h"
 #include "idle/items/StackingConfig.h"
 
@@ -158,10 +158,10 @@ void StackVisualizer::ToggleMax(bool on, const void* key) {
         _triggers.insert(key);
         if (!indicator) return;
         engine::Transform* t = indicator->transform();
-        engine::DOKill(t);
+        engine::KillTweens(t);
         t->SetLocalPosition(kUp * (kIndicatorGap + StackHeight()));
         t->SetLocalScale(glm::vec3(0.0f));
-        engine::DOScale(t, 1.0f, kIndicatorShow).SetEase(engine::Ease::OutBack);
+        engine::TweenScale(t, 1.0f, kIndicatorShow).SetEase(engine::Ease::OutBack);
         indicator->SetActive(true);
         return;
     }
@@ -169,9 +169,9 @@ void StackVisualizer::ToggleMax(bool on, const void* key) {
     // Another key still wants the indicator: leave it as it is, show tween included.
     if (!_triggers.empty() || !indicator) return;
     engine::Transform* t = indicator->transform();
-    engine::DOKill(t);
+    engine::KillTweens(t);
     const engine::Ref<engine::GameObject> ref(indicator);
-    engine::DOScale(t, 0.0f, kIndicatorHide).SetEase(engine::Ease::OutCubic).OnComplete([ref] {
+    engine::TweenScale(t, 0.0f, kIndicatorHide).SetEase(engine::Ease::OutCubic).OnComplete([ref] {
         if (ref) ref->SetActive(false);
     });
 }

@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TransformTweens.h"
 #include "idle/FloorHost.h"
 #include "idle/ActorCanvases.h"
 #include "idle/PlayField.h"
@@ -161,11 +161,11 @@ void CustomerActor::Leave() {
             poof->transform()->SetRotation(glm::quat(1, 0, 0, 0));
         }
     }
-    engine::DOKill(self);
+    engine::KillTweens(self);
     StopAllCoroutines();
     StopListening();
     engine::Ref<CustomerActor> ref(this);
-    engine::DOScale(self, 0.0f, 0.2).SetEase(engine::Ease::InBack).OnComplete([ref] {
+    engine::TweenScale(self, 0.0f, 0.2).SetEase(engine::Ease::InBack).OnComplete([ref] {
         CustomerActor* customer = ref.Get();
         if (!customer) return;
         if (items::StackVisualizer* inventory = customer->inventoryVisualizer.Get()) inventory->ClearItems(false, false);

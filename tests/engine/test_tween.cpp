@@ -12,7 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TweenLegacyNames.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TweenLegacyNames.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"

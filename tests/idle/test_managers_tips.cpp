@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/TweenLegacyNames.h"
 #include "game/PlayerActions.h"
 #include "tests/support/FloorScene.h"
 

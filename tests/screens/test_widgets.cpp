@@ -10,7 +10,7 @@
 #include "engine/Preferences.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
-#include "engine/Tween.h"
+#include "engine/TweenLegacyNames.h"
 #include "engine/platform/AdMediation.h"
 #include "engine/render/AudioSource.h"
 #include "engine/ui/Canvas.h"
