@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/PlayerActions.h"
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 using testsupport::FloorScene;
 using testsupport::FloorSceneOptions;
