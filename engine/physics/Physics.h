@@ -15,6 +15,10 @@
 // had at the last fixed step as already entered (it hears their exits, not their enters), and a
 // pair nobody hears any more is dropped without a call.
 //
+// The world's work lives by concern: registration of colliders and bodies (ColliderRegistry.cpp),
+// the grid of cells the pair search goes by (BroadPhase.h), the trigger pass (TriggerTracker.cpp)
+// and the queries with their per-layer index (Queries.cpp).
+//
 // Queries see active, enabled colliders on the layers of the mask. Results of OverlapSphere are
 // plain pointers valid until something is destroyed: use them at once.
 #include <array>
@@ -28,6 +32,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/Engine.h"
+#include "engine/physics/BroadPhase.h"
 #include "engine/physics/Geometry.h"
 #include "engine/physics/Layers.h"
 
@@ -134,16 +139,8 @@ private:
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
-    // The world boxes of the shapes (their Bounds min and max) and trigger flags, packed, for
-    // the pair search.
-    struct SlotBox {
-        glm::vec3 lo{0.0f}, hi{0.0f};
-        bool trigger = false;
-        // The same test as Bounds::Intersects; false when either box is not a number.
-        bool Meets(const SlotBox& o) const {
-            return lo.x <= o.hi.x && hi.x >= o.lo.x && lo.y <= o.hi.y && hi.y >= o.lo.y && lo.z <= o.hi.z && hi.z >= o.lo.z;
-        }
-    };
+    // The world boxes of the shapes and trigger flags, for the pair search.
+    using SlotBox = physics::SlotBox;
     std::vector<SlotBox> boxes_;
     // A moved box that nobody hears is of interest only near a collider that hears: when its
     // rough box shows it far from all of them, the pass keeps the placement it had and makes its
@@ -230,36 +227,14 @@ private:
     // only when such a search next needs it. The other holds only the slots that hear, for the
     // searches of moved colliders that do not (the common case: they pass by the few that hear),
     // and is rebuilt when those change or move.
-    struct CellRange {
-        int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-        bool wide = false;
-        bool operator==(const CellRange&) const = default;
-    };
-    struct Grid {
-        glm::vec3 origin{0.0f};
-        float cellSize = 2.0f;
-        int dims[3] = {1, 1, 1};
-        std::vector<std::vector<std::uint32_t>> cells;
-        std::vector<std::uint32_t> wide;
-        std::vector<CellRange> ranges;  // per slot, of the slots listed
-        bool valid = false;
-
-        int CellOf(float v, int axis) const;
-        CellRange RangeOf(const SlotBox& b) const;
-        std::size_t CellIndex(int x, int y, int z) const;
-        void Insert(std::size_t slot);
-        void Erase(std::size_t slot);
-        // Lays the grid over the boxes of `slots` (at most maxCells cells) and lists them.
-        void Build(const std::vector<SlotBox>& boxes, const std::vector<std::uint32_t>& slots, std::size_t maxCells);
-    };
     // Calls test(slot) once for every slot of the grid that shares a cell with range r.
-    template <class F> void Search(const Grid& grid, const CellRange& r, F&& test);
+    template <class F> void Search(const physics::CellGrid& grid, const physics::CellRange& r, F&& test);
     void EnsureGrid();
-    Grid grid_;
+    physics::CellGrid grid_;
     std::vector<std::uint32_t> gridStale_;  // moved since their cells in grid_ were listed
     std::vector<char> staleMark_;
     std::vector<std::uint32_t> allSlots_;
-    Grid heardGrid_;
+    physics::CellGrid heardGrid_;
     SlotBox heardBounds_;  // around every box that hears, when heardGrid_ is valid
     void EnsureHeardGrid();
     std::vector<std::uint32_t> visit_;  // per slot: the last search that looked at it
