@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 namespace {
 

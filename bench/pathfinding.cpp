@@ -2,7 +2,7 @@
 // literal one, over the same start and end cells. Before timing, every query is run through both
 // and the program stops if any stack differs.
 #include "idle/GridPathFinding.h"
-#include "tests/support/LiteralAstar.h"
+#include "testkit/LiteralAstar.h"
 
 #include <benchmark/benchmark.h>
 

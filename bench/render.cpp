@@ -23,7 +23,7 @@
 #include "records/CurrentGame.h"
 #include "game/PlayerActions.h"
 #include "game/Tower.h"
-#include "tests/support/GameSession.h"
+#include "testkit/GameSession.h"
 
 namespace {
 

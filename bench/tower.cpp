@@ -24,7 +24,7 @@
 #include "idle/Actor.h"
 #include "idle/PlayField.h"
 #include "idle/ProductContainer.h"
-#include "tests/support/GameSession.h"
+#include "testkit/GameSession.h"
 
 namespace {
 

@@ -19,6 +19,11 @@ set(TOWER_USES_sim content)
 set(TOWER_USES_desktop content)
 set(TOWER_USES_app sim desktop)
 
+# The test suite of a layer (tests/<layer>) may use that layer and what is below it. The suites
+# of these layers run the whole game through the test kit's game session, which starts the scene
+# sim/ assembles: they may use sim/ as well (only sim/ itself, not what sim/ builds on).
+set(TOWER_TESTS_ON_THE_GAME game screens tutorial merge tools content desktop)
+
 # tower_layer_below(OUT NAME): every library NAME may use, directly or through others.
 function(tower_layer_below out name)
   set(result "")

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "Cli.h"
+#include "testkit/Cli.h"
 
 using testsupport::RunTower;
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "Cli.h"
+#include "testkit/Cli.h"
 
 using testsupport::RunTower;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "testkit/Cli.h"
 
 using testsupport::RunTower;
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Cli.h"
+#include "testkit/Cli.h"
 
 using testsupport::RunTower;
 using nlohmann::json;

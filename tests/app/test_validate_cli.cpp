@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "Cli.h"
+#include "testkit/Cli.h"
 #include "engine/Resources.h"
 
 namespace fs = std::filesystem;

@@ -13,7 +13,7 @@
 #include "game/Elevator.h"
 #include "game/Floor.h"
 #include "game/Tower.h"
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "economy/ProgressionData.h"
 #include "economy/ShopUpgrade.h"
 #include "engine/Resources.h"
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 namespace {
 

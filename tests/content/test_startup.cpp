@@ -2,7 +2,7 @@
 // through its button by the headless player, the game scene brought in behind the logo.
 #include <gtest/gtest.h>
 
-#include "AssetsCopy.h"
+#include "testkit/AssetsCopy.h"
 #include "sim/Simulation.h"
 #include "engine/Preferences.h"
 #include "engine/Resources.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "desktop/InputMapper.h"
 #include "engine/Preferences.h"
 #include "engine/Transform.h"

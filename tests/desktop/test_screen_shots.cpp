@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "RenderFixture.h"
 #include "engine/Preferences.h"
 #include "engine/Screen.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "RenderFixture.h"
 #include "content/ContentLooks.h"
 #include "economy/FloorConfig.h"

@@ -1,4 +1,4 @@
-#include "AssetsCopy.h"
+#include "testkit/AssetsCopy.h"
 #include "economy/EffectsSystem.h"
 #include "economy/FloorDictionary.h"
 #include "economy/GameProgressionConfig.h"

@@ -1,4 +1,4 @@
-#include "AssetsCopy.h"
+#include "testkit/AssetsCopy.h"
 #include "economy/ProgressionData.h"
 #include "engine/Resources.h"
 #include "economy/ProductRepo.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "economy/EffectsSystem.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"

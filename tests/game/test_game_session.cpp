@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "economy/FloorConfig.h"
 #include "economy/GameProgressionConfig.h"
 #include "economy/ShopUpgrade.h"

@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "records/CurrentGame.h"

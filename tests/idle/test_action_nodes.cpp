@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 using testsupport::kFrame;
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 using testsupport::FloorScene;
 using testsupport::FloorSceneOptions;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 using testsupport::FloorScene;
 using testsupport::FloorSceneOptions;

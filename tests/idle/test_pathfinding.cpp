@@ -1,5 +1,5 @@
 #include "idle/GridPathFinding.h"
-#include "tests/support/LiteralAstar.h"
+#include "testkit/LiteralAstar.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/Resources.h"
 #include "engine/platform/PublisherAnalytics.h"
 #include "idle/ScreenHooks.h"
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 using testsupport::FloorScene;
 using testsupport::FloorSceneOptions;

@@ -15,7 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "idle/ProductItem.h"
 #include "engine/platform/PublisherAnalytics.h"
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 using testsupport::FloorScene;
 using testsupport::FloorSceneOptions;

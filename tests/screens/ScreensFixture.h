@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
 #include "engine/camera/Camera.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "engine/Clock.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

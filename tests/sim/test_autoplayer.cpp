@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "content/ContentTemplates.h"
 #include "idle/items/StackingConfig.h"
 #include "economy/ShopUpgrade.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GameSession.h"
+#include "testkit/GameSession.h"
 #include "sim/Simulation.h"
 #include "engine/Json.h"
 #include "engine/Log.h"

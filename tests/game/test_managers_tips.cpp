@@ -15,7 +15,7 @@
 
 #include "engine/TweenLegacyNames.h"
 #include "game/PlayerActions.h"
-#include "tests/support/FloorScene.h"
+#include "testkit/FloorScene.h"
 
 using testsupport::FloorScene;
 using testsupport::FloorSceneOptions;
