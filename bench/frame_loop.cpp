@@ -4,7 +4,8 @@
 // allocations per steady frame (allocs_per_frame, counted by the global operator new below).
 #include "engine/Engine.h"
 #include "engine/Transform.h"
-#include "engine/TweenLegacyNames.h"
+#include "engine/TransformTweens.h"
+#include "engine/ui/UITweens.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +81,7 @@ public:
             Transform* t = GameObject::Create("tweened")->transform();
             // Long enough never to end while measured; half transform tweens, half custom ones.
             if (i % 2 == 0) {
-                DOLocalMove(t, glm::vec3(float(i), 1.0f, 2.0f), 1e7).SetEase(Ease::InOutSine);
+                TweenLocalPosition(t, glm::vec3(float(i), 1.0f, 2.0f), 1e7).SetEase(Ease::InOutSine);
             } else {
                 To([t] { return t->localScale().x; }, [t](float v) { t->SetLocalScale(glm::vec3(v)); }, 3.0f, 1e7)
                     .SetLink(t->gameObject());

@@ -12,7 +12,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
-#include "engine/TweenLegacyNames.h"
+#include "engine/TransformTweens.h"
+#include "engine/ui/UITweens.h"
 
 using namespace engine;
 
@@ -180,7 +181,7 @@ TEST_F(TweenTest, TweenStartedInUpdateMovesThatFrameOneStartedByATweenCallbackTh
 }
 
 Routine MoveAndWait(Transform* t, bool* arrivedInTime) {
-    DOMove(t, glm::vec3(4, 0, 0), 0.5);
+    TweenPosition(t, glm::vec3(4, 0, 0), 0.5);
     co_await WaitForSeconds(0.5);
     *arrivedInTime = t->position() == glm::vec3(4, 0, 0);
 }
@@ -247,13 +248,13 @@ TEST_F(TweenTest, DelayedCallsRunOnceInScaledOrRealTime) {
 TEST_F(TweenTest, KillByTargetWithOrWithoutCompleting) {
     Transform* a = NewTransform("a");
     Transform* b = NewTransform("b");
-    DOLocalMove(a, glm::vec3(8, 0, 0), 1.0)
+    TweenLocalPosition(a, glm::vec3(8, 0, 0), 1.0)
         .SetEase(Ease::Linear)
         .OnUpdate([&] { events.push_back("a:update"); })
         .OnComplete([&] { events.push_back("a:complete"); })
         .OnKill([&] { events.push_back("a:kill"); });
-    DOScale(a, 3.0f, 1.0).OnKill([&] { events.push_back("a2:kill"); });
-    DOLocalMove(b, glm::vec3(0, 8, 0), 1.0)
+    TweenScale(a, 3.0f, 1.0).OnKill([&] { events.push_back("a2:kill"); });
+    TweenLocalPosition(b, glm::vec3(0, 8, 0), 1.0)
         .SetEase(Ease::Linear)
         .OnComplete([&] { events.push_back("b:complete"); })
         .OnKill([&] { events.push_back("b:kill"); });
@@ -262,20 +263,20 @@ TEST_F(TweenTest, KillByTargetWithOrWithoutCompleting) {
     EXPECT_TRUE(IsTweening(a));
 
     // Without completing: the value stays where it is, only OnKill runs.
-    EXPECT_EQ(DOKill(a), 2);
+    EXPECT_EQ(KillTweens(a), 2);
     EXPECT_EQ(a->localPosition(), glm::vec3(2, 0, 0));
     EXPECT_EQ(events, (std::vector<std::string>{"a:kill", "a2:kill"}));
     EXPECT_FALSE(IsTweening(a));
     EXPECT_TRUE(IsTweening(b));
-    EXPECT_EQ(DOKill(a), 0);
+    EXPECT_EQ(KillTweens(a), 0);
 
     // Completing: end value, then OnUpdate, OnComplete, OnKill.
     events.clear();
-    DOLocalMove(a, glm::vec3(0, 0, 5), 1.0)
+    TweenLocalPosition(a, glm::vec3(0, 0, 5), 1.0)
         .OnUpdate([&] { events.push_back("c:update"); })
         .OnComplete([&] { events.push_back("c:complete"); })
         .OnKill([&] { events.push_back("c:kill"); });
-    EXPECT_EQ(DOKill(a, true), 1);
+    EXPECT_EQ(KillTweens(a, true), 1);
     EXPECT_EQ(a->localPosition(), glm::vec3(0, 0, 5));
     EXPECT_EQ(events, (std::vector<std::string>{"c:update", "c:complete", "c:kill"}));
     EXPECT_EQ(b->localPosition(), glm::vec3(0, 2, 0));
@@ -289,7 +290,7 @@ TEST_F(TweenTest, KillByTargetWithOrWithoutCompleting) {
 TEST_F(TweenTest, KillByTargetFollowsCreationOrderAcrossChangedTargets) {
     int x = 0, y = 0;
     auto value = [this](const char* name) {
-        return DOValue(0, 1, 1.0, [](float) {}).OnKill([this, name] { events.push_back(name); });
+        return TweenValue(0, 1, 1.0, [](float) {}).OnKill([this, name] { events.push_back(name); });
     };
     Tween first = value("first").SetTarget(&y);
     value("second").SetTarget(&x);
@@ -297,11 +298,11 @@ TEST_F(TweenTest, KillByTargetFollowsCreationOrderAcrossChangedTargets) {
     first.SetTarget(&x);          // the oldest, filed under x only now
     value("fourth").SetTarget(&y);
     value("fifth").SetTarget(&x).SetTarget(&y);
-    EXPECT_EQ(DOKill(&x), 3);
+    EXPECT_EQ(KillTweens(&x), 3);
     EXPECT_EQ(events, (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_FALSE(IsTweening(&x));
     events.clear();
-    EXPECT_EQ(DOKill(&y), 2);
+    EXPECT_EQ(KillTweens(&y), 2);
     EXPECT_EQ(events, (std::vector<std::string>{"fourth", "fifth"}));
 }
 
@@ -310,19 +311,19 @@ TEST_F(TweenTest, KillByTargetFollowsCreationOrderAcrossChangedTargets) {
 TEST_F(TweenTest, KillByTargetEndsOnlyTheTweensItFound) {
     int x = 0, other = 0;
     Tween last;
-    DOValue(0, 1, 1.0, [](float) {}).SetTarget(&other);
-    DOValue(0, 1, 1.0, [](float) {}).SetTarget(&x).OnComplete([&] {
+    TweenValue(0, 1, 1.0, [](float) {}).SetTarget(&other);
+    TweenValue(0, 1, 1.0, [](float) {}).SetTarget(&x).OnComplete([&] {
         events.push_back("first");
         last.Kill();
-        DOValue(0, 1, 1.0, [](float) {}).SetTarget(&x).OnKill([this] { events.push_back("made while killing"); });
+        TweenValue(0, 1, 1.0, [](float) {}).SetTarget(&x).OnKill([this] { events.push_back("made while killing"); });
     });
-    DOValue(0, 1, 1.0, [](float) {}).SetTarget(&other);
-    last = DOValue(0, 1, 1.0, [](float) {}).SetTarget(&x).OnKill([this] { events.push_back("last"); });
-    EXPECT_EQ(DOKill(&x, true), 1);
+    TweenValue(0, 1, 1.0, [](float) {}).SetTarget(&other);
+    last = TweenValue(0, 1, 1.0, [](float) {}).SetTarget(&x).OnKill([this] { events.push_back("last"); });
+    EXPECT_EQ(KillTweens(&x, true), 1);
     EXPECT_EQ(events, (std::vector<std::string>{"first", "last"}));
     EXPECT_TRUE(IsTweening(&x));
     EXPECT_TRUE(IsTweening(&other));
-    EXPECT_EQ(DOKill(&x), 1);
+    EXPECT_EQ(KillTweens(&x), 1);
     EXPECT_EQ(events.back(), "made while killing");
 }
 
@@ -344,11 +345,11 @@ TEST_F(TweenTest, KillsAndLooksByTargetFollowTheLiveTweensOfManyTargets) {
         switch (rng() % 6) {
             case 0:
             case 1:
-                tweens.push_back({DOValue(0, 1, 0.02 * static_cast<double>(1 + rng() % 20), [](float) {}).SetTarget(target), target});
+                tweens.push_back({TweenValue(0, 1, 0.02 * static_cast<double>(1 + rng() % 20), [](float) {}).SetTarget(target), target});
                 break;
             case 2: {
                 const auto expected = liveOf(target);
-                EXPECT_EQ(DOKill(target, rng() % 2 == 0), expected) << "round " << round;
+                EXPECT_EQ(KillTweens(target, rng() % 2 == 0), expected) << "round " << round;
                 break;
             }
             case 3:
@@ -445,7 +446,7 @@ TEST_F(TweenTest, OldHandlesDoNothingToTheTweenThatReusesTheirSlot) {
     Frames(1);
     EXPECT_FLOAT_EQ(other, 0.125f);
     EXPECT_FALSE(Tween().IsActive());
-    EXPECT_FALSE(DOMove(nullptr, glm::vec3(1), 1.0).IsActive());
+    EXPECT_FALSE(TweenPosition(nullptr, glm::vec3(1), 1.0).IsActive());
 }
 
 TEST_F(TweenTest, AThrowingCallbackEndsOnlyItsTweenAndIsLogged) {
@@ -472,7 +473,7 @@ TEST_F(TweenTest, TweensOfADestroyedObjectAreDroppedWithoutTouchingIt) {
     GameObject* go = GameObject::Create("mover");
     Transform* t = go->transform();
     auto* gauge = go->AddComponent<Gauge>();
-    DOMove(t, glm::vec3(1, 2, 3), 1.0)
+    TweenPosition(t, glm::vec3(1, 2, 3), 1.0)
         .OnUpdate([&] { events.push_back("move:update"); })
         .OnComplete([&] { events.push_back("move:complete"); })
         .OnKill([&] { events.push_back("move:kill"); });
@@ -496,7 +497,7 @@ TEST_F(TweenTest, TweensOfADestroyedObjectAreDroppedWithoutTouchingIt) {
 TEST_F(TweenTest, KillingATweenOfADestroyedObjectNeverWritesToIt) {
     GameObject* go = GameObject::Create("mover");
     bool completed = false, killed = false;
-    Tween t = DOScale(go->transform(), 2.0f, 1.0).OnComplete([&] { completed = true; }).OnKill([&] { killed = true; });
+    Tween t = TweenScale(go->transform(), 2.0f, 1.0).OnComplete([&] { completed = true; }).OnKill([&] { killed = true; });
     DestroyImmediate(go);
     t.Complete();
     EXPECT_FALSE(completed);
@@ -538,15 +539,15 @@ TEST_F(TweenTest, SingleAxisTweensLeaveTheOtherAxesToTheirOwnTweens) {
     parent->transform()->SetPosition(glm::vec3(10, 0, 0));
     Transform* t = GameObject::Create("child", parent->transform())->transform();
     t->SetLocalPosition(glm::vec3(0, 0, 7));
-    DOMoveX(t, 14.0f, 0.5).SetEase(Ease::Linear);   // world x: 10 -> 14
-    DOLocalMoveY(t, 4.0f, 0.25).SetEase(Ease::Linear);
+    TweenPositionX(t, 14.0f, 0.5).SetEase(Ease::Linear);   // world x: 10 -> 14
+    TweenLocalPositionY(t, 4.0f, 0.25).SetEase(Ease::Linear);
     Frames(1);
     ExpectNear(t->position(), glm::vec3(11, 2, 7));
     Frames(3);
     ExpectNear(t->position(), glm::vec3(14, 4, 7));
     ExpectNear(t->localPosition(), glm::vec3(4, 4, 7));
 
-    DOScaleZ(t, 3.0f, 0.25).SetEase(Ease::Linear);
+    TweenScaleZ(t, 3.0f, 0.25).SetEase(Ease::Linear);
     Frames(1);
     EXPECT_EQ(t->localScale(), glm::vec3(1, 1, 2));
 }
@@ -554,7 +555,7 @@ TEST_F(TweenTest, SingleAxisTweensLeaveTheOtherAxesToTheirOwnTweens) {
 TEST_F(TweenTest, RotationsTurnAlongTheShorterArc) {
     Transform* t = NewTransform();
     // 270 degrees about Y is the same as -90: the way there goes through -45.
-    DORotate(t, glm::vec3(0, 270, 0), 0.25).SetEase(Ease::Linear);
+    TweenRotationEuler(t, glm::vec3(0, 270, 0), 0.25).SetEase(Ease::Linear);
     Frames(1);
     const glm::vec3 mid = t->rotation() * glm::vec3(0, 0, 1);
     const float c = std::sqrt(0.5f);
@@ -576,13 +577,13 @@ TEST_F(TweenTest, RotationsTurnAlongTheShorterArc) {
 TEST_F(TweenTest, LookAtTurnsTowardsThePointAndCanKeepUpright) {
     Transform* t = NewTransform();
     t->SetPosition(glm::vec3(1, 0, 1));
-    DOLookAt(t, glm::vec3(1, 5, 6), 0.25);
+    TweenLookAt(t, glm::vec3(1, 5, 6), 0.25);
     Frames(2);
     const glm::vec3 f = t->forward();
     EXPECT_NEAR(f.y, std::sqrt(0.5f), 1e-5);
     EXPECT_NEAR(f.z, std::sqrt(0.5f), 1e-5);
 
-    DOLookAt(t, glm::vec3(-4, 9, 1), 0.25, true);
+    TweenLookAt(t, glm::vec3(-4, 9, 1), 0.25, true);
     Frames(2);
     EXPECT_NEAR(t->forward().x, -1, 1e-5);
     EXPECT_NEAR(t->up().y, 1, 1e-5);
@@ -590,7 +591,7 @@ TEST_F(TweenTest, LookAtTurnsTowardsThePointAndCanKeepUpright) {
 
 TEST_F(TweenTest, ValuesAndVectorsAreHandedToTheirSetters) {
     std::vector<float> seen;
-    DOValue(2.0f, 4.0f, 0.25, [&](float v) { seen.push_back(v); }).SetEase(Ease::Linear);
+    TweenValue(2.0f, 4.0f, 0.25, [&](float v) { seen.push_back(v); }).SetEase(Ease::Linear);
     glm::vec4 colour(1, 1, 1, 0);
     To([&] { return colour; }, [&](glm::vec4 v) { colour = v; }, glm::vec4(0, 0, 1, 1), 0.25).SetEase(Ease::Linear);
     double precise = 1e9;

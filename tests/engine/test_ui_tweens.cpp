@@ -3,7 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
-#include "engine/TweenLegacyNames.h"
+#include "engine/TransformTweens.h"
+#include "engine/ui/UITweens.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -34,19 +35,19 @@ protected:
 
 TEST_F(UITweenTest, RectangleTweensMoveTheElementAndDieWithItsTransformsTweens) {
     panel->SetAnchoredPosition({0, -2000});
-    DOAnchorPosY(panel, 0, 0.5).SetEase(Ease::Linear);
-    DOScale(panel->transform(), 1.2f, 1.0);
+    TweenAnchorPosY(panel, 0, 0.5).SetEase(Ease::Linear);
+    TweenScale(panel->transform(), 1.2f, 1.0);
     Run(0.25);
     EXPECT_NEAR(-1000, panel->anchoredPosition().y, 1.0);
     EXPECT_FLOAT_EQ(0, panel->anchoredPosition().x);
     // Stopping the element's motion stops its rectangle tweens with its scale tweens.
-    EXPECT_EQ(2, DOKill(panel->transform()));
+    EXPECT_EQ(2, KillTweens(panel->transform()));
     const glm::vec2 stopped = panel->anchoredPosition();
     Run(0.5);
     EXPECT_EQ(stopped, panel->anchoredPosition());
 
-    DOAnchorPos(panel, {30, 40}, 0.2);
-    DOSizeDelta(panel, {10, 20}, 0.2);
+    TweenAnchorPos(panel, {30, 40}, 0.2);
+    TweenSizeDelta(panel, {10, 20}, 0.2);
     Run(0.25);
     EXPECT_EQ(glm::vec2(30, 40), panel->anchoredPosition());
     EXPECT_EQ(glm::vec2(10, 20), panel->sizeDelta());
@@ -54,20 +55,20 @@ TEST_F(UITweenTest, RectangleTweensMoveTheElementAndDieWithItsTransformsTweens) 
 
 TEST_F(UITweenTest, FadesAndFillsReachTheirEndAndStopWithTheirObject) {
     auto* group = canvas->gameObject()->AddComponent<CanvasGroup>();
-    DOFade(group, 0, 0.4);
-    DOFillAmount(image, 0.25f, 0.4);
-    DOColor(image, Colors::Red, 0.4);
+    TweenAlpha(group, 0, 0.4);
+    TweenFillAmount(image, 0.25f, 0.4);
+    TweenColor(image, Colors::Red, 0.4);
     Run(0.5);
     EXPECT_FLOAT_EQ(0, group->alpha());
     EXPECT_FLOAT_EQ(0.25f, image->fillAmount());
     EXPECT_EQ(Colors::Red, image->color());
 
-    Tween fade = DOFade(image, 0, 1.0);
+    Tween fade = TweenAlpha(image, 0, 1.0);
     Run(0.1);
     DestroyImmediate(image->gameObject());
     Run(0.1);
     EXPECT_FALSE(fade.IsActive());
-    EXPECT_FALSE(DOFade(static_cast<Graphic*>(nullptr), 1, 1).IsActive());
+    EXPECT_FALSE(TweenAlpha(static_cast<Graphic*>(nullptr), 1, 1).IsActive());
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/TweenLegacyNames.h"
+#include "engine/TransformTweens.h"
+#include "engine/ui/UITweens.h"
 #include "game/PlayerActions.h"
 #include "testkit/FloorScene.h"
 
@@ -61,7 +62,7 @@ idle::ManagerActor& ManagerOf() {
 // Ends the manager's rounds so that a test can place it; its per-frame pick-up goes on.
 void Hold(idle::ManagerActor& manager, const glm::vec3& at) {
     manager.StopAllCoroutines();
-    engine::DOKill(manager.transform());
+    engine::KillTweens(manager.transform());
     manager.transform()->SetPosition(at);
 }
 

@@ -10,7 +10,8 @@
 #include "engine/Preferences.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
-#include "engine/TweenLegacyNames.h"
+#include "engine/TransformTweens.h"
+#include "engine/ui/UITweens.h"
 #include "engine/platform/AdMediation.h"
 #include "engine/render/AudioSource.h"
 #include "engine/ui/Canvas.h"
@@ -92,7 +93,7 @@ TEST_F(WidgetTest, APopupHidesOnceAndAShowSnapsItBackWithoutStoppingOtherTweens)
     EXPECT_FALSE(panel->gameObject()->activeSelf()) << "hidden after its first frame";
 
     GameObject* walker = GameObject::Create("Walker");
-    engine::DOMove(walker->transform(), {10, 0, 0}, 5);
+    engine::TweenPosition(walker->transform(), {10, 0, 0}, 5);
 
     motion->ShowPopup();
     EXPECT_FLOAT_EQ(0.8f, panel->transform()->localScale().x);
