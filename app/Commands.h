@@ -28,7 +28,7 @@ struct SimulationRequest {
     std::uint32_t seed = 1;
     std::string profile;  // empty: a temporary profile
     bool autoplay = false;
-    bool progress = false;  // a progress line on stderr (when it is a terminal) for a long run
+    bool progress = false;       // a progress line on stderr (when it is a terminal) for a long run
     std::optional<double> away;  // --away: seconds since the profile's last save
     // Handed to the run: see content::SimulationOptions::onFrame.
     std::function<void(engine::Engine&, std::uint64_t, std::uint64_t)> onFrame;

@@ -62,8 +62,7 @@ std::string DefaultProfile() {
     return (base / "tower" / "profile.db").string();
 }
 
-int Screenshot(const std::string& file, double seconds, bool autoplay, const std::string& profile, glm::ivec2 size,
-               std::uint32_t seed) {
+int Screenshot(const std::string& file, double seconds, bool autoplay, const std::string& profile, glm::ivec2 size, std::uint32_t seed) {
     std::unique_ptr<desktop::ScreenshotRecorder> recorder;
     try {
         recorder = std::make_unique<desktop::ScreenshotRecorder>(size);
@@ -84,8 +83,8 @@ Action AddPlayCommand(CLI::App& parent) {
     auto args = std::make_shared<PlayArgs>();
     auto* play = parent.add_subcommand("play", "open the game window (or write a screenshot of a headless run)");
     play->add_option("--screenshot", args->screenshot, "run headless and write the last frame to this PNG");
-    auto* seconds = play->add_option("--seconds", args->seconds, "simulated seconds of a screenshot run (default 10)")
-                        ->check(CLI::PositiveNumber);
+    auto* seconds =
+        play->add_option("--seconds", args->seconds, "simulated seconds of a screenshot run (default 10)")->check(CLI::PositiveNumber);
     play->add_flag("--autoplay", args->autoplay, "let a player buy, level, hire and tap");
     play->add_option("--profile", args->profile, "preferences store to play from (created when missing)");
     play->add_option("--size", args->size, "window or picture size WxH (default 540x960)");
@@ -99,8 +98,7 @@ Action AddPlayCommand(CLI::App& parent) {
             std::fprintf(stderr, "tower play: --size: expected WxH such as 540x960, got \"%s\"\n", args->size.c_str());
             return 2;
         }
-        if (!args->screenshot.empty())
-            return Screenshot(args->screenshot, args->seconds, args->autoplay, args->profile, size, args->seed);
+        if (!args->screenshot.empty()) return Screenshot(args->screenshot, args->seconds, args->autoplay, args->profile, size, args->seed);
         if (!desktop::DisplayAvailable()) {
             // A newcomer on a server still sees the game: an autoplayed minute, drawn offscreen.
             std::fprintf(stderr, "tower play: no display found; playing one autoplayed minute offscreen\n");

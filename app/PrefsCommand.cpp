@@ -72,7 +72,11 @@ int RunPrefs(const PrefsOptions& o) {
             if (!SplitAssignment(o.setInt, key, value)) return Fail("--set-int expects KEY=N");
             std::size_t used = 0;
             long long n = 0;
-            try { n = std::stoll(value, &used); } catch (const std::exception&) { used = 0; }
+            try {
+                n = std::stoll(value, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
             if (used != value.size() || value.empty() || n < INT32_MIN || n > INT32_MAX)
                 return Fail("--set-int " + key + ": \"" + value + "\" is not a 32-bit integer");
             store->SetInt(key, static_cast<int>(n));

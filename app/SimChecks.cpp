@@ -28,8 +28,7 @@ std::string SecondsFlagProblem(const std::string& text) {
         seconds = std::stod(text, &used);
         if (used != text.size()) return "--seconds must be a number of seconds, found \"" + text + "\"";
     } catch (const std::out_of_range&) {
-        return "--seconds must be above 0 and at most 10 years (" + engine::FormatDouble(kMaxSimSeconds) +
-               " seconds), found " + text;
+        return "--seconds must be above 0 and at most 10 years (" + engine::FormatDouble(kMaxSimSeconds) + " seconds), found " + text;
     } catch (const std::exception&) {
         return "--seconds must be a number of seconds, found \"" + text + "\"";
     }

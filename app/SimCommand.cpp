@@ -207,17 +207,19 @@ Action AddSimCommand(CLI::App& parent) {
     runs->excludes("--profile");
     sim->add_option("--plot", args->plot, "draw the timeline into this SVG file");
     sim->add_option("--away", args->away, "start as if away this many seconds since the profile's last save")
-        ->check(CLI::Number)->excludes(runs)->excludes(merge);
+        ->check(CLI::Number)
+        ->excludes(runs)
+        ->excludes(merge);
     return [sim, args]() -> int {
         if (!sim->parsed()) return -1;
         std::string text;
         nlohmann::ordered_json ensemble;
         if (!args->merge.empty() || args->runs > 0) {
-            const int rc = !args->merge.empty()
-                               ? MergeReports(args->merge, ensemble)
-                               : RunEnsemble({args->seconds, args->seed, args->autoplay, args->runs,
-                                              args->jobs ? args->jobs : AvailableCores()},
-                                             ensemble);
+            const int rc =
+                !args->merge.empty()
+                    ? MergeReports(args->merge, ensemble)
+                    : RunEnsemble({args->seconds, args->seed, args->autoplay, args->runs, args->jobs ? args->jobs : AvailableCores()},
+                                  ensemble);
             if (rc != 0) return rc;
             text = ensemble.dump(2);
         } else {
@@ -226,8 +228,7 @@ Action AddSimCommand(CLI::App& parent) {
             if (rc != 0) return rc;
         }
         std::cout << text << '\n';
-        if (!args->report.empty() && !WriteFile(args->report, text + '\n'))
-            return Fail("could not write the report to " + args->report);
+        if (!args->report.empty() && !WriteFile(args->report, text + '\n')) return Fail("could not write the report to " + args->report);
         if (!args->plot.empty()) {
             try {
                 const auto report = ensemble.is_null() ? nlohmann::ordered_json::parse(text) : ensemble;

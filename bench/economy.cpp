@@ -60,11 +60,11 @@ struct FieldHolder : IStatsHolder {
     FixedStat tipRewardMult{3};
     const StatTable& StatMembers() const override {
         static const StatTable table("PlayField", {
-            StatMember("employeeCount", &FieldHolder::employeeCount, "employee_count"),
-            StatMember("customerInterval", &FieldHolder::customerInterval, "customer_interval"),
-            StatMember("tipProbability", &FieldHolder::tipProbability, "tip_prob"),
-            StatMember("tipRewardMult", &FieldHolder::tipRewardMult, "tip_rewarded_mult"),
-        });
+                                                      StatMember("employeeCount", &FieldHolder::employeeCount, "employee_count"),
+                                                      StatMember("customerInterval", &FieldHolder::customerInterval, "customer_interval"),
+                                                      StatMember("tipProbability", &FieldHolder::tipProbability, "tip_prob"),
+                                                      StatMember("tipRewardMult", &FieldHolder::tipRewardMult, "tip_rewarded_mult"),
+                                                  });
         return table;
     }
 };
@@ -78,10 +78,10 @@ struct ProductHolder : IStatsHolder {
     bool Compatible(const Effect& e) const override { return e.condition.empty() || e.condition == productId; }
     const StatTable& StatMembers() const override {
         static const StatTable table("ProductContainer", {
-            StatMember("productionTime", &ProductHolder::productionTime, "prod_time"),
-            StatMember("upgradeCost", &ProductHolder::upgradeCost, "upgrade_cost"),
-            StatMember("productPrice", &ProductHolder::productPrice, "prod_price"),
-        });
+                                                             StatMember("productionTime", &ProductHolder::productionTime, "prod_time"),
+                                                             StatMember("upgradeCost", &ProductHolder::upgradeCost, "upgrade_cost"),
+                                                             StatMember("productPrice", &ProductHolder::productPrice, "prod_price"),
+                                                         });
         return table;
     }
 };
@@ -97,8 +97,7 @@ struct ActorHolder : IStatsHolder {
 struct EmployeeHolder : ActorHolder {
     FixedStat greetTime{0.5};
     const StatTable& StatMembers() const override {
-        static const StatTable table("EmployeeActor", {StatMember("greetTime", &EmployeeHolder::greetTime)},
-                                     &ActorHolder::StatMembers());
+        static const StatTable table("EmployeeActor", {StatMember("greetTime", &EmployeeHolder::greetTime)}, &ActorHolder::StatMembers());
         return table;
     }
 };
@@ -193,8 +192,8 @@ void BM_ValueRegisteredFloor(benchmark::State& state) {
     EffectsSystem::SetLevel(floor->lineB, 12);
 
     std::vector<const StatBase*> stats;
-    for (const IStatsHolder* h : std::initializer_list<const IStatsHolder*>{&floor->field, &floor->lineA, &floor->lineB,
-                                                                           &floor->employees[0]}) {
+    for (const IStatsHolder* h :
+         std::initializer_list<const IStatsHolder*>{&floor->field, &floor->lineA, &floor->lineB, &floor->employees[0]}) {
         for (const auto& [id, stat] : EffectsSystem::GetContext(h)->GetStats()) stats.push_back(stat);
     }
     for (const StatBase* s : stats) benchmark::DoNotOptimize(s->Value());
@@ -205,8 +204,7 @@ void BM_ValueRegisteredFloor(benchmark::State& state) {
     }
     const double reads = static_cast<double>(state.iterations()) * static_cast<double>(stats.size());
     state.counters["allocs_per_read"] = static_cast<double>(g_allocations - before) / reads;
-    state.counters["ns_per_read"] =
-        benchmark::Counter(reads, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_read"] = benchmark::Counter(reads, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     floor.reset();
     EffectsSystem::Reset();
 }
@@ -254,8 +252,7 @@ void BM_SetLevelProductLine(benchmark::State& state) {
         benchmark::DoNotOptimize(floor->lineA.productPrice.Value());
         benchmark::DoNotOptimize(floor->lineA.upgradeCost.Value());
     }
-    state.counters["allocs_per_level_change"] =
-        static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_level_change"] = static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
     floor.reset();
     EffectsSystem::Reset();
 }
@@ -272,8 +269,7 @@ void BM_GetValueForLevel(benchmark::State& state) {
         level = level >= 200 ? 26 : level + 1;
         benchmark::DoNotOptimize(stat.GetValueForLevel(level));
     }
-    state.counters["allocs_per_price"] =
-        static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_price"] = static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GetValueForLevel)->Name("economy/GetValueForLevel");
 
@@ -300,9 +296,9 @@ void BM_RegisterFloors(benchmark::State& state) {
         state.PauseTiming();
         allocations += g_allocations - before;
         const Floor& last = *floors.back();
-        if (EffectsSystem::RegisteredCount() != 1 + kFloors * kHoldersPerFloor ||
-            last.lineA.productPrice.modifiers.size() != 2 || last.lineB.productionTime.modifiers.size() != 2 ||
-            last.employees[4].actorSpeed.modifiers.size() != 2 || last.field.tipRewardMult.Value() != 4.5) {
+        if (EffectsSystem::RegisteredCount() != 1 + kFloors * kHoldersPerFloor || last.lineA.productPrice.modifiers.size() != 2 ||
+            last.lineB.productionTime.modifiers.size() != 2 || last.employees[4].actorSpeed.modifiers.size() != 2 ||
+            last.field.tipRewardMult.Value() != 4.5) {
             state.SkipWithError("the floors did not receive the effects");
         }
         floors.clear();
@@ -311,8 +307,7 @@ void BM_RegisterFloors(benchmark::State& state) {
         state.ResumeTiming();
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["ns_per_floor"] = benchmark::Counter(iterations * kFloors, benchmark::Counter::kIsRate |
-                                                                                  benchmark::Counter::kInvert);
+    state.counters["ns_per_floor"] = benchmark::Counter(iterations * kFloors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_floor"] = static_cast<double>(allocations) / (iterations * kFloors);
     state.counters["allocs_per_holder"] = static_cast<double>(allocations) / (iterations * kFloors * kHoldersPerFloor);
 }

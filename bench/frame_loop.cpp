@@ -83,8 +83,7 @@ public:
             if (i % 2 == 0) {
                 TweenLocalPosition(t, glm::vec3(float(i), 1.0f, 2.0f), 1e7).SetEase(Ease::InOutSine);
             } else {
-                To([t] { return t->localScale().x; }, [t](float v) { t->SetLocalScale(glm::vec3(v)); }, 3.0f, 1e7)
-                    .SetLink(t->gameObject());
+                To([t] { return t->localScale().x; }, [t](float v) { t->SetLocalScale(glm::vec3(v)); }, 3.0f, 1e7).SetLink(t->gameObject());
             }
         }
         for (int i = 0; i < 600; ++i) engine.Step(kFrame);  // ten seconds: queues at their working size
@@ -105,8 +104,7 @@ void Run(benchmark::State& state, const Load& load) {
     const std::uint64_t resumes = world.resumes - resumesBefore;
     if (load.mixedWaits) {
         state.counters["resumes_per_frame"] = benchmark::Counter(double(resumes) / frames);
-        state.counters["s_per_resume"] =
-            benchmark::Counter(double(resumes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["s_per_resume"] = benchmark::Counter(double(resumes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         return;
     }
     if (load.routines > 0 && resumes != state.iterations() * std::uint64_t(load.routines)) {

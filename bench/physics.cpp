@@ -69,8 +69,8 @@ void BM_OverlapSphere1000(benchmark::State& state) {
     std::array<Collider*, 5> buffer{};
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Physics::OverlapSphereNonAlloc(points[i++ % points.size()], 0.25f, buffer, mask,
-                                                                QueryTriggerInteraction::Collide));
+        benchmark::DoNotOptimize(
+            Physics::OverlapSphereNonAlloc(points[i++ % points.size()], 0.25f, buffer, mask, QueryTriggerInteraction::Collide));
     }
 }
 BENCHMARK(BM_OverlapSphere1000)->Name("physics/OverlapSphere1000");

@@ -73,17 +73,14 @@ void BM_TowerOfFloors(benchmark::State& state) {
     for (auto _ : state) tower->session.Step(kFramesPerIteration);
     const double frames = static_cast<double>(state.iterations()) * kFramesPerIteration;
     state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    state.counters["floor_frame"] =
-        benchmark::Counter(frames * tower->floors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["floor_frame"] = benchmark::Counter(frames * tower->floors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["floors"] = tower->floors;
     state.counters["managers"] = tower->managers;
     state.counters["levels_bought"] = tower->levels;
     // How busy a floor is: floors differ (later ones have more lines and desks), so the cost per
     // floor is read together with the actors and colliders per floor.
-    state.counters["actors_per_floor"] =
-        static_cast<double>(engine::FindObjectsOfType<idle::Actor>().size()) / tower->floors;
-    state.counters["colliders_per_floor"] =
-        static_cast<double>(engine::Physics::World().ColliderCount()) / tower->floors;
+    state.counters["actors_per_floor"] = static_cast<double>(engine::FindObjectsOfType<idle::Actor>().size()) / tower->floors;
+    state.counters["colliders_per_floor"] = static_cast<double>(engine::Physics::World().ColliderCount()) / tower->floors;
     tower.reset();
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }

@@ -10,13 +10,13 @@
 namespace content {
 
 enum class GoodsShape {
-    Box,       // a parcel, a book, a phone
-    Cup,       // a narrow upright block: drinks, cones
-    Flat,      // a wide low block: pizza boxes, bread, folded shirts
+    Box,   // a parcel, a book, a phone
+    Cup,   // a narrow upright block: drinks, cones
+    Flat,  // a wide low block: pizza boxes, bread, folded shirts
 };
 
 struct GoodsLook {
-    std::string name;   // template name, "Items/..."
+    std::string name;  // template name, "Items/..."
     GoodsShape shape = GoodsShape::Box;
     glm::vec3 size{0.3f};  // footprint and stacking height, in world units
     glm::vec4 color{1.0f};

@@ -9,10 +9,7 @@
 
 namespace content {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 void RegisterContentTemplates() {
     RegisterGoodsTemplates();

@@ -44,7 +44,6 @@ private:
     std::set<std::tuple<std::string, std::string, std::string>> seen_;
 };
 
-
 std::string FileOf(std::string_view resourceName) { return std::string(resourceName) + ".json"; }
 
 // The document of a required file, or none (with the problem noted) when it is missing or is
@@ -73,8 +72,7 @@ std::string KnownNames(TemplateKind kind) {
     return text;
 }
 
-void CheckTemplateName(TemplateKind kind, const std::string& name, const std::string& file, const std::string& path,
-                       Problems& problems) {
+void CheckTemplateName(TemplateKind kind, const std::string& name, const std::string& file, const std::string& path, Problems& problems) {
     if (!HasTemplate(kind, name))
         problems.Add(file, path, fmt::format("unknown {} \"{}\" (known: {})", KindName(kind), name, KnownNames(kind)));
 }
@@ -150,32 +148,43 @@ void CheckLayout(Problems& problems) {
                 const auto t = static_cast<std::int32_t>(n.actionType);
                 if (t >= 0 && t < kActionTypeCount) ++counts[t];
             }
-            const std::pair<ActionType, const char*> single[] = {
-                {ActionType::CustomerActorRequest, "1 (the customer's request slot)"},
-                {ActionType::EmployeeDeliver, "2 (deliver)"},
-                {ActionType::EmployeeGreet, "3 (greet)"},
-                {ActionType::EmployeeRequest, "4 (take the order)"}};
+            const std::pair<ActionType, const char*> single[] = {{ActionType::CustomerActorRequest, "1 (the customer's request slot)"},
+                                                                 {ActionType::EmployeeDeliver, "2 (deliver)"},
+                                                                 {ActionType::EmployeeGreet, "3 (greet)"},
+                                                                 {ActionType::EmployeeRequest, "4 (take the order)"}};
             for (const auto& [type, what] : single) {
                 const int count = counts[static_cast<int>(type)];
                 if (count == 0) problems.Add(file, base + "/actionNodes", fmt::format("a service desk needs a slot of kind {}", what));
-                if (count > 1) problems.Add(file, base + "/actionNodes", fmt::format("a service desk takes one slot of kind {}; the last of {} would replace the others", what, count));
+                if (count > 1)
+                    problems.Add(
+                        file, base + "/actionNodes",
+                        fmt::format("a service desk takes one slot of kind {}; the last of {} would replace the others", what, count));
             }
         } else if (prefab == kSupplyStationTemplate) {
             if (e.actionNodes.empty() || e.actionNodes.front().actionType != ActionType::EmployeeSupply)
-                problems.Add(file, base + "/actionNodes", "a supply station's first slot must be of kind 5 (employees collect goods there)");
+                problems.Add(file, base + "/actionNodes",
+                             "a supply station's first slot must be of kind 5 (employees collect goods there)");
             if (e.index < 0 || e.index > 1)
-                problems.Add(file, base + "/index", fmt::format("a supply station's index is the position of its product in the shop, 0 or 1, not {}", e.index));
+                problems.Add(file, base + "/index",
+                             fmt::format("a supply station's index is the position of its product in the shop, 0 or 1, not {}", e.index));
             if (e.index == 0) firstProductStation = true;
         } else if (prefab == kTipSpotTemplate || prefab == kManagerSpotTemplate) {
             if (prefab == kManagerSpotTemplate) ++managerSpots;
-            if (!e.isWalkable) problems.Add(file, base + "/isWalkable", fmt::format("the manager walks onto a {}: its cell must be walkable", prefab == kTipSpotTemplate ? "tip spot" : "manager spot"));
+            if (!e.isWalkable)
+                problems.Add(file, base + "/isWalkable",
+                             fmt::format("the manager walks onto a {}: its cell must be walkable",
+                                         prefab == kTipSpotTemplate ? "tip spot" : "manager spot"));
         }
     }
     if (!entryIndex) problems.Add(file, "/gridObjects", "no customer entry (an entry of gridObjectType 3)");
     if (employees == 0) problems.Add(file, "/gridObjects", "no employee start cell (an entry of gridObjectType 1)");
     if (desks == 0) problems.Add(file, "/gridObjects", fmt::format("no service desk (\"{}\")", kServiceDeskTemplate));
-    if (!firstProductStation) problems.Add(file, "/gridObjects", fmt::format("no supply station (\"{}\") of index 0 for the first product", kSupplyStationTemplate));
-    if (managerSpots == 0) problems.Add(file, "/gridObjects", fmt::format("no manager spot (\"{}\"): a hired manager starts its rounds there", kManagerSpotTemplate));
+    if (!firstProductStation)
+        problems.Add(file, "/gridObjects",
+                     fmt::format("no supply station (\"{}\") of index 0 for the first product", kSupplyStationTemplate));
+    if (managerSpots == 0)
+        problems.Add(file, "/gridObjects",
+                     fmt::format("no manager spot (\"{}\"): a hired manager starts its rounds there", kManagerSpotTemplate));
 
     // Every cell an actor is sent to, reached with the actors' own path finding.
     idle::Astar astar(grid);
@@ -283,7 +292,9 @@ void CheckProducts(Problems& problems) {
             const engine::Json json = engine::ParseJson(Resources::LoadText(name), file);
             const idle::ProductDefinitionPtr pd = idle::ProductRepo::FromJson(json, file, id);
             if (pd->ProductId() != id)
-                problems.Add(file, "/productId", fmt::format("\"{}\" differs from the file's name \"{}\": shops and layouts name a product by its file", pd->ProductId(), id));
+                problems.Add(file, "/productId",
+                             fmt::format("\"{}\" differs from the file's name \"{}\": shops and layouts name a product by its file",
+                                         pd->ProductId(), id));
             CheckTemplateName(TemplateKind::Goods, pd->productItemTemplateName, file, "/productItemTemplate", problems);
         } catch (const engine::JsonError& e) {
             problems.Add(e);
@@ -302,8 +313,7 @@ struct FoundModifier {
 };
 
 // Every modifier object anywhere in a document, in document order.
-void CollectModifiers(const engine::Json& value, const std::string& file, const std::string& path,
-                      std::vector<FoundModifier>& out) {
+void CollectModifiers(const engine::Json& value, const std::string& file, const std::string& path, std::vector<FoundModifier>& out) {
     if (value.is_object()) {
         const auto id = value.find("statId"), amount = value.find("amount"), type = value.find("type");
         if (id != value.end() && id->is_string() && amount != value.end() && amount->is_number() && type != value.end() &&
@@ -332,7 +342,8 @@ void CheckStackedEffects(Problems& problems) {
                 const auto durations = doc.find("defaultProductDurations");
                 if (durations != doc.end() && durations->is_array())
                     for (const auto& d : *durations)
-                        if (d.is_number() && (shortestProduction == 0 || d.get<double>() < shortestProduction)) shortestProduction = d.get<double>();
+                        if (d.is_number() && (shortestProduction == 0 || d.get<double>() < shortestProduction))
+                            shortestProduction = d.get<double>();
             }
         } catch (const std::exception&) {
             // Reported by the progression check.

@@ -71,11 +71,13 @@ void BuildFloor(GameObject& root) {
     // The unlock animation: a shutter over the open front rolls up (it scales down towards its
     // top), then the roof lifts away.
     GameObject* shutter = AddEmpty(t, "Shutter", {kFloorMiddle.x, kFloorHeight - 0.3f, -0.75f});
-    AddBox(shutter->transform(), "Slats", {0.0f, -(kFloorHeight - 0.3f) * 0.5f, 0.0f}, {kFloorSize.x, kFloorHeight - 0.3f, 0.08f}, Rgb(150, 155, 165));
+    AddBox(shutter->transform(), "Slats", {0.0f, -(kFloorHeight - 0.3f) * 0.5f, 0.0f}, {kFloorSize.x, kFloorHeight - 0.3f, 0.08f},
+           Rgb(150, 155, 165));
     shutter->SetActive(false);
     floor->_shutterTransform = shutter->transform();
     GameObject* roof = AddEmpty(t, "Roof", {0.0f, kFloorHeight, 0.0f});
-    AddBox(roof->transform(), "Roof", {kFloorMiddle.x, 0.15f, kFloorMiddle.z}, {kFloorSize.x + 0.4f, 0.3f, kFloorSize.z + 0.4f}, Rgb(200, 70, 60));
+    AddBox(roof->transform(), "Roof", {kFloorMiddle.x, 0.15f, kFloorMiddle.z}, {kFloorSize.x + 0.4f, 0.3f, kFloorSize.z + 0.4f},
+           Rgb(200, 70, 60));
     roof->SetActive(false);
     floor->_roofTransform = roof->transform();
     GameObject* effect = AddEmpty(t, "OpenEffect", {kFloorMiddle.x, kFloorHeight * 0.5f, -0.5f});

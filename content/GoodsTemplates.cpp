@@ -25,7 +25,8 @@ void BuildGoods(const GoodsLook& look, engine::GameObject& root) {
     switch (look.shape) {
         case GoodsShape::Cup:
             // A tapered cup: a round body and a lid of the accent colour.
-            AddBlock(t, "Body", engine::PrimitiveType::Cylinder, {0.0f, s.y * 0.4f, 0.0f}, {s.x * 0.9f, s.y * 0.8f, s.z * 0.9f}, look.color);
+            AddBlock(t, "Body", engine::PrimitiveType::Cylinder, {0.0f, s.y * 0.4f, 0.0f}, {s.x * 0.9f, s.y * 0.8f, s.z * 0.9f},
+                     look.color);
             AddBlock(t, "Lid", engine::PrimitiveType::Cylinder, {0.0f, s.y * 0.9f, 0.0f}, {s.x, s.y * 0.2f, s.z}, look.accent);
             break;
         case GoodsShape::Flat:

@@ -79,8 +79,8 @@ void BuildTip(GameObject& root) {
     collider->SetIsTrigger(true);
     tip->_collider = collider;
     for (int i = 0; i < 3; ++i)
-        AddBlock(root.transform(), "Coin", PrimitiveType::Cylinder, {0.02f * static_cast<float>(i), 0.03f + 0.05f * static_cast<float>(i), 0.0f},
-                 {0.22f, 0.04f, 0.22f}, Rgb(250, 200, 40));
+        AddBlock(root.transform(), "Coin", PrimitiveType::Cylinder,
+                 {0.02f * static_cast<float>(i), 0.03f + 0.05f * static_cast<float>(i), 0.0f}, {0.22f, 0.04f, 0.22f}, Rgb(250, 200, 40));
 }
 
 void BuildTipSpot(GameObject& root) {

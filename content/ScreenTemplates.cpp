@@ -62,8 +62,7 @@ RectTransform* Node(Transform* parent, std::string name, vec2 anchor, vec2 pivot
     return rt;
 }
 
-Image* Panel(Transform* parent, std::string name, vec2 anchor, vec2 pivot, vec2 size, vec2 at, Color color,
-             std::string sprite = {}) {
+Image* Panel(Transform* parent, std::string name, vec2 anchor, vec2 pivot, vec2 size, vec2 at, Color color, std::string sprite = {}) {
     RectTransform* rt = Node(parent, std::move(name), anchor, pivot, size, at);
     auto* image = rt->gameObject()->AddComponent<Image>();
     image->SetColor(color);
@@ -80,8 +79,8 @@ Image* Backdrop(Transform* parent, std::string name) {
     return image;
 }
 
-Text* Label(Transform* parent, std::string name, std::string text, float fontSize, vec2 anchor, vec2 pivot, vec2 size,
-            vec2 at, Color color = kInk, TextAlignment align = TextAlignment::Center) {
+Text* Label(Transform* parent, std::string name, std::string text, float fontSize, vec2 anchor, vec2 pivot, vec2 size, vec2 at,
+            Color color = kInk, TextAlignment align = TextAlignment::Center) {
     RectTransform* rt = Node(parent, std::move(name), anchor, pivot, size, at);
     auto* label = rt->gameObject()->AddComponent<Text>();
     label->SetText(std::move(text));
@@ -104,8 +103,8 @@ Text* LabelFill(Transform* parent, std::string name, std::string text, float fon
     return label;
 }
 
-Button* MakeButton(Transform* parent, std::string name, vec2 anchor, vec2 pivot, vec2 size, vec2 at, Color color,
-                   std::string caption = {}, float fontSize = 44, Text** captionOut = nullptr) {
+Button* MakeButton(Transform* parent, std::string name, vec2 anchor, vec2 pivot, vec2 size, vec2 at, Color color, std::string caption = {},
+                   float fontSize = 44, Text** captionOut = nullptr) {
     Image* image = Panel(parent, name, anchor, pivot, size, at, color, "rounded");
     auto* button = image->gameObject()->AddComponent<Button>();
     if (!caption.empty() || captionOut) {
@@ -176,8 +175,7 @@ void BuildSettingsPopup(GameObject& root) {
         {"Vibration", -160, &window->vibrateButton, &window->vibrateOnImage, &window->vibrateOffImage},
     };
     for (const Row& row : rows) {
-        Label(t, std::string(row.name) + ".Name", row.name, 50, kCenter, kCenter, {360, 150}, {-180, row.y}, kInk,
-              TextAlignment::Left);
+        Label(t, std::string(row.name) + ".Name", row.name, 50, kCenter, kCenter, {360, 150}, {-180, row.y}, kInk, TextAlignment::Left);
         Button* button = MakeButton(t, std::string(row.name) + ".Switch", kCenter, kCenter, {260, 150}, {200, row.y}, kGrey);
         Image* on = Panel(button->transform(), "On", kCenter, kCenter, {260, 150}, {0, 0}, kGreen, "rounded");
         on->SetRaycastTarget(false);
@@ -191,10 +189,18 @@ void BuildSettingsPopup(GameObject& root) {
     }
     window->closeButton = MakeButton(t, "Close", kBottom, kBottom, {360, 150}, {0, 50}, kBlue, "Close", 50);
     engine::Ref<screens::SettingsPopup> ref(window);
-    window->musicButton->OnClick.Add([ref] { if (ref) ref->onMusicClick(); });
-    window->soundButton->OnClick.Add([ref] { if (ref) ref->onSoundClick(); });
-    window->vibrateButton->OnClick.Add([ref] { if (ref) ref->onVibrateClick(); });
-    window->closeButton->OnClick.Add([ref] { if (ref) ref->hideClass(); });
+    window->musicButton->OnClick.Add([ref] {
+        if (ref) ref->onMusicClick();
+    });
+    window->soundButton->OnClick.Add([ref] {
+        if (ref) ref->onSoundClick();
+    });
+    window->vibrateButton->OnClick.Add([ref] {
+        if (ref) ref->onVibrateClick();
+    });
+    window->closeButton->OnClick.Add([ref] {
+        if (ref) ref->hideClass();
+    });
 }
 
 void BuildItemLevelPopup(Transform* canvas, screens::MainHud* hud) {
@@ -242,8 +248,8 @@ void BuildItemLevelPopup(Transform* canvas, screens::MainHud* hud) {
     popup->closeButton = MakeButton(t, "Close", {1, 1}, kCenter, {140, 140}, {-10, -10}, kRed, "X", 56);
     popup->panelArrowTransform = Panel(t, "Arrow", kBottom, kTop, {60, 40}, {0, 0}, kPanel, "triangle")->rectTransform();
     for (float side : {-1.0f, 1.0f}) {
-        Image* f = Panel(t, side < 0 ? "FloaterLeft" : "FloaterRight", kCenter, kCenter, {300, 90}, {0, 120},
-                         {0.2f, 0.2f, 0.25f, 0.9f}, "rounded");
+        Image* f = Panel(t, side < 0 ? "FloaterLeft" : "FloaterRight", kCenter, kCenter, {300, 90}, {0, 120}, {0.2f, 0.2f, 0.25f, 0.9f},
+                         "rounded");
         f->SetRaycastTarget(false);
         auto* floater = f->gameObject()->AddComponent<screens::ItemFloater>();
         floater->rect = f->rectTransform();
@@ -253,12 +259,24 @@ void BuildItemLevelPopup(Transform* canvas, screens::MainHud* hud) {
         popup->floaters.emplace_back(floater);
     }
     engine::Ref<screens::ItemLevelPopup> ref(popup);
-    popup->buyButton->OnClick.Add([ref] { if (ref) ref->BuyButtonClicked(); });
-    popup->buyButton->OnPress.Add([ref] { if (ref) ref->UpgradeButtonDown(); });
-    popup->buyButton->OnRelease.Add([ref] { if (ref) ref->UpgradeButtonUp(); });
-    popup->bulkButton->OnClick.Add([ref] { if (ref) ref->BulkButtonClicked(); });
-    popup->hireManagerButton->OnClick.Add([ref] { if (ref) ref->HireManagerButtonClicked(); });
-    popup->closeButton->OnClick.Add([ref] { if (ref) ref->HidePopup(); });
+    popup->buyButton->OnClick.Add([ref] {
+        if (ref) ref->BuyButtonClicked();
+    });
+    popup->buyButton->OnPress.Add([ref] {
+        if (ref) ref->UpgradeButtonDown();
+    });
+    popup->buyButton->OnRelease.Add([ref] {
+        if (ref) ref->UpgradeButtonUp();
+    });
+    popup->bulkButton->OnClick.Add([ref] {
+        if (ref) ref->BulkButtonClicked();
+    });
+    popup->hireManagerButton->OnClick.Add([ref] {
+        if (ref) ref->HireManagerButtonClicked();
+    });
+    popup->closeButton->OnClick.Add([ref] {
+        if (ref) ref->HidePopup();
+    });
     root->transform()->SetLocalScale(glm::vec3(0.0f));
     root->gameObject()->SetActive(false);
     hud->itemUpgradePopup = popup;
@@ -283,8 +301,12 @@ void BuildUpgradeRow(GameObject& root) {
     row->rewardPrice = reward;
     row->rewardedUpgradeButton->gameObject()->SetActive(false);
     engine::Ref<screens::UpgradeItem> ref(row);
-    row->upgradeButton->OnClick.Add([ref] { if (ref) ref->ButtonClicked(); });
-    row->rewardedUpgradeButton->OnClick.Add([ref] { if (ref) ref->RewardedButtonClicked(); });
+    row->upgradeButton->OnClick.Add([ref] {
+        if (ref) ref->ButtonClicked();
+    });
+    row->rewardedUpgradeButton->OnClick.Add([ref] {
+        if (ref) ref->RewardedButtonClicked();
+    });
 }
 
 void BuildUpgradePopup(Transform* canvas, screens::MainHud* hud) {
@@ -303,7 +325,9 @@ void BuildUpgradePopup(Transform* canvas, screens::MainHud* hud) {
     popup->upgradeItem = engine::Templates::Load("Screens/UpgradeItem");
     popup->closeButton = MakeButton(inside->transform(), "Close", {1, 1}, kCenter, {140, 140}, {-10, -10}, kRed, "X", 56);
     engine::Ref<screens::UpgradePopup> ref(popup);
-    popup->closeButton->OnClick.Add([ref] { if (ref) ref->HidePopup(); });
+    popup->closeButton->OnClick.Add([ref] {
+        if (ref) ref->HidePopup();
+    });
     rt->gameObject()->SetActive(false);
     hud->upgradesPopup = popup;
 }
@@ -329,7 +353,9 @@ void BuildConstructionPopup(Transform* canvas, screens::MainHud* hud) {
         ref->NextLevelButtonClicked();
         if (screens::MainHud* h = screens::MainHud::Instance()) h->CheckIndicators();
     });
-    popup->closeButton->OnClick.Add([ref] { if (ref) ref->HidePopup(); });
+    popup->closeButton->OnClick.Add([ref] {
+        if (ref) ref->HidePopup();
+    });
     rt->gameObject()->SetActive(false);
     hud->constructionPopup = popup;
 }
@@ -350,8 +376,7 @@ void BuildHud(GameObject& root) {
     Image* coin = Panel(bar->transform(), "Coin", {0, 0.5f}, {0, 0.5f}, {96, 96}, {18, 0}, kGold, "coin");
     coin->SetRaycastTarget(false);
     hud->coinIcon = coin;
-    hud->moneyText = Label(bar->transform(), "Money", "0", 68, {0, 0.5f}, {0, 0.5f}, {420, 120}, {130, 0}, kWhite,
-                           TextAlignment::Left);
+    hud->moneyText = Label(bar->transform(), "Money", "0", 68, {0, 0.5f}, {0, 0.5f}, {420, 120}, {130, 0}, kWhite, TextAlignment::Left);
     Text* warning = Label(t, "Warning", "", 52, kCenter, kCenter, {900, 120}, {0, 420}, kRed);
     warning->gameObject()->SetActive(false);
     hud->warningText = warning;
@@ -398,10 +423,18 @@ void BuildHud(GameObject& root) {
     hud->clickWave = clickWave;
 
     engine::Ref<screens::MainHud> ref(hud);
-    hud->upgradesButton->OnClick.Add([ref] { if (ref) ref->UpgradesButtonClicked(); });
-    hud->boostersButton->OnClick.Add([ref] { if (ref) ref->BoostersButtonClicked(); });
-    hud->settingsButton->OnClick.Add([ref] { if (ref) ref->OnSettingsButtonClicked(); });
-    hud->mapButton->OnClick.Add([ref] { if (ref) ref->MapButtonClicked(); });
+    hud->upgradesButton->OnClick.Add([ref] {
+        if (ref) ref->UpgradesButtonClicked();
+    });
+    hud->boostersButton->OnClick.Add([ref] {
+        if (ref) ref->BoostersButtonClicked();
+    });
+    hud->settingsButton->OnClick.Add([ref] {
+        if (ref) ref->OnSettingsButtonClicked();
+    });
+    hud->mapButton->OnClick.Add([ref] {
+        if (ref) ref->MapButtonClicked();
+    });
 }
 
 // World-space canvases on the tower: 100 canvas units to a world unit.
@@ -443,7 +476,9 @@ void AddFloorPurchaseCanvas(GameObject& slot) {
     cards->gameObject()->SetActive(false);
     panel->_selectionParent = cards;
     engine::Ref<screens::FloorPurchaseCanvas> ref(panel);
-    panel->_initialPurchaseButton->OnClick.Add([ref] { if (ref) ref->OnInitialPurchaseClicked(); });
+    panel->_initialPurchaseButton->OnClick.Add([ref] {
+        if (ref) ref->OnInitialPurchaseClicked();
+    });
 }
 
 void AddFloorLabel(engine::Transform* floor, idle::PlayField* field) {

@@ -7,8 +7,8 @@
 
 namespace content {
 
-engine::GameObject* AddBlock(engine::Transform* parent, std::string name, engine::PrimitiveType type,
-                             const glm::vec3& center, const glm::vec3& size, const engine::Color& color) {
+engine::GameObject* AddBlock(engine::Transform* parent, std::string name, engine::PrimitiveType type, const glm::vec3& center,
+                             const glm::vec3& size, const engine::Color& color) {
     engine::GameObject* go = engine::CreatePrimitive(type, parent, name);
     go->transform()->SetLocalPosition(center);
     glm::vec3 scale = size;

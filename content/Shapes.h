@@ -16,11 +16,11 @@ namespace content {
 
 // A primitive under `parent` that fills the box of centre `center` and size `size` (local units of
 // the parent); a cylinder or sphere fills it as its round shape fits.
-engine::GameObject* AddBlock(engine::Transform* parent, std::string name, engine::PrimitiveType type,
-                             const glm::vec3& center, const glm::vec3& size, const engine::Color& color);
+engine::GameObject* AddBlock(engine::Transform* parent, std::string name, engine::PrimitiveType type, const glm::vec3& center,
+                             const glm::vec3& size, const engine::Color& color);
 
-inline engine::GameObject* AddBox(engine::Transform* parent, std::string name, const glm::vec3& center,
-                                  const glm::vec3& size, const engine::Color& color) {
+inline engine::GameObject* AddBox(engine::Transform* parent, std::string name, const glm::vec3& center, const glm::vec3& size,
+                                  const engine::Color& color) {
     return AddBlock(parent, std::move(name), engine::PrimitiveType::Cube, center, size, color);
 }
 

@@ -63,8 +63,7 @@ engine::Text* AddLabel(engine::Transform* parent, std::string name, std::string 
     return label;
 }
 
-engine::Button* AddButton(engine::Transform* parent, std::string name, std::string caption, Color color,
-                          glm::vec2 position) {
+engine::Button* AddButton(engine::Transform* parent, std::string name, std::string caption, Color color, glm::vec2 position) {
     engine::Image* face = AddImage(parent, std::move(name), color);
     engine::Place(face->rectTransform(), {0.5f, 0}, {0.5f, 0}, {300, 120}, position);
     engine::Text* label = AddLabel(face->transform(), "Label", std::move(caption), 48, engine::Colors::White);
@@ -84,11 +83,10 @@ void BuildPrePermissionPopup(GameObject& root) {
     popup->_animParent = panel->transform();
     engine::Text* title = AddLabel(panel->transform(), "Title", "Before we go on", 60, Color{0.2f, 0.2f, 0.25f, 1});
     engine::Place(title->rectTransform(), {0.5f, 1}, {0.5f, 1}, {780, 90}, {0, -40});
-    engine::Text* message =
-        AddLabel(panel->transform(), "Message",
-                 "We use your data to show you ads that fit you better and to keep the game free. "
-                 "May we ask for your permission?",
-                 40, Color{0.25f, 0.25f, 0.3f, 1});
+    engine::Text* message = AddLabel(panel->transform(), "Message",
+                                     "We use your data to show you ads that fit you better and to keep the game free. "
+                                     "May we ask for your permission?",
+                                     40, Color{0.25f, 0.25f, 0.3f, 1});
     engine::Place(message->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {780, 260}, {0, 30});
     popup->_text = message;
     popup->_noButton = AddButton(panel->transform(), "NoButton", "Not now", Color{0.6f, 0.6f, 0.64f, 1}, {-180, 50});
@@ -116,10 +114,8 @@ void BuildAwayEarningsPopup(GameObject& root) {
     engine::Place(popup->_timeText->rectTransform(), {0.5f, 1}, {0.5f, 1}, {800, 70}, {0, -160});
     popup->_amountText = AddLabel(panel->transform(), "Amount", "", 96, Color{0.15f, 0.55f, 0.25f, 1});
     engine::Place(popup->_amountText->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 140}, {0, 20});
-    popup->_collectButton =
-        AddButton(panel->transform(), "CollectButton", "Collect", Color{0.2f, 0.65f, 0.35f, 1}, {-180, 50});
-    popup->_doubleButton =
-        AddButton(panel->transform(), "DoubleButton", "\u00d72", Color{0.95f, 0.6f, 0.15f, 1}, {180, 50});
+    popup->_collectButton = AddButton(panel->transform(), "CollectButton", "Collect", Color{0.2f, 0.65f, 0.35f, 1}, {-180, 50});
+    popup->_doubleButton = AddButton(panel->transform(), "DoubleButton", "\u00d72", Color{0.95f, 0.6f, 0.15f, 1}, {180, 50});
     shown->gameObject()->SetActive(false);
 }
 

@@ -24,9 +24,9 @@ std::string_view KindName(TemplateKind kind) {
 }
 
 const std::vector<std::string>& TemplateNames(TemplateKind kind) {
-    static const std::vector<std::string> gridObjects = Sorted({
-        std::string(kServiceDeskTemplate), std::string(kSupplyStationTemplate), std::string(kTipSpotTemplate),
-        std::string(kManagerSpotTemplate), std::string(kCounterWallTemplate), std::string(kPlantTemplate)});
+    static const std::vector<std::string> gridObjects =
+        Sorted({std::string(kServiceDeskTemplate), std::string(kSupplyStationTemplate), std::string(kTipSpotTemplate),
+                std::string(kManagerSpotTemplate), std::string(kCounterWallTemplate), std::string(kPlantTemplate)});
     static const std::vector<std::string> environments = [] {
         std::vector<std::string> names;
         for (const EnvironmentLook& look : EnvironmentLooks()) names.push_back(look.name);

@@ -15,9 +15,8 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 
 bool Has(std::string_view name, std::string_view word) {
-    return std::search(name.begin(), name.end(), word.begin(), word.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           }) != name.end();
+    return std::search(name.begin(), name.end(), word.begin(), word.end(),
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }) != name.end();
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ private:
     std::string path_;
     TTF_Font* font_ = nullptr;
     float lineSkip_ = 1.2f, ascent_ = 0.9f, height_ = 1.1f;  // per unit of size
-    mutable std::unordered_map<char32_t, float> advances_;    // per unit of size
+    mutable std::unordered_map<char32_t, float> advances_;   // per unit of size
 };
 
 struct TextLine {

@@ -46,13 +46,13 @@ glm::vec2 InputMapper::ToScreen(int x, int y) const {
 WindowChange InputMapper::Handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: return WindowChange::Quit;
-        case SDL_MOUSEMOTION:
-            input_.MoveMouse(ToScreen(e.motion.x, e.motion.y));
-            return WindowChange::None;
+        case SDL_MOUSEMOTION: input_.MoveMouse(ToScreen(e.motion.x, e.motion.y)); return WindowChange::None;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                             : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                               : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                               : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                      : -1;
             if (button < 0) return WindowChange::None;
             input_.MoveMouse(ToScreen(e.button.x, e.button.y));
             if (e.type == SDL_MOUSEBUTTONDOWN) input_.PressMouse(button);
@@ -76,13 +76,9 @@ WindowChange InputMapper::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return WindowChange::Quit;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    input_.ReleaseAll();
-                    return WindowChange::Minimized;
+                case SDL_WINDOWEVENT_MINIMIZED: input_.ReleaseAll(); return WindowChange::Minimized;
                 case SDL_WINDOWEVENT_RESTORED: return WindowChange::Restored;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    input_.ReleaseAll();
-                    return WindowChange::FocusLost;
+                case SDL_WINDOWEVENT_FOCUS_LOST: input_.ReleaseAll(); return WindowChange::FocusLost;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: return WindowChange::FocusGained;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED: return WindowChange::Resized;

@@ -26,7 +26,9 @@ engine::MeshPtr Revolve(const char* name, const std::vector<glm::vec2>& profile,
             const float a = 2.0f * kPi * static_cast<float>(j) / kSides;
             mesh->vertices.emplace_back(p.x * std::cos(a), p.y, p.x * std::sin(a));
         }
-    const auto at = [](std::size_t ring, int j) { return static_cast<std::uint32_t>(ring * kSides + static_cast<std::size_t>(j % kSides)); };
+    const auto at = [](std::size_t ring, int j) {
+        return static_cast<std::uint32_t>(ring * kSides + static_cast<std::size_t>(j % kSides));
+    };
     for (std::size_t r = 0; r + 1 < profile.size(); ++r)
         for (int j = 0; j < kSides; ++j)
             mesh->triangles.insert(mesh->triangles.end(),
@@ -60,9 +62,8 @@ struct StandIns {
         std::vector<glm::vec2> capsuleProfile = Arc(0.5f, 0.5f, 0.0f, 0.5f * kPi, 3);
         const std::vector<glm::vec2> bottom = Arc(0.5f, -0.5f, 0.5f * kPi, kPi, 3);
         capsuleProfile.insert(capsuleProfile.end(), bottom.begin(), bottom.end());
-        capsule = Revolve("Capsule (low)", capsuleProfile, [](const glm::vec3& v) {
-            return glm::normalize(v - glm::vec3(0.0f, std::clamp(v.y, -0.5f, 0.5f), 0.0f));
-        });
+        capsule = Revolve("Capsule (low)", capsuleProfile,
+                          [](const glm::vec3& v) { return glm::normalize(v - glm::vec3(0.0f, std::clamp(v.y, -0.5f, 0.5f), 0.0f)); });
         cylinder = Revolve("Cylinder (low)", {{0.5f, 1.0f}, {0.5f, -1.0f}}, [](const glm::vec3& v) {
             const glm::vec3 side(v.x, 0.0f, v.z);
             return glm::length(side) > 1e-4f ? glm::normalize(side) : glm::vec3(0.0f, v.y > 0 ? 1.0f : -1.0f, 0.0f);

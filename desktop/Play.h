@@ -22,7 +22,7 @@ bool DisplayAvailable();
 struct WindowOptions {
     glm::ivec2 size{540, 960};  // window points, portrait like a phone
     std::uint32_t seed = 1;
-    bool debug = false;         // the game manager's debug keys (money, time scale)
+    bool debug = false;  // the game manager's debug keys (money, time scale)
     bool sound = true;
 };
 

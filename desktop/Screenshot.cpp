@@ -24,8 +24,7 @@ struct ScreenshotRecorder::Impl {
 
 bool DisplayAvailable() { return GlWindow::DisplayAvailable(); }
 
-ScreenshotRecorder::ScreenshotRecorder(glm::ivec2 size, int drawnFrames)
-    : impl_(std::make_unique<Impl>(size, drawnFrames)) {}
+ScreenshotRecorder::ScreenshotRecorder(glm::ivec2 size, int drawnFrames) : impl_(std::make_unique<Impl>(size, drawnFrames)) {}
 ScreenshotRecorder::~ScreenshotRecorder() = default;
 
 std::function<void(engine::Engine&, std::uint64_t, std::uint64_t)> ScreenshotRecorder::Hook() {

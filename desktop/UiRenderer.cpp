@@ -89,15 +89,18 @@ bool Contains(std::string_view name, std::string_view word) {
 glm::vec4 IconColor(std::string_view name) {
     for (const content::GoodsLook& look : content::GoodsLooks()) {
         const std::string_view n = look.name;
-        if (n.size() > name.size() && n.substr(n.size() - name.size()) == name && n[n.size() - name.size() - 1] == '/')
-            return look.color;
+        if (n.size() > name.size() && n.substr(n.size() - name.size()) == name && n[n.size() - name.size() - 1] == '/') return look.color;
     }
     std::uint32_t h = 2166136261u;
     for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     const float hue = static_cast<float>(h % 360) / 60.0f;
     const float x = 1.0f - std::abs(std::fmod(hue, 2.0f) - 1.0f);
-    glm::vec3 rgb = hue < 1 ? glm::vec3(1, x, 0) : hue < 2 ? glm::vec3(x, 1, 0) : hue < 3 ? glm::vec3(0, 1, x)
-                  : hue < 4 ? glm::vec3(0, x, 1) : hue < 5 ? glm::vec3(x, 0, 1) : glm::vec3(1, 0, x);
+    glm::vec3 rgb = hue < 1   ? glm::vec3(1, x, 0)
+                    : hue < 2 ? glm::vec3(x, 1, 0)
+                    : hue < 3 ? glm::vec3(0, 1, x)
+                    : hue < 4 ? glm::vec3(0, x, 1)
+                    : hue < 5 ? glm::vec3(x, 0, 1)
+                              : glm::vec3(1, 0, x);
     return {glm::mix(rgb, glm::vec3(1.0f), 0.25f) * 0.85f, 1.0f};
 }
 
@@ -306,9 +309,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const glm::vec2 (&c)[4], 
     bool icon = false;
     if (!sprite.empty()) {
         mode = kModeRounded;
-        if (Contains(sprite, "rounded") || Contains(sprite, "panel") || Contains(sprite, "button") ||
-            Contains(sprite, "bubble") || Contains(sprite, "bar") || Contains(sprite, "frame") ||
-            Contains(sprite, "background") || Contains(sprite, "bg"))
+        if (Contains(sprite, "rounded") || Contains(sprite, "panel") || Contains(sprite, "button") || Contains(sprite, "bubble") ||
+            Contains(sprite, "bar") || Contains(sprite, "frame") || Contains(sprite, "background") || Contains(sprite, "bg"))
             radius = std::min(std::min(sizePx.x, sizePx.y) * 0.25f, 28.0f * pixelScale);
         else if (Contains(sprite, "circle") || Contains(sprite, "dot") || Contains(sprite, "coin") || Contains(sprite, "round"))
             radius = std::min(sizePx.x, sizePx.y) * 0.5f;
@@ -352,12 +354,10 @@ void UiRenderer::DrawImage(const engine::Image& image, const glm::vec2 (&c)[4], 
         }
     }
     const glm::vec2 partPx(glm::length(q[3] - q[0]), glm::length(q[1] - q[0]));
-    if (mode == kModeRadial)
-        Quad(q, uv0, uv1, color, {kModeRadial, radius, fill, 0}, sizePx);
+    if (mode == kModeRadial) Quad(q, uv0, uv1, color, {kModeRadial, radius, fill, 0}, sizePx);
     else if (mode == kModeRounded)
         Quad(q, {0, 0}, {1, 1}, color, {kModeRounded, std::min(radius, std::min(partPx.x, partPx.y) * 0.5f), 1, 0}, partPx);
-    else
-        Quad(q, {0, 0}, {1, 1}, color, {kModeSolid, 0, 1, 0}, partPx);
+    else Quad(q, {0, 0}, {1, 1}, color, {kModeSolid, 0, 1, 0}, partPx);
 
     if (icon) {
         // The name's initial on the tile.
@@ -406,8 +406,7 @@ void UiRenderer::DrawText(const engine::Text& text, const glm::vec2 (&c)[4], con
     }
 }
 
-void UiRenderer::DrawGlyphRun(std::string_view run, glm::vec2 pen, glm::vec2 right, glm::vec2 up, float fontPx,
-                              const glm::vec4& color) {
+void UiRenderer::DrawGlyphRun(std::string_view run, glm::vec2 pen, glm::vec2 right, glm::vec2 up, float fontPx, const glm::vec4& color) {
     // `pen` is the top-left of the line; glyph bitmaps are as high as the font's line box. Glyphs
     // are made at a few sizes and scaled down a little: a text that grows or shrinks (a popping
     // bubble) reuses them instead of filling the atlas with every size it passes.

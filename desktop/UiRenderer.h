@@ -47,8 +47,8 @@ private:
         glm::vec2 position;  // pixels, bottom-left origin
         glm::vec2 uv;        // atlas coordinates (glyphs) or 0..1 across the element
         glm::vec4 color;
-        glm::vec4 shape;     // mode, corner radius (pixels), fill amount, unused
-        glm::vec2 sizePx;    // the element's size in pixels
+        glm::vec4 shape;   // mode, corner radius (pixels), fill amount, unused
+        glm::vec2 sizePx;  // the element's size in pixels
     };
     struct Glyph {
         glm::vec2 uv0{0.0f}, uv1{0.0f};
@@ -57,8 +57,7 @@ private:
 
     void DrawImage(const engine::Image& image, const glm::vec2 (&corners)[4], const glm::vec4& color, float pixelScale);
     void DrawText(const engine::Text& text, const glm::vec2 (&corners)[4], const glm::vec4& color, float pixelScale);
-    void DrawGlyphRun(std::string_view run, glm::vec2 pen, glm::vec2 right, glm::vec2 up, float fontPx,
-                      const glm::vec4& color);
+    void DrawGlyphRun(std::string_view run, glm::vec2 pen, glm::vec2 right, glm::vec2 up, float fontPx, const glm::vec4& color);
     void Quad(const glm::vec2 (&corners)[4], glm::vec2 uv0, glm::vec2 uv1, const glm::vec4& color, const glm::vec4& shape,
               glm::vec2 sizePx);
     const Glyph* GlyphFor(char32_t cp, int pixelSize);
@@ -75,7 +74,7 @@ private:
     std::vector<std::uint8_t> scratch_;
     std::unordered_map<int, TTF_Font*> fonts_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
-    glm::ivec2 shelf_{0};   // next free spot in the atlas
+    glm::ivec2 shelf_{0};  // next free spot in the atlas
     int shelfHeight_ = 0;
     std::size_t drawn_ = 0;
 };

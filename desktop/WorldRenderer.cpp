@@ -146,9 +146,7 @@ glm::vec4 Dimmed(const glm::vec4& c) {
 }
 
 // A stable phase per object, so that people do not bob in step.
-float Phase(const engine::GameObject* go) {
-    return static_cast<float>(go->GetInstanceID() % 97) * 0.37f;
-}
+float Phase(const engine::GameObject* go) { return static_cast<float>(go->GetInstanceID() % 97) * 0.37f; }
 
 void InstanceAttributes(GLuint buffer, std::size_t first, GLuint colorLocation, GLuint modelLocation) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -321,8 +319,7 @@ void WorldRenderer::Visit(engine::GameObject* go, Context ctx) {
         } else if (auto* particles = dynamic_cast<engine::ParticleSystem*>(comp); particles && particles->isPlaying()) {
             AddParticles(go, particles->time(), particles->duration, particles->loop);
         } else if (auto* item = dynamic_cast<idle::items::Item*>(comp); item && item->enabled()) {
-            AddShadow(t->position(), std::max(0.12f, 0.6f * std::max(item->Size().x, item->Size().z)),
-                      t->position().y - ctx.floorY);
+            AddShadow(t->position(), std::max(0.12f, 0.6f * std::max(item->Size().x, item->Size().z)), t->position().y - ctx.floorY);
         }
     }
     for (const auto& c : go->components()) {
@@ -381,8 +378,7 @@ void WorldRenderer::AddShadow(const glm::vec3& at, float radius, float height) {
     const float fade = 1.0f - std::clamp(height / 3.0f, 0.0f, 1.0f);
     const float r = radius * (1.0f + 0.3f * std::max(height, 0.0f));
     const float flat = std::max(std::abs(cameraForward_.y), 0.2f);
-    sprites_.push_back({{at.x, at.y - std::max(height, 0.0f) + 0.02f, at.z, 0.0f}, {r, r * flat, 0, 0},
-                        {0.05f, 0.06f, 0.1f, 0.5f * fade}});
+    sprites_.push_back({{at.x, at.y - std::max(height, 0.0f) + 0.02f, at.z, 0.0f}, {r, r * flat, 0, 0}, {0.05f, 0.06f, 0.1f, 0.5f * fade}});
 }
 
 void WorldRenderer::AddParticles(const engine::GameObject* go, float runTime, float duration, bool loop) {
@@ -449,15 +445,14 @@ WorldRenderer::GpuMesh& WorldRenderer::Upload(const engine::MeshPtr& mesh) {
     }
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(glm::vec3)), interleaved.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(glm::vec3)), interleaved.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec3), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec3), reinterpret_cast<const void*>(sizeof(glm::vec3)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->triangles.size() * sizeof(std::uint32_t)),
-                 mesh->triangles.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->triangles.size() * sizeof(std::uint32_t)), mesh->triangles.data(),
+                 GL_STATIC_DRAW);
     gpu.indexCount = static_cast<GLsizei>(mesh->triangles.size());
     glBindVertexArray(0);
     return gpu;
@@ -480,9 +475,8 @@ void WorldRenderer::DrawSky() {
 
 void WorldRenderer::DrawMeshes() {
     if (pending_.empty()) return;
-    std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
-        return a.mesh != b.mesh ? a.mesh < b.mesh : a.index < b.index;
-    });
+    std::sort(pending_.begin(), pending_.end(),
+              [](const Pending& a, const Pending& b) { return a.mesh != b.mesh ? a.mesh < b.mesh : a.index < b.index; });
     sorted_.clear();
     for (const Pending& p : pending_) sorted_.push_back(instances_[p.index]);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);

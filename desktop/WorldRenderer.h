@@ -31,12 +31,12 @@ class Camera;
 namespace desktop {
 
 struct WorldStats {
-    std::size_t instances = 0;   // meshes drawn
-    std::size_t drawCalls = 0;   // instanced draws of meshes
-    std::size_t culled = 0;      // renderers and floors left out as outside the view
-    std::size_t sprites = 0;     // shadows, particles and badges
-    std::size_t badges = 0;      // lock badges on supply stations not opened yet
-    std::size_t actors = 0;      // people posed from their animators
+    std::size_t instances = 0;  // meshes drawn
+    std::size_t drawCalls = 0;  // instanced draws of meshes
+    std::size_t culled = 0;     // renderers and floors left out as outside the view
+    std::size_t sprites = 0;    // shadows, particles and badges
+    std::size_t badges = 0;     // lock badges on supply stations not opened yet
+    std::size_t actors = 0;     // people posed from their animators
 };
 
 class WorldRenderer {
@@ -70,7 +70,7 @@ private:
         glm::vec4 color;
     };
     struct Actor {
-        glm::mat4 pose;       // posed world matrix of the skin root
+        glm::mat4 pose;  // posed world matrix of the skin root
         glm::vec4 body{0.5f};
         bool holding = false;
         float floorY = 0;

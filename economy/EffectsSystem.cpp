@@ -76,9 +76,7 @@ std::vector<std::shared_ptr<EffectsSystem::Context>> EffectsSystem::Context::Liv
     return live;
 }
 
-std::vector<std::shared_ptr<EffectsSystem::Context>> EffectsSystem::Context::SubContexts() const {
-    return LiveSubContexts();
-}
+std::vector<std::shared_ptr<EffectsSystem::Context>> EffectsSystem::Context::SubContexts() const { return LiveSubContexts(); }
 
 std::vector<EffectPtr> EffectsSystem::Context::GetAllEffects() const {
     std::vector<EffectPtr> all = parent ? parent->GetAllEffects() : std::vector<EffectPtr>{};
@@ -95,9 +93,7 @@ std::size_t EffectsSystem::Context::CollectEffects(std::span<EffectPtr> result, 
     return written;
 }
 
-std::size_t EffectsSystem::Context::GetAllEffectsNonAlloc(std::span<EffectPtr> result) const {
-    return CollectEffects(result, 0);
-}
+std::size_t EffectsSystem::Context::GetAllEffectsNonAlloc(std::span<EffectPtr> result) const { return CollectEffects(result, 0); }
 
 void EffectsSystem::Context::AddSubContext(const std::shared_ptr<Context>& c) {
     if (c) subContexts.push_back(c);
@@ -198,8 +194,7 @@ EffectsSystem::Context& EffectsSystem::RegisterContext(IStatsHolder& holder, ISt
     if (parent) {
         const auto it = registry.contextMap.find(parent);
         if (it == registry.contextMap.end()) {
-            throw EffectsSystemError(HolderName(holder) + " registers under " + HolderName(*parent) +
-                                     ", which is not registered");
+            throw EffectsSystemError(HolderName(holder) + " registers under " + HolderName(*parent) + ", which is not registered");
         }
         parentContext = it->second;
     }

@@ -39,8 +39,7 @@ Kavo::EffectsSystem::LevelStat GameProgressionConfig::UnitScale() {
 }
 
 double GameProgressionConfig::ManagerPrice(int floorIndex) const {
-    return _defaultProductUpgradeCost.GetValueForLevel(ManagerPriceIndices.y) *
-           ProductMultiplier(floorIndex, ManagerPriceIndices.x);
+    return _defaultProductUpgradeCost.GetValueForLevel(ManagerPriceIndices.y) * ProductMultiplier(floorIndex, ManagerPriceIndices.x);
 }
 
 double GameProgressionConfig::GetUpgradeCost(int level, int floorIndex, int productIndex) const {

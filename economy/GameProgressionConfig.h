@@ -38,8 +38,7 @@ public:
         Kavo::EffectsSystem::FixedStat defaultTipMaxMultiplier;
         Kavo::EffectsSystem::FixedStat defaultTipProbability;
         // The last milestone's level is every product's maximum level. Never null.
-        std::shared_ptr<const idle::MilestoneContainer> defaultProductMilestones =
-            std::make_shared<const idle::MilestoneContainer>();
+        std::shared_ptr<const idle::MilestoneContainer> defaultProductMilestones = std::make_shared<const idle::MilestoneContainer>();
         std::vector<ProceduralUpgrade> upgradeTemplates;
         float nextProductMultiplier = 20;
         int nextFloorBaseProductLevel = 20;

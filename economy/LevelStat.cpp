@@ -15,8 +15,7 @@ double Lerp(double a, double b, double t) { return (b - a) * t + a; }
 
 LevelStat::LevelStat() = default;
 
-LevelStat::LevelStat(std::vector<Entry> levels, int maxLevel, std::string_view formula)
-    : _maxLevel(maxLevel), _levels(std::move(levels)) {
+LevelStat::LevelStat(std::vector<Entry> levels, int maxLevel, std::string_view formula) : _maxLevel(maxLevel), _levels(std::move(levels)) {
     SetFormula(formula);
 }
 
@@ -83,8 +82,7 @@ double LevelStat::CalculateBaseValueForLevel(int level) const {
         if (L > entry.level) continue;
         if (i == 0) return Lerp(0, entry.value, static_cast<double>(L) / entry.level);
         const Entry& below = _levels[i - 1];
-        return Lerp(below.value, entry.value,
-                    static_cast<double>(L - below.level) / static_cast<double>(entry.level - below.level));
+        return Lerp(below.value, entry.value, static_cast<double>(L - below.level) / static_cast<double>(entry.level - below.level));
     }
     const double lastLevel = _levels.empty() ? 0 : _levels.back().level;
     const double lastValue = _levels.empty() ? 0 : _levels.back().value;

@@ -29,13 +29,9 @@ const MilestoneEntry* IMilestoneUser::GetMilestoneAtLevel(int level) const {
     return nullptr;
 }
 
-const MilestoneEntry* IMilestoneUser::PreviousMilestone(int level) const {
-    return GetMilestoneAtIndex(GetMilestoneTier(level) - 1);
-}
+const MilestoneEntry* IMilestoneUser::PreviousMilestone(int level) const { return GetMilestoneAtIndex(GetMilestoneTier(level) - 1); }
 
-const MilestoneEntry* IMilestoneUser::NextMilestone(int level) const {
-    return GetMilestoneAtIndex(GetMilestoneTier(level));
-}
+const MilestoneEntry* IMilestoneUser::NextMilestone(int level) const { return GetMilestoneAtIndex(GetMilestoneTier(level)); }
 
 std::vector<const MilestoneEntry*> IMilestoneUser::MilestonesAtRange(int prev, int next) const {
     std::vector<const MilestoneEntry*> out;

@@ -39,13 +39,11 @@ std::optional<engine::Json> RemoteOverride::Fetch(kavo::IRemoteConfigManager* re
 }
 
 OverridableConfig<GameProgressionConfig> MakeOverridableProgression(std::shared_ptr<const GameProgressionConfig> defaultConfig,
-                                                                    std::shared_ptr<const FloorDictionary> floors,
-                                                                    std::string remoteKey) {
+                                                                    std::shared_ptr<const FloorDictionary> floors, std::string remoteKey) {
     const std::string name(ProgressionData::ProgressionName);
     engine::Json data = engine::ParseJson(engine::Resources::LoadText(name), name);
     auto reader = [floors](const engine::Json& document, const std::string& source) {
         return ProgressionData::ReadProgression(document, source, *floors);
     };
-    return OverridableConfig<GameProgressionConfig>(std::move(defaultConfig), std::move(data), std::move(reader),
-                                                    std::move(remoteKey));
+    return OverridableConfig<GameProgressionConfig>(std::move(defaultConfig), std::move(data), std::move(reader), std::move(remoteKey));
 }

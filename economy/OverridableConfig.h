@@ -36,8 +36,7 @@ public:
 
     // The default data with the text under `key` merged over it; none when the service is missing
     // or not ready, has no text under the key, or the text is not usable (a warning says why).
-    static std::optional<engine::Json> Fetch(kavo::IRemoteConfigManager* remote, std::string_view key,
-                                             const engine::Json& defaultData);
+    static std::optional<engine::Json> Fetch(kavo::IRemoteConfigManager* remote, std::string_view key, const engine::Json& defaultData);
     // Logs that the override under `key` was refused, with the reason.
     static void Refuse(std::string_view key, std::string_view reason);
     static void Applied(std::string_view key);
@@ -51,8 +50,7 @@ public:
     // Reads an asset from its designer data; throws (any std::exception) when it has problems.
     using Reader = std::function<std::shared_ptr<const T>(const engine::Json& data, const std::string& source)>;
 
-    OverridableConfig(std::shared_ptr<const T> defaultConfig, engine::Json defaultData, Reader reader,
-                      std::string key = {})
+    OverridableConfig(std::shared_ptr<const T> defaultConfig, engine::Json defaultData, Reader reader, std::string key = {})
         : remoteKey(std::move(key)),
           _defaultConfig(std::move(defaultConfig)),
           _defaultData(std::move(defaultData)),
@@ -83,7 +81,6 @@ public:
     bool IsOverridden() const { return _overridden; }
 
 private:
-
     std::shared_ptr<const T> _defaultConfig;
     engine::Json _defaultData;
     Reader _reader;
@@ -94,5 +91,4 @@ private:
 // The progression configuration of the game's resources as an overridable asset: its default is
 // `defaultConfig`, its designer data the progression file, its reader ProgressionData's.
 OverridableConfig<GameProgressionConfig> MakeOverridableProgression(std::shared_ptr<const GameProgressionConfig> defaultConfig,
-                                                                    std::shared_ptr<const FloorDictionary> floors,
-                                                                    std::string remoteKey);
+                                                                    std::shared_ptr<const FloorDictionary> floors, std::string remoteKey);

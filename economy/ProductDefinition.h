@@ -42,7 +42,6 @@ public:
 
     // The goods template; throws engine::ResourceError when it names no registered template.
     const engine::PrefabPtr& ItemTemplate();
-
 };
 
 class ProductDefinitionSS : public ProductDefinitionBase {

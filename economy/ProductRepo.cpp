@@ -47,8 +47,7 @@ glm::vec3 ReadVec3(const nlohmann::ordered_json& j, const std::string& path, std
 
 }  // namespace
 
-ProductDefinitionPtr ProductRepo::FromJson(const nlohmann::ordered_json& json, std::string_view source,
-                                           std::string_view defaultId) {
+ProductDefinitionPtr ProductRepo::FromJson(const nlohmann::ordered_json& json, std::string_view source, std::string_view defaultId) {
     if (!json.is_object()) Fail(source, "/", "a product definition must be a JSON object");
     auto pd = std::make_shared<ProductDefinitionSS>();
     pd->_productId = ReadString(json, "productId", source, false, std::string(defaultId));

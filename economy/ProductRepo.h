@@ -30,8 +30,7 @@ public:
     static ProductDefinitionPtr Get(std::string_view productId, bool getOriginal = false);
 
     // Reads a definition from its JSON text (`source` names it in errors).
-    static ProductDefinitionPtr FromJson(const nlohmann::ordered_json& json, std::string_view source,
-                                         std::string_view defaultId);
+    static ProductDefinitionPtr FromJson(const nlohmann::ordered_json& json, std::string_view source, std::string_view defaultId);
 
     // Forgets every loaded asset and copy (test fixtures).
     static void Reset();

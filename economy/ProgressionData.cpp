@@ -22,9 +22,7 @@ using engine::JsonError;
 using engine::JsonReader;
 using engine::Resources;
 
-std::string ConfigProblem::ToString() const {
-    return file + ": " + (path.empty() ? std::string("(root)") : path) + ": " + message;
-}
+std::string ConfigProblem::ToString() const { return file + ": " + (path.empty() ? std::string("(root)") : path) + ": " + message; }
 
 namespace {
 
@@ -107,9 +105,7 @@ constexpr int kFormulaLevelsEach = 10000;
 std::string ShopName(std::string_view id) { return std::string(ProgressionData::ShopFolder) + "/" + std::string(id); }
 
 // A plain file name: no folder parts, nothing that could leave the folder it is looked up in.
-bool IsPlainName(std::string_view name) {
-    return !name.empty() && name.find('/') == std::string_view::npos && Resources::IsSafeName(name);
-}
+bool IsPlainName(std::string_view name) { return !name.empty() && name.find('/') == std::string_view::npos && Resources::IsSafeName(name); }
 
 std::string NonEmptyString(const JsonReader& r, std::string_view key) {
     const JsonReader child = r.Child(key);
@@ -126,9 +122,7 @@ int IntAtLeast(const JsonReader& r, std::string_view key, int min, std::optional
     return v;
 }
 
-std::string Plural(std::size_t n, std::string_view noun) {
-    return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
-}
+std::string Plural(std::size_t n, std::string_view noun) { return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s"); }
 
 // ----- stats, effects, milestones -----
 
@@ -177,8 +171,8 @@ fx::EffectPtr ReadEffect(const JsonReader& r, Problems& p) {
     p.Try([&] {
         effect->condition = r.StringOr("condition", "");
         if (!effect->condition.empty() && !ProductExists(effect->condition)) {
-            r.Fail("condition", "unknown product id " + Quoted(effect->condition) + " (no " +
-                                    std::string(ProgressionData::ProductFolder) + "/" + effect->condition + ".json)");
+            r.Fail("condition", "unknown product id " + Quoted(effect->condition) + " (no " + std::string(ProgressionData::ProductFolder) +
+                                    "/" + effect->condition + ".json)");
         }
     });
     p.Try([&] { effect->forceGlobal = r.BoolOr("forceGlobal", false); });
@@ -263,8 +257,8 @@ std::shared_ptr<const idle::MilestoneContainer> ReadMilestones(const JsonReader&
                         reward.RejectUnknown({"rewardType", "amount"});
                         const float amount = reward.Float("amount");
                         if (!(amount >= 0)) {
-                            reward.Fail("amount", "a reward amount cannot be negative, found " +
-                                                      engine::Describe(reward.Child("amount").value()));
+                            reward.Fail("amount",
+                                        "a reward amount cannot be negative, found " + engine::Describe(reward.Child("amount").value()));
                         }
                         entry._rewards.emplace_back(NonEmptyString(reward, "rewardType"), amount);
                     });
@@ -360,8 +354,7 @@ FloorConfigPtr ReadShop(std::string_view id, Problems& p, const ProgressionData:
     p.Try([&] {
         const JsonReader list = r.Array("products");
         if (list.Size() == 0 || list.Size() > 2) {
-            list.Fail("a shop has one or two products (a floor record keeps two product levels), found " +
-                      std::to_string(list.Size()));
+            list.Fail("a shop has one or two products (a floor record keeps two product levels), found " + std::to_string(list.Size()));
         }
         for (const JsonReader& item : list.Items()) {
             p.Try([&] {
@@ -371,8 +364,8 @@ FloorConfigPtr ReadShop(std::string_view id, Problems& p, const ProgressionData:
                 const std::string productId = product.AsString();
                 if (!IsPlainName(productId)) product.Fail("not a product id: " + engine::Describe(product.value()));
                 if (!ProductExists(productId)) {
-                    product.Fail("unknown product id " + Quoted(productId) + " (no " +
-                                 std::string(ProgressionData::ProductFolder) + "/" + productId + ".json)");
+                    product.Fail("unknown product id " + Quoted(productId) + " (no " + std::string(ProgressionData::ProductFolder) + "/" +
+                                 productId + ".json)");
                 }
                 try {
                     entry.definition = products(productId);
@@ -429,8 +422,7 @@ ShopList ReadDictionary(Problems& p, const ProgressionData::ProductResolver& pro
 }
 
 // The checks between the shops and the progression: product positions and starting levels.
-void CheckShops(const FloorDictionary& floors, const GameProgressionConfig& config, const ProductPositions& positions,
-                Problems& p) {
+void CheckShops(const FloorDictionary& floors, const GameProgressionConfig& config, const ProductPositions& positions, Problems& p) {
     const auto& milestones = config.DefaultProductMilestones().Milestones();
     for (const FloorConfigPtr& shop : floors.AvailableFloors()) {
         const std::string file = FileLabel(ShopName(shop->Id()));
@@ -494,9 +486,8 @@ void CheckFormulas(const GameProgressionConfig& config, const std::string& file,
     for (const auto& s : stats) {
         if (const auto bad = FirstBadLevel(s.stat, s.last)) {
             p.Add(file, "/" + std::string(s.member) + "/formula",
-                  "at level " + std::to_string(bad->first) + " the formula gives " + engine::FormatDouble(bad->second) +
-                      ", but " + s.what + " is a finite amount above 0 at every level the game uses (up to " +
-                      std::to_string(s.last) + ")");
+                  "at level " + std::to_string(bad->first) + " the formula gives " + engine::FormatDouble(bad->second) + ", but " + s.what +
+                      " is a finite amount above 0 at every level the game uses (up to " + std::to_string(s.last) + ")");
         }
     }
 }
@@ -509,11 +500,10 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
     GameProgressionConfig::Fields fields;
     if (!p.Try([&] {
             r.ExpectObject();
-            r.RejectUnknown({"defaultFirstFloor", "defaultProductUpgradeCost", "defaultProductProfit",
-                              "defaultProductDurations", "defaultTipMaxMultiplier", "defaultTipProbability",
-                              "defaultProductMilestones", "upgradeTemplates", "nextProductMultiplier",
-                              "nextFloorBaseProductLevel", "nextFloorPriceScale", "managerPriceIndices",
-                              "defaultManagerEffects"});
+            r.RejectUnknown({"defaultFirstFloor", "defaultProductUpgradeCost", "defaultProductProfit", "defaultProductDurations",
+                             "defaultTipMaxMultiplier", "defaultTipProbability", "defaultProductMilestones", "upgradeTemplates",
+                             "nextProductMultiplier", "nextFloorBaseProductLevel", "nextFloorPriceScale", "managerPriceIndices",
+                             "defaultManagerEffects"});
         })) {
         return nullptr;
     }
@@ -534,7 +524,8 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
         if (!fields.defaultFirstFloor && !unreadable.contains(id)) {
             std::string listed;
             for (const FloorConfigPtr& shop : floors.AvailableFloors()) listed += (listed.empty() ? "" : ", ") + shop->Id();
-            first.Fail("unknown shop id " + Quoted(id) + " (the floor dictionary lists " + (listed.empty() ? "no readable shop" : listed) + ")");
+            first.Fail("unknown shop id " + Quoted(id) + " (the floor dictionary lists " + (listed.empty() ? "no readable shop" : listed) +
+                       ")");
         }
     });
     p.Try([&] { fields.defaultProductUpgradeCost = ReadLevelStat(r.Child("defaultProductUpgradeCost"), p, "a cost"); });
@@ -548,8 +539,7 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
                 const double seconds = item.AsDouble();
                 // 0 would make goods without end in a single frame; a day already stalls the floor.
                 if (!(seconds > 0 && seconds <= kMaxProductionSeconds)) {
-                    item.Fail("a production time lies above 0 and at most a day (86400 seconds), found " +
-                              engine::Describe(item.value()));
+                    item.Fail("a production time lies above 0 and at most a day (86400 seconds), found " + engine::Describe(item.value()));
                 }
                 fields.defaultProductDurations.emplace_back(seconds);
             });
@@ -627,9 +617,9 @@ std::shared_ptr<const GameProgressionConfig> ReadProgressionDocument(const Json&
                     // Every floor applies the template to its own product at that position.
                     for (const FloorConfigPtr& shop : floors.AvailableFloors()) {
                         if (static_cast<std::size_t>(target) >= shop->Products().size()) {
-                            member.Fail("product position " + std::to_string(target) + " does not exist in the shop " +
-                                        Quoted(shop->Id()) + " (" + FileLabel(ShopName(shop->Id())) + " lists " +
-                                        Plural(shop->Products().size(), "product") + ")");
+                            member.Fail("product position " + std::to_string(target) + " does not exist in the shop " + Quoted(shop->Id()) +
+                                        " (" + FileLabel(ShopName(shop->Id())) + " lists " + Plural(shop->Products().size(), "product") +
+                                        ")");
                         }
                     }
                 });
@@ -663,15 +653,14 @@ std::vector<BoosterUpgrade> ReadBoosters(Problems& p, float& rewardedUpgradeCool
             const auto d = r.Find("rewardedUpgradeCooldown");
             if (!d) return;
             rewardedUpgradeCooldown = d->AsFloat();
-            if (!(rewardedUpgradeCooldown >= 0))
-                d->Fail("a cooldown cannot be negative, found " + engine::Describe(d->value()));
+            if (!(rewardedUpgradeCooldown >= 0)) d->Fail("a cooldown cannot be negative, found " + engine::Describe(d->value()));
         });
         UniqueIds ids("booster");
         for (const JsonReader& item : r.Array("boosters").Items()) {
             p.Try([&] {
                 item.ExpectObject();
-                RejectUnknownUpgradeMember(item, {"duration", "rewarded", "pickRandomSupply", "stackableDuration",
-                                                  "priceIncomeSeconds", "cooldown"});
+                RejectUnknownUpgradeMember(
+                    item, {"duration", "rewarded", "pickRandomSupply", "stackableDuration", "priceIncomeSeconds", "cooldown"});
                 BoosterUpgrade offer(ReadShopUpgrade(item, p));
                 p.Try([&] { ids.Check(item, offer.Id()); });
                 p.Try([&] {
@@ -704,12 +693,13 @@ std::vector<BoosterUpgrade> ReadBoosters(Problems& p, float& rewardedUpgradeCool
                         const auto& modifiers = offer.Effects()[e]->Modifiers();
                         for (std::size_t m = 0; m < modifiers.size(); ++m) {
                             const std::string& id = modifiers[m].statId;
-                            if (id == fx::StatIds::ProductionTime || id == fx::StatIds::UpgradeCost ||
-                                id == fx::StatIds::ProductPrice)
+                            if (id == fx::StatIds::ProductionTime || id == fx::StatIds::UpgradeCost || id == fx::StatIds::ProductPrice)
                                 continue;
-                            effects.At(e).Child("modifiers").At(m).Fail(
-                                "statId", "a pickRandomSupply offer changes one product line, which has no stat " +
-                                              Quoted(id) + " (prod_time, upgrade_cost and prod_price are a product line's)");
+                            effects.At(e)
+                                .Child("modifiers")
+                                .At(m)
+                                .Fail("statId", "a pickRandomSupply offer changes one product line, which has no stat " + Quoted(id) +
+                                                    " (prod_time, upgrade_cost and prod_price are a product line's)");
                         }
                     }
                 });
@@ -745,7 +735,6 @@ idle::ProductDefinitionPtr ReadProductUncached(std::string_view productId) {
     return idle::ProductRepo::FromJson(json, file, productId);
 }
 
-
 }  // namespace
 
 ProgressionAssets ProgressionData::Load() {
@@ -759,8 +748,7 @@ ProgressionAssets ProgressionData::Load(const ProductResolver& products) {
     return assets;
 }
 
-std::shared_ptr<const GameProgressionConfig> ProgressionData::ReadProgression(const engine::Json& document,
-                                                                              const std::string& file,
+std::shared_ptr<const GameProgressionConfig> ProgressionData::ReadProgression(const engine::Json& document, const std::string& file,
                                                                               const FloorDictionary& floors) {
     Problems p;
     auto config = ReadProgressionDocument(document, file, floors, p);

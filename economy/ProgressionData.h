@@ -142,8 +142,7 @@ public:
     // Reads the progression configuration from a JSON document that is already in memory (used for
     // remote overrides); `file` names it in problems, `floors` resolves "defaultFirstFloor".
     // Throws ProgressionDataError listing every problem found.
-    static std::shared_ptr<const GameProgressionConfig> ReadProgression(const engine::Json& document,
-                                                                        const std::string& file,
+    static std::shared_ptr<const GameProgressionConfig> ReadProgression(const engine::Json& document, const std::string& file,
                                                                         const FloorDictionary& floors);
 
     // The check alone: every problem of the progression data (dictionary, shops, progression,

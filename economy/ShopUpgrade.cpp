@@ -6,8 +6,7 @@
 
 using Kavo::EffectsSystem::Effect;
 
-ShopUpgrade::ShopUpgrade(std::string id, std::string title, std::string description, EffectList effects, double price,
-                         std::string iconName)
+ShopUpgrade::ShopUpgrade(std::string id, std::string title, std::string description, EffectList effects, double price, std::string iconName)
     : _id(std::move(id)),
       _title(std::move(title)),
       _description(std::move(description)),

@@ -17,7 +17,7 @@ namespace Kavo::EffectsSystem {
 
 class StatBase {
 public:
-    using StatChangeEventHandler = engine::Event<double, double>;         // (previous, current)
+    using StatChangeEventHandler = engine::Event<double, double>;  // (previous, current)
     using ModifierChangeEventHandler = engine::Event<const Modifier&>;
 
     // Raised by every recalculation, also when the value did not change.

@@ -24,9 +24,7 @@ LevelVariables& Shared() {
     return variables;
 }
 
-bool IsLevelVariable(const std::string& name) {
-    return name == "level" || name == "lastLevel" || name == "lastValue";
-}
+bool IsLevelVariable(const std::string& name) { return name == "level" || name == "lastLevel" || name == "lastValue"; }
 
 double Clamp(double x, double lo, double hi) { return std::min(std::max(x, lo), hi); }
 
@@ -53,7 +51,8 @@ void DefineEconomyLanguage(engine::Expression& e) {
     e.DefineFunction("lerp", [](double a, double b, double t) { return (b - a) * t + a; });
     e.DefineFunction("clamp", [](double x, double lo, double hi) { return Clamp(x, lo, hi); });
     e.DefineFunction("clamp01", [](double x) { return Clamp(x, 0, 1); });
-    e.DefineFunction("rand", [](double lo, double hi) { return engine::Random::RangeD(lo, hi); }, /*pure=*/false);
+    e.DefineFunction(
+        "rand", [](double lo, double hi) { return engine::Random::RangeD(lo, hi); }, /*pure=*/false);
 }
 
 }  // namespace

@@ -41,10 +41,7 @@ nlohmann::ordered_json ToJson(const AnimationCurve& curve) {
     };
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const Keyframe& k : curve.keys()) {
-        out.push_back({{"time", k.time},
-                       {"value", k.value},
-                       {"inTangent", tangent(k.inTangent)},
-                       {"outTangent", tangent(k.outTangent)}});
+        out.push_back({{"time", k.time}, {"value", k.value}, {"inTangent", tangent(k.inTangent)}, {"outTangent", tangent(k.outTangent)}});
     }
     return out;
 }

@@ -23,8 +23,7 @@ ClockState& State() {
 DateTime SystemUtcNow() {
     using namespace std::chrono;
     // system_clock counts from 1970-01-01 UTC; its period is at most 1 ns on the supported platforms.
-    const auto since = duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(
-        system_clock::now().time_since_epoch());
+    const auto since = duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(system_clock::now().time_since_epoch());
     return DateTime(DateTime::UnixEpochTicks + since.count(), DateTimeKind::Utc);
 }
 

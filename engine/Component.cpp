@@ -10,15 +10,12 @@ namespace engine {
 
 Component::~Component() = default;
 
-
 const std::string& Component::GetName() const { return gameObject_->GetName(); }
 void Component::SetName(std::string name) { gameObject_->SetName(std::move(name)); }
 const std::string& Component::tag() const { return gameObject_->tag(); }
 bool Component::CompareTag(const std::string& tag) const { return gameObject_->CompareTag(tag); }
 
-bool Component::IsActiveAndEnabled() const {
-    return gameObject_ && gameObject_->activeInHierarchy() && IsEnabledSelf() && !destroying_;
-}
+bool Component::IsActiveAndEnabled() const { return gameObject_ && gameObject_->activeInHierarchy() && IsEnabledSelf() && !destroying_; }
 
 Behaviour::~Behaviour() { StopAllCoroutines(); }
 
@@ -43,8 +40,7 @@ RoutineHandle Behaviour::StartCoroutine(Routine routine) {
     }
     auto& scheduler = Engine::Current().routines();
     // Drop handles of ended routines now and then, so the list stays short.
-    if (routines_.size() >= 8)
-        std::erase_if(routines_, [](const RoutineHandle& h) { return !h.IsRunning(); });
+    if (routines_.size() >= 8) std::erase_if(routines_, [](const RoutineHandle& h) { return !h.IsRunning(); });
     RoutineHandle h = scheduler.Create(std::move(routine), this);
     routines_.push_back(h);
     scheduler.Run(h);
@@ -61,7 +57,8 @@ void Behaviour::StopAllCoroutines() {
 }
 
 std::size_t Behaviour::RunningRoutineCount() const {
-    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const RoutineHandle& h) { return h.IsRunning(); }));
+    return static_cast<std::size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const RoutineHandle& h) { return h.IsRunning(); }));
 }
 
 }  // namespace engine

@@ -33,10 +33,14 @@ public:
     const std::string& tag() const;
     bool CompareTag(const std::string& tag) const;
 
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent() const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
 
     // Lifecycle hooks for every component (plain components ignore the enabled switch).
     virtual void Awake() {}
@@ -118,7 +122,8 @@ public:
         kAllPhases = kFixedPhase | kUpdatePhase | kLatePhase,
         kTriggerHooks = 8
     };
-    template <class T> static constexpr std::uint8_t PhasesOf();
+    template <class T>
+    static constexpr std::uint8_t PhasesOf();
 
 private:
     friend class Engine;
@@ -126,9 +131,9 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     std::uint8_t phases_ = kAllPhases;
-    int updateIndex_ = -1;  // slot in the engine's update list while registered
+    int updateIndex_ = -1;                                 // slot in the engine's update list while registered
     int phaseIndex_[kBehaviourPhaseCount] = {-1, -1, -1};  // slots in the engine's per-phase lists
-    int sleepKey_ = -1;                 // while the Update phase is paused: the engine's key for it
+    int sleepKey_ = -1;                                    // while the Update phase is paused: the engine's key for it
     std::vector<RoutineHandle> routines_;
     // Set on a behaviour that hears triggers: counts it in its object's HearsTriggers while it lives.
     struct HearingMark {
@@ -160,7 +165,10 @@ constexpr std::uint8_t Behaviour::PhasesOf() {
         phases |= kLatePhase;
     }
     using Hook = void (Behaviour::*)(Collider*);
-    if constexpr (requires { &T::OnTriggerEnter; &T::OnTriggerExit; }) {
+    if constexpr (requires {
+                      &T::OnTriggerEnter;
+                      &T::OnTriggerExit;
+                  }) {
         if (!std::is_same_v<decltype(&T::OnTriggerEnter), Hook> || !std::is_same_v<decltype(&T::OnTriggerExit), Hook>)
             phases |= kTriggerHooks;
     } else {

@@ -78,8 +78,7 @@ bool Digits(std::string_view text, std::size_t at, std::size_t count, int& out) 
     return true;
 }
 
-std::optional<DateTime> Make(int y, int mo, int d, int h, int mi, int s, std::int64_t fractionTicks,
-                             DateTimeKind kind) {
+std::optional<DateTime> Make(int y, int mo, int d, int h, int mi, int s, std::int64_t fractionTicks, DateTimeKind kind) {
     try {
         return DateTime::FromYMDHMS(y, mo, d, h, mi, s, kind).AddTicks(fractionTicks);
     } catch (const std::out_of_range&) {
@@ -133,14 +132,12 @@ DateTime DateTime::FromYMDHMS(int year, int month, int day, int hour, int minute
     const std::int64_t y = year - 1;
     const int* days = IsLeapYear(year) ? kDaysToMonth366 : kDaysToMonth365;
     const std::int64_t n = y * 365 + y / 4 - y / 100 + y / 400 + days[month - 1] + day - 1;
-    return DateTime(n * TimeSpan::TicksPerDay + hour * TimeSpan::TicksPerHour + minute * TimeSpan::TicksPerMinute +
-                        second * TimeSpan::TicksPerSecond,
-                    kind);
+    return DateTime(
+        n * TimeSpan::TicksPerDay + hour * TimeSpan::TicksPerHour + minute * TimeSpan::TicksPerMinute + second * TimeSpan::TicksPerSecond,
+        kind);
 }
 
-DateTime DateTime::FromUnixSeconds(double seconds) {
-    return DateTime(UnixEpochTicks, DateTimeKind::Utc).AddSeconds(seconds);
-}
+DateTime DateTime::FromUnixSeconds(double seconds) { return DateTime(UnixEpochTicks, DateTimeKind::Utc).AddSeconds(seconds); }
 
 int DateTime::Year() const { return ToCivil(ticks_).year; }
 int DateTime::Month() const { return ToCivil(ticks_).month; }
@@ -153,9 +150,7 @@ DayOfWeek DateTime::GetDayOfWeek() const {
 
 DateTime DateTime::Date() const { return DateTime(ticks_ - ticks_ % TimeSpan::TicksPerDay, kind_); }
 
-double DateTime::ToUnixSeconds() const {
-    return static_cast<double>(ticks_ - UnixEpochTicks) / TimeSpan::TicksPerSecond;
-}
+double DateTime::ToUnixSeconds() const { return static_cast<double>(ticks_ - UnixEpochTicks) / TimeSpan::TicksPerSecond; }
 
 DateTime DateTime::AddTicks(std::int64_t ticks) const {
     if (ticks > MaxTicks - ticks_ || ticks < -ticks_) throw std::out_of_range("date and time outside years 1 to 9999");
@@ -216,16 +211,15 @@ std::string DateTime::ToIso8601() const {
     const DateTime u = kind_ == DateTimeKind::Local ? ToUniversalTime() : *this;
     const Civil c = ToCivil(u.ticks_);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", c.year, c.month, c.day, u.Hour(),
-                  u.Minute(), u.Second());
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02dZ", c.year, c.month, c.day, u.Hour(), u.Minute(), u.Second());
     return buffer;
 }
 
 std::optional<DateTime> DateTime::ParseIso8601(std::string_view text) {
     int y, mo, d, h, mi, s;
     if (text.size() < 20 || !Digits(text, 0, 4, y) || text[4] != '-' || !Digits(text, 5, 2, mo) || text[7] != '-' ||
-        !Digits(text, 8, 2, d) || text[10] != 'T' || !Digits(text, 11, 2, h) || text[13] != ':' ||
-        !Digits(text, 14, 2, mi) || text[16] != ':' || !Digits(text, 17, 2, s)) {
+        !Digits(text, 8, 2, d) || text[10] != 'T' || !Digits(text, 11, 2, h) || text[13] != ':' || !Digits(text, 14, 2, mi) ||
+        text[16] != ':' || !Digits(text, 17, 2, s)) {
         return std::nullopt;
     }
     std::size_t i = 19;
@@ -253,16 +247,15 @@ std::string DateTime::FormatDate() const {
 std::string DateTime::ToString() const {
     const Civil c = ToCivil(ticks_);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", c.month, c.day, c.year, Hour(), Minute(),
-                  Second());
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", c.month, c.day, c.year, Hour(), Minute(), Second());
     return buffer;
 }
 
 std::optional<DateTime> DateTime::ParseInvariant(std::string_view text, DateTimeKind kind) {
     int y, mo, d, h, mi, s;
     if (text.size() != 19 || !Digits(text, 0, 2, mo) || text[2] != '/' || !Digits(text, 3, 2, d) || text[5] != '/' ||
-        !Digits(text, 6, 4, y) || text[10] != ' ' || !Digits(text, 11, 2, h) || text[13] != ':' ||
-        !Digits(text, 14, 2, mi) || text[16] != ':' || !Digits(text, 17, 2, s)) {
+        !Digits(text, 6, 4, y) || text[10] != ' ' || !Digits(text, 11, 2, h) || text[13] != ':' || !Digits(text, 14, 2, mi) ||
+        text[16] != ':' || !Digits(text, 17, 2, s)) {
         return std::nullopt;
     }
     return Make(y, mo, d, h, mi, s, 0, kind);

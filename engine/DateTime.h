@@ -53,8 +53,14 @@ struct TimeSpan {
     constexpr TimeSpan operator-() const { return TimeSpan(-ticks); }
     constexpr TimeSpan operator+(TimeSpan o) const { return TimeSpan(ticks + o.ticks); }
     constexpr TimeSpan operator-(TimeSpan o) const { return TimeSpan(ticks - o.ticks); }
-    constexpr TimeSpan& operator+=(TimeSpan o) { ticks += o.ticks; return *this; }
-    constexpr TimeSpan& operator-=(TimeSpan o) { ticks -= o.ticks; return *this; }
+    constexpr TimeSpan& operator+=(TimeSpan o) {
+        ticks += o.ticks;
+        return *this;
+    }
+    constexpr TimeSpan& operator-=(TimeSpan o) {
+        ticks -= o.ticks;
+        return *this;
+    }
     constexpr auto operator<=>(const TimeSpan&) const = default;
     constexpr bool operator==(const TimeSpan&) const = default;
 

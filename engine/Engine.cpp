@@ -421,7 +421,11 @@ void Engine::ForEachObject(const std::function<void(GameObject*)>& visit, bool i
 
 GameObject* Engine::Find(std::string_view name) {
     GameObject* found = nullptr;
-    ForEachObject([&](GameObject* go) { if (!found && go->GetName() == name && !go->IsDestroying()) found = go; }, false);
+    ForEachObject(
+        [&](GameObject* go) {
+            if (!found && go->GetName() == name && !go->IsDestroying()) found = go;
+        },
+        false);
     return found;
 }
 

@@ -35,8 +35,8 @@ namespace engine {
 class TweenManager;
 
 struct TimeState {
-    double time = 0;               // scaled seconds since start, at the start of this frame
-    double deltaTime = 0;          // scaled delta of this frame (fixedDeltaTime inside fixed steps)
+    double time = 0;       // scaled seconds since start, at the start of this frame
+    double deltaTime = 0;  // scaled delta of this frame (fixedDeltaTime inside fixed steps)
     double unscaledTime = 0;
     double unscaledDeltaTime = 0;
     double timeScale = 1;
@@ -105,8 +105,10 @@ public:
     void DestroyImmediate(Object* object);
     void DontDestroyOnLoad(GameObject* go);
     void ForEachObject(const std::function<void(GameObject*)>& visit, bool includeInactive = true);
-    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false);
-    template <class T> T* FindObjectOfType(bool includeInactive = false);
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false);
     GameObject* Find(std::string_view name);  // first active object of that name
 
     // Scenes.
@@ -134,7 +136,9 @@ public:
         return ref;
     }
     template <class T, class... A>
-    T& EmplaceSystem(A&&... args) { return AddSystem(std::make_unique<T>(std::forward<A>(args)...)); }
+    T& EmplaceSystem(A&&... args) {
+        return AddSystem(std::make_unique<T>(std::forward<A>(args)...));
+    }
     // The first system that is a T. Systems are asked for every frame (physics queries, input):
     // answers are kept per type until the next system is added.
     template <class T>
@@ -275,10 +279,12 @@ T* Instantiate(const PrefabPtr& prefab, Transform* parent = nullptr) {
 inline void Destroy(Object* object, double delaySeconds = 0) { Engine::Current().Destroy(object, delaySeconds); }
 inline void DestroyImmediate(Object* object) { Engine::Current().DestroyImmediate(object); }
 inline void DontDestroyOnLoad(GameObject* go) { Engine::Current().DontDestroyOnLoad(go); }
-template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     return Engine::Current().FindObjectsOfType<T>(includeInactive);
 }
-template <class T> T* FindObjectOfType(bool includeInactive = false) {
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
     return Engine::Current().FindObjectOfType<T>(includeInactive);
 }
 

@@ -46,8 +46,7 @@ public:
     Connection() = default;
     template <class... Args>
     Connection(Event<Args...>& event, EventToken token)
-        : alive_(event.Lifetime()), event_(&event), token_(token), remove_(&RemoveFrom<Args...>),
-          contains_(&Holds<Args...>) {}
+        : alive_(event.Lifetime()), event_(&event), token_(token), remove_(&RemoveFrom<Args...>), contains_(&Holds<Args...>) {}
     ~Connection() { Disconnect(); }
 
     Connection(const Connection&) = delete;
@@ -111,8 +110,7 @@ public:
         if constexpr (std::is_base_of_v<Object, T>) {
             if (object) line = object->lifeline();
         }
-        return Push([object, member](Args... args) { (object->*member)(args...); }, object,
-                    MemberKey::Of(member), std::move(line));
+        return Push([object, member](Args... args) { (object->*member)(args...); }, object, MemberKey::Of(member), std::move(line));
     }
 
     // The same subscriptions, held by a Connection that removes them when it goes.
@@ -207,7 +205,8 @@ private:
         if (!slots_) return;
         auto next = std::make_shared<std::vector<Slot>>(*slots_);
         std::erase_if(*next, [](const Slot& s) { return s.line && !s.line->target; });
-        if (next->empty()) slots_.reset(); else slots_ = std::move(next);
+        if (next->empty()) slots_.reset();
+        else slots_ = std::move(next);
     }
     template <class Pred>
     bool RemoveLast(Pred pred) {
@@ -216,7 +215,8 @@ private:
             if (pred((*slots_)[i])) {
                 auto next = std::make_shared<std::vector<Slot>>(*slots_);
                 next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                if (next->empty()) slots_.reset(); else slots_ = std::move(next);
+                if (next->empty()) slots_.reset();
+                else slots_ = std::move(next);
                 return true;
             }
         }

@@ -17,20 +17,26 @@ std::string Describe(const std::string& text, int position, const std::string& m
     return what;
 }
 
-double* CreateVariable(const char* name, void* context) {
-    return &static_cast<ExpressionContext*>(context)->Variable(name);
-}
+double* CreateVariable(const char* name, void* context) { return &static_cast<ExpressionContext*>(context)->Variable(name); }
 
 double Not(double v) { return v == 0 ? 1 : 0; }
 
 template <class F>
-double Call0(void* f) { return (*static_cast<F*>(f))(); }
+double Call0(void* f) {
+    return (*static_cast<F*>(f))();
+}
 template <class F>
-double Call1(void* f, double a) { return (*static_cast<F*>(f))(a); }
+double Call1(void* f, double a) {
+    return (*static_cast<F*>(f))(a);
+}
 template <class F>
-double Call2(void* f, double a, double b) { return (*static_cast<F*>(f))(a, b); }
+double Call2(void* f, double a, double b) {
+    return (*static_cast<F*>(f))(a, b);
+}
 template <class F>
-double Call3(void* f, double a, double b, double c) { return (*static_cast<F*>(f))(a, b, c); }
+double Call3(void* f, double a, double b, double c) {
+    return (*static_cast<F*>(f))(a, b, c);
+}
 double CallN(void* f, const double* args, int count) {
     return (*static_cast<Expression::FunctionN*>(f))(std::span<const double>(args, static_cast<std::size_t>(count)));
 }
@@ -38,10 +44,7 @@ double CallN(void* f, const double* args, int count) {
 }  // namespace
 
 ExpressionError::ExpressionError(std::string text, int position, std::string message)
-    : std::runtime_error(Describe(text, position, message)),
-      text_(std::move(text)),
-      position_(position),
-      message_(std::move(message)) {}
+    : std::runtime_error(Describe(text, position, message)), text_(std::move(text)), position_(position), message_(std::move(message)) {}
 
 double& ExpressionContext::Variable(std::string_view name) {
     auto it = variables_.find(name);

@@ -32,7 +32,7 @@ public:
     ExpressionError(std::string text, int position, std::string message);
 
     const std::string& Text() const { return text_; }        // the expression that failed
-    int Position() const { return position_; }                // 0-based character index, -1 unknown
+    int Position() const { return position_; }               // 0-based character index, -1 unknown
     const std::string& Message() const { return message_; }  // what is wrong, without the text
 
 private:
@@ -95,8 +95,8 @@ public:
     const std::string& Text() const;
     bool HasText() const;
 
-    double Evaluate() const;      // throws ExpressionError when there is no text
-    bool EvaluateBool() const;    // non-zero is true; NaN is false
+    double Evaluate() const;    // throws ExpressionError when there is no text
+    bool EvaluateBool() const;  // non-zero is true; NaN is false
 
     // Variable names the current text uses, sorted.
     const std::vector<std::string>& UsedVariables() const;

@@ -33,8 +33,7 @@ std::optional<T> WholeNumber(const Json& v) {
     if (v.is_number_float()) {
         const double d = v.get<double>();
         // The upper test uses 2^63 or 2^31 exactly: max itself is not representable as a double for int64.
-        if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(min) ||
-            d >= -static_cast<double>(min)) {
+        if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(min) || d >= -static_cast<double>(min)) {
             return std::nullopt;
         }
         return static_cast<T>(d);
@@ -45,10 +44,7 @@ std::optional<T> WholeNumber(const Json& v) {
 }  // namespace
 
 JsonError::JsonError(std::string file, std::string path, std::string message)
-    : std::runtime_error(WhatOf(file, path, message)),
-      file_(std::move(file)),
-      path_(std::move(path)),
-      message_(std::move(message)) {}
+    : std::runtime_error(WhatOf(file, path, message)), file_(std::move(file)), path_(std::move(path)), message_(std::move(message)) {}
 
 std::string KindName(const Json& value) {
     switch (value.type()) {
@@ -203,13 +199,9 @@ JsonReader::JsonReader(const Json& value, std::string file, std::string path)
 
 void JsonReader::Fail(std::string_view message) const { throw JsonError(file_, path_, std::string(message)); }
 
-void JsonReader::Fail(std::string_view key, std::string_view message) const {
-    throw JsonError(file_, PathOf(key), std::string(message));
-}
+void JsonReader::Fail(std::string_view key, std::string_view message) const { throw JsonError(file_, PathOf(key), std::string(message)); }
 
-void JsonReader::Expected(std::string_view what) const {
-    Fail("expected " + std::string(what) + ", found " + Describe(*value_));
-}
+void JsonReader::Expected(std::string_view what) const { Fail("expected " + std::string(what) + ", found " + Describe(*value_)); }
 
 const JsonReader& JsonReader::ExpectObject() const {
     if (!value_->is_object()) Expected("an object");

@@ -70,8 +70,8 @@ public:
     JsonReader Child(std::string_view key) const;
     std::optional<JsonReader> Find(std::string_view key) const;
     JsonReader At(std::size_t index) const;
-    std::vector<JsonReader> Items() const;   // elements of an array, in order
-    std::vector<std::string> Keys() const;   // member names of an object, in order
+    std::vector<JsonReader> Items() const;  // elements of an array, in order
+    std::vector<std::string> Keys() const;  // member names of an object, in order
     // Fails on the first member whose name is not listed.
     void RejectUnknown(std::initializer_list<std::string_view> known) const;
 

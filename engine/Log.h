@@ -22,11 +22,17 @@ public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     template <class... A>
-    static void Info(std::string_view format, const A&... args) { Emit(LogLevel::Info, format, args...); }
+    static void Info(std::string_view format, const A&... args) {
+        Emit(LogLevel::Info, format, args...);
+    }
     template <class... A>
-    static void Warning(std::string_view format, const A&... args) { Emit(LogLevel::Warning, format, args...); }
+    static void Warning(std::string_view format, const A&... args) {
+        Emit(LogLevel::Warning, format, args...);
+    }
     template <class... A>
-    static void Error(std::string_view format, const A&... args) { Emit(LogLevel::Error, format, args...); }
+    static void Error(std::string_view format, const A&... args) {
+        Emit(LogLevel::Error, format, args...);
+    }
 
     template <class... A>
     static void Emit(LogLevel level, std::string_view format, const A&... args) {
@@ -73,7 +79,7 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<LogLine>& Lines() const { return lines_; }
-    bool Contains(std::string_view text) const;            // any line containing `text`
+    bool Contains(std::string_view text) const;  // any line containing `text`
     std::size_t CountContaining(std::string_view text) const;
     std::size_t CountLevel(LogLevel level) const;
     void Clear() { lines_.clear(); }

@@ -30,11 +30,12 @@ MeshPtr MakeCubeMesh(const glm::vec3& size) {
     mesh->name = "Cube";
     const glm::vec3 h = size * 0.5f;
     // Each face: normal, and two axes spanning it so that (u x v) == normal.
-    struct Face { glm::vec3 n, u, v; };
+    struct Face {
+        glm::vec3 n, u, v;
+    };
     const Face faces[6] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     for (const Face& f : faces) {
         const auto base = static_cast<std::uint32_t>(mesh->vertices.size());

@@ -16,8 +16,8 @@ namespace engine {
 struct Mesh {
     std::string name;
     std::vector<glm::vec3> vertices;
-    std::vector<glm::vec3> normals;         // one per vertex, or empty
-    std::vector<std::uint32_t> triangles;   // three indices per triangle; cross(b - a, c - a) points outward
+    std::vector<glm::vec3> normals;        // one per vertex, or empty
+    std::vector<std::uint32_t> triangles;  // three indices per triangle; cross(b - a, c - a) points outward
 
     std::size_t TriangleCount() const { return triangles.size() / 3; }
     // The box around every vertex (the zero box for an empty mesh).

@@ -79,8 +79,7 @@ std::string FormatShortest(T v, int precision) {
     if (v == 0) return std::signbit(v) ? "-0" : "0";
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific);
-    return GeneralLayout(FromScientific(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer))),
-                         precision);
+    return GeneralLayout(FromScientific(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer))), precision);
 }
 
 // |v| rounded half away from zero to `decimals` places, working on its 15 significant digits
@@ -131,8 +130,7 @@ void SplitDecimal(const Decimal& d, int decimals, std::string& whole, std::strin
     }
     for (int i = 0; i < decimals; ++i) {
         const int index = d.scale + i;
-        fraction.push_back(!d.digits.empty() && index >= 0 && index < n ? d.digits[static_cast<std::size_t>(index)]
-                                                                          : '0');
+        fraction.push_back(!d.digits.empty() && index >= 0 && index < n ? d.digits[static_cast<std::size_t>(index)] : '0');
     }
 }
 

@@ -60,7 +60,10 @@ public:
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool Alive() const { return Get() != nullptr; }
-    void Reset() { line_.reset(); ptr_ = nullptr; }
+    void Reset() {
+        line_.reset();
+        ptr_ = nullptr;
+    }
 
     // Identity comparison: two refs to the same object are equal; two dead refs are equal.
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
@@ -75,6 +78,8 @@ private:
 
 // True when `object` is non-null and not destroyed: the "live object" test of game code.
 template <class T>
-bool IsAlive(const Ref<T>& r) { return r.Alive(); }
+bool IsAlive(const Ref<T>& r) {
+    return r.Alive();
+}
 
 }  // namespace engine

@@ -26,13 +26,13 @@ inline PrefabPtr MakePrefab(std::string name, std::function<void(GameObject&)> b
 // The registry of templates by resource name ("Customer", "FTUE/Guides/PointerText", ...).
 class Templates {
 public:
-    static void Register(PrefabPtr prefab);                     // under prefab->name
-    static void Register(std::string name, PrefabPtr prefab);   // under another name
+    static void Register(PrefabPtr prefab);                    // under prefab->name
+    static void Register(std::string name, PrefabPtr prefab);  // under another name
     // Throws ResourceError naming the template when there is none of that name.
     static PrefabPtr Load(std::string_view name);
-    static PrefabPtr Find(std::string_view name);              // null when absent
+    static PrefabPtr Find(std::string_view name);  // null when absent
     static bool Has(std::string_view name) { return Find(name) != nullptr; }
-    static std::vector<std::string> Names();                    // sorted
+    static std::vector<std::string> Names();                            // sorted
     static std::vector<PrefabPtr> LoadFolder(std::string_view folder);  // names under "folder/", sorted
     static void Clear();
 };

@@ -30,7 +30,8 @@ bool CheckExistingFile(const std::string& path) {
         case sqlite::FileCheck::Kind::Database: return true;
         case sqlite::FileCheck::Kind::NotRegular: throw PreferencesError(path, "not a regular file");
         case sqlite::FileCheck::Kind::Unreadable: throw PreferencesError(path, "cannot read the file: " + check.detail);
-        case sqlite::FileCheck::Kind::NotADatabase: throw PreferencesError(path, "not a preferences database (the file is not a SQLite database)");
+        case sqlite::FileCheck::Kind::NotADatabase:
+            throw PreferencesError(path, "not a preferences database (the file is not a SQLite database)");
     }
     return true;
 }
@@ -91,8 +92,8 @@ struct PreferencesStore::Impl {
     // pragma or table creation writes to it.
     void CheckSchema() {
         Statement info;
-        if (sqlite3_prepare_v2(db.get(), "SELECT name FROM pragma_table_info('preferences') ORDER BY cid", -1,
-                               info.Out(), nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db.get(), "SELECT name FROM pragma_table_info('preferences') ORDER BY cid", -1, info.Out(), nullptr) !=
+            SQLITE_OK) {
             Fail("not a preferences database");
         }
         std::vector<std::string> columns;

@@ -34,7 +34,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 fs::path Resolve(std::string_view name, std::initializer_list<const char*> extensions) {
-    if (!Resources::IsSafeName(name)) throw ResourceError("refused resource name \"" + std::string(name) + "\": it must stay inside the assets folder");
+    if (!Resources::IsSafeName(name))
+        throw ResourceError("refused resource name \"" + std::string(name) + "\": it must stay inside the assets folder");
     const fs::path base = Resources::AssetsRoot() / fs::path(std::string(name));
     for (const char* ext : extensions) {
         fs::path p = base;
@@ -54,7 +55,8 @@ void Resources::SetAssetsRoot(fs::path root) {
 const fs::path& Resources::AssetsRoot() { return State().root; }
 
 bool Resources::IsSafeName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         const std::size_t end = std::min(name.find('/', start), name.size());
@@ -92,7 +94,8 @@ bool Resources::Exists(std::string_view name) {
 fs::path Resources::PathOf(std::string_view name) { return Resolve(name, {"", ".json", ".txt"}); }
 
 std::vector<std::string> Resources::ListFolder(std::string_view folder) {
-    if (!IsSafeName(folder)) throw ResourceError("refused resource folder \"" + std::string(folder) + "\": it must stay inside the assets folder");
+    if (!IsSafeName(folder))
+        throw ResourceError("refused resource folder \"" + std::string(folder) + "\": it must stay inside the assets folder");
     const fs::path dir = AssetsRoot() / fs::path(std::string(folder));
     std::vector<std::string> names;
     std::error_code ec;

@@ -47,9 +47,7 @@ public:
 // back at the folder they pointed at before.
 class AssetsRootScope {
 public:
-    explicit AssetsRootScope(const std::filesystem::path& root) : previous_(Resources::AssetsRoot()) {
-        Resources::SetAssetsRoot(root);
-    }
+    explicit AssetsRootScope(const std::filesystem::path& root) : previous_(Resources::AssetsRoot()) { Resources::SetAssetsRoot(root); }
     ~AssetsRootScope() { Resources::SetAssetsRoot(previous_); }
     AssetsRootScope(const AssetsRootScope&) = delete;
     AssetsRootScope& operator=(const AssetsRootScope&) = delete;

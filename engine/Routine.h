@@ -123,8 +123,8 @@ enum class WaitKind : std::uint8_t { NextFrame, Seconds, SecondsRealtime, EndOfF
 struct RoutineWait {
     WaitKind kind = WaitKind::NextFrame;
     double seconds = 0;
-    std::function<bool()> predicate;  // Until
-    RoutineHandle other;              // Routine
+    std::function<bool()> predicate;     // Until
+    RoutineHandle other;                 // Routine
     std::shared_ptr<ChangeCell> signal;  // NextFrame, skipped until the signal is raised
     std::uint64_t signalSeen = 0;
     bool poll = false;  // Seconds, again and again until the signal is raised

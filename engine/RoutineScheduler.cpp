@@ -173,12 +173,16 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
             if (raised) nextWaits_[idx].signalled = s.generation;
             break;
         case WaitKind::Seconds:
-            if (wait.seconds <= 0) { s.waitKind = WaitKind::NextFrame; QueueNextFrame(idx); }
-            else PushTimed(scaled_, scaledNow_ + wait.seconds, idx);
+            if (wait.seconds <= 0) {
+                s.waitKind = WaitKind::NextFrame;
+                QueueNextFrame(idx);
+            } else PushTimed(scaled_, scaledNow_ + wait.seconds, idx);
             break;
         case WaitKind::SecondsRealtime:
-            if (wait.seconds <= 0) { s.waitKind = WaitKind::NextFrame; QueueNextFrame(idx); }
-            else PushTimed(unscaled_, unscaledNow_ + wait.seconds, idx);
+            if (wait.seconds <= 0) {
+                s.waitKind = WaitKind::NextFrame;
+                QueueNextFrame(idx);
+            } else PushTimed(unscaled_, unscaledNow_ + wait.seconds, idx);
             break;
         case WaitKind::EndOfFrame: endOfFrame_.push_back(e); break;
         case WaitKind::FixedUpdate: fixed_.push_back(e); break;

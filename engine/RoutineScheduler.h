@@ -35,8 +35,8 @@ public:
         unscaledNow_ = unscaledTime;
         frame_ = frame;
     }
-    void RunFramePhase();     // next-frame, timed and until waits
-    void RunFixedPhase();     // WaitForFixedUpdate
+    void RunFramePhase();  // next-frame, timed and until waits
+    void RunFixedPhase();  // WaitForFixedUpdate
     void RunEndOfFramePhase();
 
     // Used by RoutineWait.
@@ -53,13 +53,13 @@ private:
         SlotState state = SlotState::Free;
         bool stopRequested = false;
         WaitKind waitKind = WaitKind::NextFrame;
-        std::uint64_t waitFrame = 0;        // frame in which the wait began
+        std::uint64_t waitFrame = 0;  // frame in which the wait began
         std::function<bool()>* predicate = nullptr;
-        std::shared_ptr<ChangeCell> signal;  // a WaitForChange: skipped until the signal is raised
+        std::shared_ptr<ChangeCell> signal;      // a WaitForChange: skipped until the signal is raised
         std::shared_ptr<ChangeCell> pollSignal;  // a PollUntilChange: renewed until it is raised
         std::uint64_t pollSeen = 0;
         double pollSeconds = 0;
-        std::vector<std::uint32_t> waiters; // slots awaiting this routine (slot index; generation checked)
+        std::vector<std::uint32_t> waiters;  // slots awaiting this routine (slot index; generation checked)
         std::vector<std::uint32_t> waiterGenerations;
     };
     struct Entry {

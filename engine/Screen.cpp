@@ -18,14 +18,11 @@ ScreenState& State() {
     return s;
 }
 bool Fits(const ScreenRect& r, int w, int h) {
-    return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && r.xMax() <= static_cast<float>(w) &&
-           r.yMax() <= static_cast<float>(h);
+    return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && r.xMax() <= static_cast<float>(w) && r.yMax() <= static_cast<float>(h);
 }
 }  // namespace
 
-std::string ScreenRect::ToString() const {
-    return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", x, y, width, height);
-}
+std::string ScreenRect::ToString() const { return fmt::format("(x:{:.2f}, y:{:.2f}, width:{:.2f}, height:{:.2f})", x, y, width, height); }
 
 int Screen::width() { return State().width; }
 int Screen::height() { return State().height; }

@@ -46,8 +46,7 @@ std::string FailureInWords(int extendedCode, int systemErrno) {
     const int primary = extendedCode & 0xff;
     if (primary == SQLITE_FULL || systemErrno == ENOSPC || systemErrno == EDQUOT) return "disk full";
     if (primary == SQLITE_PERM || primary == SQLITE_READONLY || primary == SQLITE_AUTH) return "permission denied";
-    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) &&
-        (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS))
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS))
         return "permission denied";
     return {};
 }

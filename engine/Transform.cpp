@@ -229,7 +229,10 @@ Transform* Transform::Find(std::string_view path) const {
         const Transform* next = nullptr;
         for (int i = 0; i < current->childCount(); ++i) {
             Transform* c = current->GetChild(i);
-            if (c->GetName() == part) { next = c; break; }
+            if (c->GetName() == part) {
+                next = c;
+                break;
+            }
         }
         current = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);

@@ -117,7 +117,8 @@ private:
     void InvalidateWorld();
     // Stores `value` and tells whether that changed a bit of `field`: setting what is already
     // there (piles and finished tweens do it every frame) keeps the world caches.
-    template <class V> static bool Assign(V& field, const V& value) {
+    template <class V>
+    static bool Assign(V& field, const V& value) {
         if (std::memcmp(&field, &value, sizeof(V)) == 0) return false;
         field = value;
         return true;

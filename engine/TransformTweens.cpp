@@ -18,18 +18,22 @@ Tween TweenPositionX(Transform* t, float end, double duration) { return Tweens()
 Tween TweenPositionY(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::Position, 1, end, duration); }
 Tween TweenPositionZ(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::Position, 2, end, duration); }
 Tween TweenLocalPosition(Transform* t, glm::vec3 end, double duration) { return Tweens().TransformTo(t, C::LocalPosition, end, duration); }
-Tween TweenLocalPositionX(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalPosition, 0, end, duration); }
-Tween TweenLocalPositionY(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalPosition, 1, end, duration); }
-Tween TweenLocalPositionZ(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalPosition, 2, end, duration); }
+Tween TweenLocalPositionX(Transform* t, float end, double duration) {
+    return Tweens().TransformAxisTo(t, C::LocalPosition, 0, end, duration);
+}
+Tween TweenLocalPositionY(Transform* t, float end, double duration) {
+    return Tweens().TransformAxisTo(t, C::LocalPosition, 1, end, duration);
+}
+Tween TweenLocalPositionZ(Transform* t, float end, double duration) {
+    return Tweens().TransformAxisTo(t, C::LocalPosition, 2, end, duration);
+}
 Tween TweenScale(Transform* t, glm::vec3 end, double duration) { return Tweens().TransformTo(t, C::LocalScale, end, duration); }
 Tween TweenScale(Transform* t, float end, double duration) { return Tweens().TransformTo(t, C::LocalScale, glm::vec3(end), duration); }
 Tween TweenScaleX(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalScale, 0, end, duration); }
 Tween TweenScaleY(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalScale, 1, end, duration); }
 Tween TweenScaleZ(Transform* t, float end, double duration) { return Tweens().TransformAxisTo(t, C::LocalScale, 2, end, duration); }
 Tween TweenRotation(Transform* t, glm::quat end, double duration) { return Tweens().TransformTo(t, C::Rotation, end, duration); }
-Tween TweenLocalRotation(Transform* t, glm::quat end, double duration) {
-    return Tweens().TransformTo(t, C::LocalRotation, end, duration);
-}
+Tween TweenLocalRotation(Transform* t, glm::quat end, double duration) { return Tweens().TransformTo(t, C::LocalRotation, end, duration); }
 Tween TweenRotationEuler(Transform* t, glm::vec3 eulerDegrees, double duration) {
     return Tweens().TransformTo(t, C::Rotation, Transform::Euler(eulerDegrees), duration);
 }

@@ -24,11 +24,17 @@ constexpr std::uint32_t kChunkSize = 1u << kChunkShift;
 using Channel = TweenManager::TransformChannel;
 
 template <class T>
-T Lerp(const T& a, const T& b, double share) { return a + (b - a) * static_cast<float>(share); }
+T Lerp(const T& a, const T& b, double share) {
+    return a + (b - a) * static_cast<float>(share);
+}
 template <>
-double Lerp(const double& a, const double& b, double share) { return a + (b - a) * share; }
+double Lerp(const double& a, const double& b, double share) {
+    return a + (b - a) * share;
+}
 template <>
-glm::quat Lerp(const glm::quat& a, const glm::quat& b, double share) { return glm::slerp(a, b, static_cast<float>(share)); }
+glm::quat Lerp(const glm::quat& a, const glm::quat& b, double share) {
+    return glm::slerp(a, b, static_cast<float>(share));
+}
 
 // A getter / setter pair and the way between the value read at the start and the end value.
 template <class T>
@@ -110,9 +116,8 @@ struct NoValue {
     void Apply(bool, double) {}
 };
 
-using Accessor = std::variant<NoValue, GetSet<float>, GetSet<double>, GetSet<glm::vec2>, GetSet<glm::vec3>,
-                              GetSet<glm::vec4>, GetSet<glm::quat>, PlainValue, TransformVector, TransformAxis,
-                              TransformRotation>;
+using Accessor = std::variant<NoValue, GetSet<float>, GetSet<double>, GetSet<glm::vec2>, GetSet<glm::vec3>, GetSet<glm::vec4>,
+                              GetSet<glm::quat>, PlainValue, TransformVector, TransformAxis, TransformRotation>;
 
 bool IsVectorChannel(Channel c) { return c == Channel::Position || c == Channel::LocalPosition || c == Channel::LocalScale; }
 
@@ -297,9 +302,7 @@ void TweenManager::SetSlotTarget(Slot& s, const void* target) {
     if (target) targets_.Add(target);
 }
 
-TweenManager::Slot& TweenManager::At(std::uint32_t index) const {
-    return chunks_[index >> kChunkShift][index & (kChunkSize - 1)];
-}
+TweenManager::Slot& TweenManager::At(std::uint32_t index) const { return chunks_[index >> kChunkShift][index & (kChunkSize - 1)]; }
 
 TweenManager::Slot* TweenManager::Live(std::uint32_t index, std::uint32_t generation) const {
     if (index >= slotCount_) return nullptr;
@@ -552,8 +555,8 @@ Tween TweenManager::Start(A&& accessor, double duration) {
 }
 
 template <TweenableValue T>
-Tween TweenManager::To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter,
-                       T end, double duration) {
+Tween TweenManager::To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end,
+                       double duration) {
     return Start(MakeGetSet<T>(std::move(getter), std::move(setter), end), duration);
 }
 
@@ -608,17 +611,14 @@ TweenManager& Tweens() { return Engine::Current().tweens(); }
 }  // namespace
 
 template <TweenableValue T>
-Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end,
-         double duration) {
+Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end, double duration) {
     return Tweens().To<T>(std::move(getter), std::move(setter), end, duration);
 }
 
 // The one instantiation of each value type a tween can drive (those of the accessor variant).
-#define TOWER_TWEEN_TO(T)                                                                                          \
-    template Tween TweenManager::To<T>(std::type_identity_t<std::function<T()>>,                                   \
-                                       std::type_identity_t<std::function<void(T)>>, T, double);                   \
-    template Tween To<T>(std::type_identity_t<std::function<T()>>, std::type_identity_t<std::function<void(T)>>, T, \
-                         double);
+#define TOWER_TWEEN_TO(T)                                                                                                                  \
+    template Tween TweenManager::To<T>(std::type_identity_t<std::function<T()>>, std::type_identity_t<std::function<void(T)>>, T, double); \
+    template Tween To<T>(std::type_identity_t<std::function<T()>>, std::type_identity_t<std::function<void(T)>>, T, double);
 TOWER_TWEEN_TO(float)
 TOWER_TWEEN_TO(double)
 TOWER_TWEEN_TO(glm::vec2)

@@ -53,8 +53,8 @@ class TweenManager;
 // The value types a getter / setter tween can drive; a call with any other end type is refused
 // where it is written instead of failing to link.
 template <class T>
-concept TweenableValue = std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, glm::vec2> ||
-                         std::same_as<T, glm::vec3> || std::same_as<T, glm::vec4> || std::same_as<T, glm::quat>;
+concept TweenableValue = std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, glm::vec2> || std::same_as<T, glm::vec3> ||
+    std::same_as<T, glm::vec4> || std::same_as<T, glm::quat>;
 
 // Weak handle to a tween. Setters return the handle, so that settings chain.
 class Tween {
@@ -88,8 +88,7 @@ public:
 
 private:
     friend class TweenManager;
-    Tween(TweenManager* manager, std::uint32_t slot, std::uint32_t generation)
-        : manager_(manager), slot_(slot), generation_(generation) {}
+    Tween(TweenManager* manager, std::uint32_t slot, std::uint32_t generation) : manager_(manager), slot_(slot), generation_(generation) {}
 
     TweenManager* manager_ = nullptr;
     std::uint32_t slot_ = 0;
@@ -121,8 +120,7 @@ public:
     // instantiated once in Tween.cpp. Quaternions turn along the shorter arc (spherical
     // interpolation).
     template <TweenableValue T>
-    Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end,
-             double duration);
+    Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end, double duration);
     // A plain value from `from` to `to`, handed to `setter` every frame.
     Tween Value(float from, float to, double duration, std::function<void(float)> setter);
     // Calls `callback` once after `seconds` (real time with ignoreTimeScale).
@@ -150,8 +148,10 @@ private:
     Slot* Live(const Tween& t) const { return t.manager_ == this ? Live(t.slot_, t.generation_) : nullptr; }
     Tween Create(Slot*& out);
     // Defined and used in Tween.cpp only.
-    template <class A> Tween Start(A&& accessor, double duration);
-    template <class A> Tween Guarded(Transform* transform, A&& accessor, double duration);
+    template <class A>
+    Tween Start(A&& accessor, double duration);
+    template <class A>
+    Tween Guarded(Transform* transform, A&& accessor, double duration);
     void Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta);
     void Capture(Slot& s);
     void Apply(Slot& s, bool atEnd);
@@ -190,19 +190,18 @@ private:
     std::vector<std::unique_ptr<Slot[]>> chunks_;  // slots never move, so callbacks may add tweens
     std::uint32_t slotCount_ = 0;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<Entry> active_;                    // in creation order
+    std::vector<Entry> active_;  // in creation order
     std::vector<std::uint32_t> releaseWork_;
     std::size_t live_ = 0;
-    std::size_t dead_ = 0;                         // killed, still listed in active_
-    int busy_ = 0;                                 // manager calls (and their callbacks) on the stack
+    std::size_t dead_ = 0;  // killed, still listed in active_
+    int busy_ = 0;          // manager calls (and their callbacks) on the stack
     bool updating_ = false;
 };
 
 // The generic tweens on the current engine's manager. `To` is defined, and instantiated for the
 // types the manager's `To` takes, in Tween.cpp only: includers compile no template body.
 template <TweenableValue T>
-Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end,
-         double duration);
+Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end, double duration);
 // A plain value from `from` to `to`, handed to `setter` every frame.
 Tween TweenValue(float from, float to, double duration, std::function<void(float)> setter);
 Tween DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale);

@@ -23,8 +23,7 @@ AwayEarningsConfig AwayEarningsConfig::Read(const JsonReader& r) {
     c.capSeconds = r.DoubleOr("capSeconds", c.capSeconds);
     if (!(c.capSeconds >= 0) || !std::isfinite(c.capSeconds)) r.Fail("capSeconds", "expected a number of seconds, 0 or more");
     c.minimumSeconds = r.DoubleOr("minimumSeconds", c.minimumSeconds);
-    if (!(c.minimumSeconds >= 0) || !std::isfinite(c.minimumSeconds))
-        r.Fail("minimumSeconds", "expected a number of seconds, 0 or more");
+    if (!(c.minimumSeconds >= 0) || !std::isfinite(c.minimumSeconds)) r.Fail("minimumSeconds", "expected a number of seconds, 0 or more");
     c.measureMinutes = r.IntOr("measureMinutes", c.measureMinutes);
     if (c.measureMinutes < 1 || c.measureMinutes > 60) r.Fail("measureMinutes", "expected 1 to 60 minutes");
     return c;
@@ -152,8 +151,7 @@ std::optional<AwayRecord> AwayRecord::Load() {
         return Read(engine::PlayerPrefs::GetString(Key));
     } catch (const std::exception& e) {
         // The measurements start again; the saved game and the money are not affected.
-        engine::Log::Error("[AWAY] The stored \"{0}\" could not be used ({1}); nothing is paid for this absence", Key,
-                           e.what());
+        engine::Log::Error("[AWAY] The stored \"{0}\" could not be used ({1}); nothing is paid for this absence", Key, e.what());
         return std::nullopt;
     }
 }

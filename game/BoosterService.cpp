@@ -69,8 +69,7 @@ const BoosterData* BoosterService::RunningGlobalIncomeBoost(const BoosterUpgrade
         bool raisesIncome = false;
         for (const auto& effect : running.offer->Effects())
             for (const fx::Modifier& m : effect->Modifiers())
-                raisesIncome |= m.statId == fx::StatIds::ProductPrice && m.type == fx::Modifier::Type::Multiplier &&
-                                m.amount > 1;
+                raisesIncome |= m.statId == fx::StatIds::ProductPrice && m.type == fx::Modifier::Type::Multiplier && m.amount > 1;
         const BoosterData* data = ActiveBooster(id);
         if (!raisesIncome || !data) continue;
         if (!best || data->endTimestamp > best->endTimestamp) {
@@ -167,8 +166,7 @@ void BoosterService::WatchRewarded(const BoosterUpgrade& offer, std::function<vo
         // changed meanwhile; only a booster that cannot run at all is lost.
         if (success && watched) {
             started = service->Activate(*watched);
-            if (started && watched->cooldown > 0)
-                service->_cooldownUntil[id] = engine::Clock::UtcNow().AddSeconds(watched->cooldown);
+            if (started && watched->cooldown > 0) service->_cooldownUntil[id] = engine::Clock::UtcNow().AddSeconds(watched->cooldown);
             if (started) service->Changed();
         }
         if (done) done(started != nullptr);
@@ -287,9 +285,7 @@ float BoosterService::RewardedPriceDivider() {
     return std::isfinite(divider) && divider > 0 ? divider : byDefault;
 }
 
-double BoosterService::RewardedUpgradePrice(const ProceduralUpgrade& upgrade) {
-    return upgrade.Price() / RewardedPriceDivider();
-}
+double BoosterService::RewardedUpgradePrice(const ProceduralUpgrade& upgrade) { return upgrade.Price() / RewardedPriceDivider(); }
 
 engine::TimeSpan BoosterService::UpgradeCooldownLeft() const {
     if (!_upgradeCooldownUntil) return engine::TimeSpan::Zero();
@@ -347,8 +343,8 @@ void BoosterService::Store() const {
         if (until > now) values[std::string(CooldownKeyPrefix) + id] = ExactIso(until);
     if (_upgradeCooldownUntil && *_upgradeCooldownUntil > now) values[std::string(UpgradeCooldownKey)] = ExactIso(*_upgradeCooldownUntil);
     for (const engine::PreferenceEntry& entry : store.All()) {
-        const bool ours = StartsWith(entry.key, ActiveKeyPrefix) || StartsWith(entry.key, CooldownKeyPrefix) ||
-                          entry.key == UpgradeCooldownKey;
+        const bool ours =
+            StartsWith(entry.key, ActiveKeyPrefix) || StartsWith(entry.key, CooldownKeyPrefix) || entry.key == UpgradeCooldownKey;
         if (ours && !values.contains(entry.key)) store.DeleteKey(entry.key);
     }
     for (const auto& [key, value] : values) store.SetString(key, value);
@@ -399,8 +395,7 @@ void BoosterService::Resume() {
             }
             Start(*offer, *end, floor, product);
         } catch (const std::exception& e) {
-            engine::Log::Warning(std::string("[BOOSTER] Ignoring the unreadable booster under ") + entry.key + ": " +
-                                 e.what());
+            engine::Log::Warning(std::string("[BOOSTER] Ignoring the unreadable booster under ") + entry.key + ": " + e.what());
         }
     }
 }

@@ -138,7 +138,7 @@ private:
     struct Running {
         const BoosterUpgrade* offer = nullptr;
         std::vector<Kavo::EffectsSystem::EffectPtr> effects;  // the copies added
-        int floor = -1;    // the product line's floor and position; -1: the tower
+        int floor = -1;                                       // the product line's floor and position; -1: the tower
         int product = -1;
     };
 

@@ -23,11 +23,9 @@ std::string TimerText(engine::TimeSpan span) {
 engine::Routine TrackBooster(BoosterTracker* tracker, std::string id) {
     {
         const BoosterTracker::BoosterEntry* entry = tracker->GetActiveBooster(id);
-        engine::Log::Info("[BOOSTER] Starting booster: " + id + " duration: " +
-                          TimerText(entry->data.EndTime() - engine::Clock::UtcNow()));
+        engine::Log::Info("[BOOSTER] Starting booster: " + id + " duration: " + TimerText(entry->data.EndTime() - engine::Clock::UtcNow()));
     }
-    while (engine::Clock::UtcNow() < tracker->GetActiveBooster(id)->data.EndTime())
-        co_await engine::WaitForSecondsRealtime(1);
+    while (engine::Clock::UtcNow() < tracker->GetActiveBooster(id)->data.EndTime()) co_await engine::WaitForSecondsRealtime(1);
     tracker->Finish(id);
 }
 
@@ -39,8 +37,7 @@ BoosterTracker::~BoosterTracker() {
 }
 
 void BoosterTracker::AddTracker(const BoosterData& booster) {
-    if (_activeBoosters.contains(booster.id))
-        throw std::logic_error("BoosterTracker: the booster " + booster.id + " is already running");
+    if (_activeBoosters.contains(booster.id)) throw std::logic_error("BoosterTracker: the booster " + booster.id + " is already running");
     engine::Behaviour* owner = _routineOwner.Get();
     if (!owner) throw std::logic_error("BoosterTracker: the routine owner is gone");
     // The entry is in place before the routine runs its first step, which reads it.

@@ -32,8 +32,7 @@ engine::Routine Floor::UnlockRoutine(std::function<void()> cb) {
     if (auto* effect = _openAnimation.Get()) effect->Play(true);
 
     if (shutter) {
-        co_await engine::WaitForTween(
-            engine::TweenScaleY(shutter, 0.0f, 0.5).SetDelay(1.0).SetEase(engine::Ease::InOutQuart));
+        co_await engine::WaitForTween(engine::TweenScaleY(shutter, 0.0f, 0.5).SetDelay(1.0).SetEase(engine::Ease::InOutQuart));
         shutter->gameObject()->SetActive(false);
     } else {
         co_await engine::WaitForSeconds(1.5);

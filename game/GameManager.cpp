@@ -133,8 +133,7 @@ void GameManager::LoadGameData() {
             currentGameData = std::move(*loaded);
             std::vector<std::string> repairs;
             for (const std::string& d : dropped) repairs.push_back(d + ": the shipped layout takes its place");
-            for (std::string& r : RepairSavedGame(currentGameData, FloorDictionary(), ProgressionConfig()))
-                repairs.push_back(std::move(r));
+            for (std::string& r : RepairSavedGame(currentGameData, FloorDictionary(), ProgressionConfig())) repairs.push_back(std::move(r));
             if (currentGameData.levelData == nullptr && !dropped.empty()) currentGameData.levelData = GetFloorLayout(0);
             if (!repairs.empty()) KeepOriginal(SavedGame::Key, text, Joined(repairs));
             engine::Log::Info("[DEBUG] Loaded exising data");
@@ -148,8 +147,7 @@ void GameManager::LoadGameData() {
     if (created) {
         currentGameData = GameData::CreateDefault();
         currentGameData.levelData = GetFloorLayout(0);
-        kavo::KavoCore::AnalyticsManager().LogEvent(
-            {"LevelStarted_" + std::to_string(currentGameData.levelNo), 0.0f, std::nullopt});
+        kavo::KavoCore::AnalyticsManager().LogEvent({"LevelStarted_" + std::to_string(currentGameData.levelNo), 0.0f, std::nullopt});
     }
 
     engine::GameObject* go = engine::Instantiate(_towerTemplate, _towerParent.Get());
@@ -168,8 +166,8 @@ std::shared_ptr<const LevelData> GameManager::GetFloorLayout(int index) {
     if (_floorLayouts.size() < _floorLayoutTemplates.size()) _floorLayouts.resize(_floorLayoutTemplates.size());
     auto& slot = _floorLayouts[static_cast<std::size_t>(index)];
     if (!slot)
-        slot = std::make_shared<const LevelData>(ReadLevelData(_floorLayoutTemplates[static_cast<std::size_t>(index)],
-                                                               "floor layout " + std::to_string(index)));
+        slot = std::make_shared<const LevelData>(
+            ReadLevelData(_floorLayoutTemplates[static_cast<std::size_t>(index)], "floor layout " + std::to_string(index)));
     return slot;
 }
 
@@ -213,8 +211,7 @@ void GameManager::EarnCurrency(double amount, glm::vec3 worldPosition, bool useA
 
 bool GameManager::SpendCurrency(double amount) {
     if (!IsPayable(amount)) {
-        engine::Log::Error("[MONEY] Refused to spend {0}: a price is a finite amount of 0 or more",
-                           engine::FormatDouble(amount));
+        engine::Log::Error("[MONEY] Refused to spend {0}: a price is a finite amount of 0 or more", engine::FormatDouble(amount));
         return false;
     }
     return ChangeCurrency(-amount);
@@ -236,8 +233,8 @@ bool GameManager::ChangeCurrency(double delta) {
     if (!std::isfinite(next)) {
         // The wallet would pass the range of a double: the amount is not paid in, and the money
         // the player has stays what it is.
-        engine::Log::Error("[MONEY] Refused to add {0} to {1}: the sum is beyond the range of the wallet",
-                           engine::FormatDouble(delta), engine::FormatDouble(CurrentGame::money()));
+        engine::Log::Error("[MONEY] Refused to add {0} to {1}: the sum is beyond the range of the wallet", engine::FormatDouble(delta),
+                           engine::FormatDouble(CurrentGame::money()));
         return false;
     }
     CurrentGame::SetMoney(next);

@@ -29,8 +29,8 @@ class StackingConfig;
 
 // What the session has paid in, for reports and the autoplayer (not saved).
 struct SessionStats {
-    double earned = 0;      // every amount paid in through EarnCurrency
-    std::int64_t sales = 0; // customers who paid
+    double earned = 0;       // every amount paid in through EarnCurrency
+    std::int64_t sales = 0;  // customers who paid
     std::int64_t tipsCollected = 0;
     std::int64_t upgradesBought = 0;
     double awayEarned = 0;  // paid in by collecting earnings while away (not in `earned`)

@@ -24,8 +24,8 @@ namespace {
 // counter's wall before a station) do not hide it: the player sees the station and taps it.
 template <class T>
 T* HitComponent(const engine::Ray& ray, int layer) {
-    auto hits = engine::Physics::RaycastAll(ray, Player::kRayLength, engine::LayerMask::OfLayer(layer),
-                                            engine::QueryTriggerInteraction::Collide);
+    auto hits =
+        engine::Physics::RaycastAll(ray, Player::kRayLength, engine::LayerMask::OfLayer(layer), engine::QueryTriggerInteraction::Collide);
     std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
     for (const engine::RaycastHit& hit : hits) {
         engine::GameObject* go = hit.collider ? hit.collider->gameObject() : nullptr;
@@ -52,8 +52,7 @@ bool Player::UnlockScroll(const void* locker) {
 engine::Transform* Player::Follow() {
     if (!_cameraFollow) {
         engine::GameObject* go = engine::GameObject::Create("CameraFollow");
-        go->transform()->SetPosition({gameCamera ? gameCamera->transform()->position().x : 0.0f, cameraMinY,
-                                      kFollowDepth});
+        go->transform()->SetPosition({gameCamera ? gameCamera->transform()->position().x : 0.0f, cameraMinY, kFollowDepth});
         _cameraFollow = go->transform();
     }
     return _cameraFollow.Get();

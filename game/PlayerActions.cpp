@@ -27,8 +27,7 @@ bool BuyProductLevel(idle::ProductContainer& line, int zoneIndex) {
     line.IncrementLevel();
     kavo::KavoCore::AnalyticsManager().LogEvent(
         {"ZoneUpgrade", 0.0f,
-         kavo::KavoParameters{{"playerLevel", std::to_string(gm->currentGameData.levelNo)},
-                              {"zoneIndex", std::to_string(zoneIndex)}}});
+         kavo::KavoParameters{{"playerLevel", std::to_string(gm->currentGameData.levelNo)}, {"zoneIndex", std::to_string(zoneIndex)}}});
     return true;
 }
 
@@ -51,9 +50,7 @@ bool BuyNextFloor(Tower& tower, int offerIndex) {
     return tower.PurchaseFloor(offers[static_cast<std::size_t>(offerIndex)]);
 }
 
-bool BuyUpgrade(idle::PlayField& field, const ProceduralUpgrade& upgrade) {
-    return field.PurchaseUpgrade(&upgrade);
-}
+bool BuyUpgrade(idle::PlayField& field, const ProceduralUpgrade& upgrade) { return field.PurchaseUpgrade(&upgrade); }
 
 bool TapTip(idle::SimpleCollectible& tip) {
     // A tap finds a tip by its collider, which stays off while the tip flies in and settles.

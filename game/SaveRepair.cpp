@@ -23,8 +23,7 @@ std::string Shown(const std::optional<std::string>& id) {
 
 }  // namespace
 
-std::vector<std::string> RepairSavedGame(GameData& game, const FloorDictionary& floors,
-                                         const GameProgressionConfig& progression) {
+std::vector<std::string> RepairSavedGame(GameData& game, const FloorDictionary& floors, const GameProgressionConfig& progression) {
     std::vector<std::string> done;
     if (game.levelNo < 0) {
         done.push_back(engine::Composite("the player level {0} is below 0: it is now 0", game.levelNo));
@@ -42,16 +41,17 @@ std::vector<std::string> RepairSavedGame(GameData& game, const FloorDictionary& 
     for (std::size_t i = 0; i < tower.floorData.size(); ++i) {
         FloorData& floor = *tower.floorData[i];
         if (firstShop && (!floor.floorConfigId || !Listed(floors, *floor.floorConfigId))) {
-            done.push_back(engine::Composite("floor {0}: the shop {1} is not in the game: the floor is now \"{2}\" with its levels, upgrades and manager",
-                                             i, Shown(floor.floorConfigId), firstShop->Id()));
+            done.push_back(engine::Composite(
+                "floor {0}: the shop {1} is not in the game: the floor is now \"{2}\" with its levels, upgrades and manager", i,
+                Shown(floor.floorConfigId), firstShop->Id()));
             floor.floorConfigId = firstShop->Id();
         }
         for (std::size_t p = 0; p < floor.productLevels.size(); ++p) {
             int& level = floor.productLevels[p];
             const int kept = std::clamp(level, 0, maxLevel);
             if (kept == level) continue;
-            done.push_back(engine::Composite("floor {0}: product {1} at level {2} is now at level {3} (levels run from 0 to {4})",
-                                             i, p, level, kept, maxLevel));
+            done.push_back(engine::Composite("floor {0}: product {1} at level {2} is now at level {3} (levels run from 0 to {4})", i, p,
+                                             level, kept, maxLevel));
             level = kept;
         }
     }

@@ -21,5 +21,4 @@
 class FloorDictionary;
 class GameProgressionConfig;
 
-std::vector<std::string> RepairSavedGame(GameData& game, const FloorDictionary& floors,
-                                         const GameProgressionConfig& progression);
+std::vector<std::string> RepairSavedGame(GameData& game, const FloorDictionary& floors, const GameProgressionConfig& progression);

@@ -19,7 +19,7 @@ class Transform;
 namespace idle {
 class IUpgradeIndicatorSource;  // idle/ScreenHooks.h: the markers above supply stations
 class GridObjectSupply;
-}
+}  // namespace idle
 
 // The camera drag of the tower view (the player's input handler).
 class ITowerCamera {
@@ -47,8 +47,7 @@ public:
 class IFloorPurchasePanel {
 public:
     virtual ~IFloorPurchasePanel() = default;
-    virtual void SetOffers(Floor& floor, const std::vector<std::shared_ptr<const FloorConfig>>& offers,
-                           double price) = 0;
+    virtual void SetOffers(Floor& floor, const std::vector<std::shared_ptr<const FloorConfig>>& offers, double price) = 0;
 };
 
 // The rising "+$" text and the effect where money was earned.

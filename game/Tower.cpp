@@ -26,8 +26,8 @@ using Kavo::EffectsSystem::EffectsSystem;
 Tower::~Tower() = default;
 
 const Kavo::EffectsSystem::StatTable& Tower::StatMembers() const {
-    static const Kavo::EffectsSystem::StatTable table(
-        "Tower", {Kavo::EffectsSystem::StatMember("_maxFloors", &Tower::_maxFloors, "max_floors")});
+    static const Kavo::EffectsSystem::StatTable table("Tower",
+                                                      {Kavo::EffectsSystem::StatMember("_maxFloors", &Tower::_maxFloors, "max_floors")});
     return table;
 }
 
@@ -86,8 +86,7 @@ std::vector<FloorConfigPtr> Tower::OfferPool(const std::vector<FloorConfigPtr>& 
     // Takes out the configurations of the `count` highest floors, one occurrence each.
     auto removeTopFloors = [&](std::size_t count) {
         for (std::size_t i = 0; i < builtTopFirst.size() && i < count; ++i) {
-            const auto it = std::find_if(pool.begin(), pool.end(),
-                                         [&](const FloorConfigPtr& c) { return c.get() == builtTopFirst[i]; });
+            const auto it = std::find_if(pool.begin(), pool.end(), [&](const FloorConfigPtr& c) { return c.get() == builtTopFirst[i]; });
             if (it != pool.end()) pool.erase(it);
         }
     };
@@ -140,8 +139,7 @@ void Tower::UpdateEmptyFloor() {
 bool Tower::PurchaseFloor(const FloorConfigPtr& config) {
     GameManager* gm = Lazy::gameManager;
     // A tower at its "max_floors", or a price past what a double holds, sells no more floors.
-    if (!config || !gm || FloorCount() >= MaxFloors() || TopReached() || !gm->SpendCurrency(NextFloorPrice()))
-        return false;
+    if (!config || !gm || FloorCount() >= MaxFloors() || TopReached() || !gm->SpendCurrency(NextFloorPrice())) return false;
     Floor* floor = AddNewFloor(config->Id());
     if (Floor* slot = EmptyFloor()) slot->gameObject()->SetActive(false);
     engine::Haptics::Medium();

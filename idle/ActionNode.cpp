@@ -62,8 +62,8 @@ void ActionNode::OccupyNode(Actor* actor, bool setAvailability, bool available) 
 }
 
 void ActionNode::FreeNode(Actor* actor, bool setAvailability, bool available) {
-    auto it = std::find_if(occupyingActors.begin(), occupyingActors.end(),
-                           [actor](const engine::Ref<Actor>& a) { return a.Get() == actor; });
+    auto it =
+        std::find_if(occupyingActors.begin(), occupyingActors.end(), [actor](const engine::Ref<Actor>& a) { return a.Get() == actor; });
     if (it != occupyingActors.end()) occupyingActors.erase(it);
     NoteChange();
     if (setAvailability) isAvailable = available;

@@ -22,10 +22,10 @@ class GridObject;
 
 // The argument of both completion events.
 struct ActionEventParams {
-    ActionType type = ActionType::Empty;   // the node's kind
-    engine::Ref<Actor> originActor;        // the actor that did the work
-    engine::Ref<ActionNode> originNode;    // left empty
-    ProductDefinitionBasePtr product;      // the node's product at that moment
+    ActionType type = ActionType::Empty;  // the node's kind
+    engine::Ref<Actor> originActor;       // the actor that did the work
+    engine::Ref<ActionNode> originNode;   // left empty
+    ProductDefinitionBasePtr product;     // the node's product at that moment
 };
 
 using ActionHandler = engine::Event<const ActionEventParams&>;

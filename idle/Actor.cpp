@@ -79,8 +79,7 @@ const std::vector<engine::Ref<engine::Animator>>& Actor::Animators() {
     if (!_animatorsValid) {
         _animators.clear();
         if (engine::Transform* parent = skinParent.Get())
-            for (engine::Animator* a : parent->gameObject()->GetComponentsInChildren<engine::Animator>(true))
-                _animators.emplace_back(a);
+            for (engine::Animator* a : parent->gameObject()->GetComponentsInChildren<engine::Animator>(true)) _animators.emplace_back(a);
         _animatorsValid = true;
     }
     return _animators;
@@ -136,8 +135,7 @@ engine::RoutineHandle Actor::SetDestination(int colIdx, int rowIdx, std::optiona
     std::optional<PathStack> path = FindPathTo(colIdx, rowIdx);
     StopMove();
     if (!path) {
-        engine::Log::Error("path stack null. actor: {0}, cell: {1}", CellText(actorPlacementData),
-                           CellText({colIdx, rowIdx}));
+        engine::Log::Error("path stack null. actor: {0}, cell: {1}", CellText(actorPlacementData), CellText({colIdx, rowIdx}));
         // Standing still: no walking pose either.
         SetAnimatorBool("IsWalking", false);
         return {};
@@ -165,8 +163,7 @@ engine::RoutineHandle Actor::SetDestination(ActionNode* node, bool trigArrive, s
     return moveToDestionationRoutine;
 }
 
-engine::Routine Actor::MoveRoutine(PathStack path, engine::Ref<ActionNode> arriveNode, bool trigArrive,
-                                   std::optional<Cell> lookAt) {
+engine::Routine Actor::MoveRoutine(PathStack path, engine::Ref<ActionNode> arriveNode, bool trigArrive, std::optional<Cell> lookAt) {
     engine::Transform* self = transform();
     while (!path.Empty()) {
         PlayField* field = playField.Get();

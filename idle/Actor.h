@@ -84,8 +84,7 @@ public:
     void OnDestroy() override;
 
 protected:
-    engine::Routine MoveRoutine(PathStack path, engine::Ref<ActionNode> arriveNode, bool trigArrive,
-                                std::optional<Cell> lookAt);
+    engine::Routine MoveRoutine(PathStack path, engine::Ref<ActionNode> arriveNode, bool trigArrive, std::optional<Cell> lookAt);
     void StopMove();
     std::optional<PathStack> FindPathTo(int colIdx, int rowIdx);
 

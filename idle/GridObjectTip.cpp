@@ -32,22 +32,20 @@ void GridObjectTip::Fly(engine::Ref<SimpleCollectible> tip, glm::vec3 start) {
     if (!tip) return;
     const glm::vec3 end = transform()->position() + glm::vec3(0.0f, -0.1f, 0.0f);
     engine::TweenValue(0.0f, 1.0f, 0.4,
-                    [tip, start, end](float t) {
-                        if (!tip) return;
-                        const glm::vec3 lift(0.0f, 0.5f * std::sin(glm::pi<float>() * t), 0.0f);
-                        tip->transform()->SetPosition(start + (end - start) * t + lift);
-                    })
+                       [tip, start, end](float t) {
+                           if (!tip) return;
+                           const glm::vec3 lift(0.0f, 0.5f * std::sin(glm::pi<float>() * t), 0.0f);
+                           tip->transform()->SetPosition(start + (end - start) * t + lift);
+                       })
         .SetLink(tip.Get())
         .SetTarget(tip->transform())
         .OnComplete([tip] {
             if (!tip) return;
             // Settle onto the spot; only then can it be tapped or picked up.
-            engine::TweenLocalPositionY(tip->transform(), 0.1f, 0.1)
-                .SetEase(engine::Ease::InOutSine)
-                .OnComplete([tip] {
-                    if (tip)
-                        if (engine::Collider* collider = tip->Collider()) collider->SetEnabled(true);
-                });
+            engine::TweenLocalPositionY(tip->transform(), 0.1f, 0.1).SetEase(engine::Ease::InOutSine).OnComplete([tip] {
+                if (tip)
+                    if (engine::Collider* collider = tip->Collider()) collider->SetEnabled(true);
+            });
         });
 }
 

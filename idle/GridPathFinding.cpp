@@ -229,8 +229,7 @@ void Astar::OpenNeighboursOfStart(std::uint32_t openMark, glm::vec2 endPos) {
 }
 
 template <int Directions>
-inline void Astar::OpenGridNeighbours(std::int32_t current, int padded, float curCost, std::uint32_t openMark,
-                                      glm::vec2 endPos) {
+inline void Astar::OpenGridNeighbours(std::int32_t current, int padded, float curCost, std::uint32_t openMark, glm::vec2 endPos) {
     PathGrid& grid = *grid_;
     for (int d = 0; d < Directions; ++d) {
         std::uint32_t& mark = grid.marks_[static_cast<std::size_t>(padded + grid.padDelta_[d])];

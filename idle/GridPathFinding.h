@@ -46,9 +46,7 @@ public:
     int col() const { return col_; }
 
     // The estimated total cost by which the open list is ordered; -1 while unset.
-    float F() const {
-        return (DistanceToTarget == -1.0f || Cost == -1.0f) ? -1.0f : DistanceToTarget + Cost;
-    }
+    float F() const { return (DistanceToTarget == -1.0f || Cost == -1.0f) ? -1.0f : DistanceToTarget + Cost; }
 
 private:
     friend class PathGrid;
@@ -83,9 +81,7 @@ public:
     void SetWalkable(int col, int row, bool walkable);
 
     // The node a search reached `node` from, or none (never reached, or reached from the start).
-    const Node* ParentOf(const Node& node) const {
-        return node.Parent >= 0 ? &nodes_[static_cast<std::size_t>(node.Parent)] : nullptr;
-    }
+    const Node* ParentOf(const Node& node) const { return node.Parent >= 0 ? &nodes_[static_cast<std::size_t>(node.Parent)] : nullptr; }
 
 private:
     friend class Astar;
@@ -125,7 +121,7 @@ public:
     bool Empty() const { return steps_.empty(); }
     std::size_t Count() const { return steps_.size(); }
     const PathStep& Peek() const { return steps_.back(); }  // must not be empty
-    PathStep Pop();                                       // must not be empty
+    PathStep Pop();                                         // must not be empty
     void Clear() { steps_.clear(); }
 
     // The steps in walking order (top of the stack first).
@@ -189,8 +185,8 @@ private:
         void SpillToHeap();
         void PushHeap(std::int32_t slot, float f);
 
-        std::vector<std::int32_t> next_;    // per slot: the next slot of its bucket, -1 at the end
-        std::vector<std::int32_t> head_;    // per bucket; valid where bucketMark_ == search_
+        std::vector<std::int32_t> next_;  // per slot: the next slot of its bucket, -1 at the end
+        std::vector<std::int32_t> head_;  // per bucket; valid where bucketMark_ == search_
         std::vector<std::int32_t> tail_;
         std::vector<std::uint32_t> bucketMark_;
         std::uint32_t search_ = 0;
@@ -200,7 +196,7 @@ private:
         std::size_t size_ = 0;
         std::uint32_t nextOrder_ = 0;  // heap mode only
         bool heapMode_ = false;
-        std::vector<std::uint64_t> heap_;   // (F, order) packed so one integer comparison orders them
+        std::vector<std::uint64_t> heap_;    // (F, order) packed so one integer comparison orders them
         std::vector<std::int32_t> byOrder_;  // order of entry -> slot, in heap mode
     };
 
@@ -213,7 +209,7 @@ private:
 
     PathGrid* grid_;
     OpenList open_;
-    Node start_;                   // the temporary start node of the running search
+    Node start_;  // the temporary start node of the running search
 };
 
 }  // namespace idle

@@ -54,9 +54,8 @@ void ManagerActor::Update() {
         for (const auto& spot : field->TipCells())
             if (const SimpleCollectible* tip = spot ? spot->CurrentTip() : nullptr) _floorTips.push_back(tip->Collider());
     if (_floorTips.empty()) return;
-    const int found = engine::Physics::World().OverlapSphereAmong(transform()->position(), 0.25f, _floorTips,
-                                                                  _tipCollisionBuffer, _tipLayer,
-                                                                  engine::QueryTriggerInteraction::Collide);
+    const int found = engine::Physics::World().OverlapSphereAmong(transform()->position(), 0.25f, _floorTips, _tipCollisionBuffer,
+                                                                  _tipLayer, engine::QueryTriggerInteraction::Collide);
     // Collect from copies: collecting may change what the buffer points at.
     std::array<engine::Ref<SimpleCollectible>, 5> tips;
     for (int i = 0; i < found; ++i)

@@ -41,8 +41,7 @@ using Kavo::EffectsSystem::StatTable;
 namespace {
 
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
 }
 
 kavo::VastrelValue FloorId(const FloorData& record) {
@@ -57,12 +56,12 @@ PlayField::~PlayField() = default;
 
 const StatTable& PlayField::StatMembers() const {
     static const StatTable table("PlayField", {
-        StatMember("employeeCount", &PlayField::employeeCount, "employee_count"),
-        StatMember("customerInterval", &PlayField::customerInterval, "customer_interval"),
-        StatMember("tipProbability", &PlayField::tipProbability, "tip_prob"),
-        StatMember("tipRewardMult", &PlayField::tipRewardMult, "tip_rewarded_mult"),
-        StatMember("awayCapSeconds", &PlayField::awayCapSeconds, "away_cap"),
-    });
+                                                  StatMember("employeeCount", &PlayField::employeeCount, "employee_count"),
+                                                  StatMember("customerInterval", &PlayField::customerInterval, "customer_interval"),
+                                                  StatMember("tipProbability", &PlayField::tipProbability, "tip_prob"),
+                                                  StatMember("tipRewardMult", &PlayField::tipRewardMult, "tip_rewarded_mult"),
+                                                  StatMember("awayCapSeconds", &PlayField::awayCapSeconds, "away_cap"),
+                                              });
     return table;
 }
 
@@ -316,9 +315,7 @@ void PlayField::ProcessGridObjects() {
         if (auto* tip = dynamic_cast<GridObjectTip*>(object)) {
             _tipCells.emplace_back(tip);
             std::stable_sort(_tipCells.begin(), _tipCells.end(),
-                             [](const engine::Ref<GridObjectTip>& a, const engine::Ref<GridObjectTip>& b) {
-                                 return a->index < b->index;
-                             });
+                             [](const engine::Ref<GridObjectTip>& a, const engine::Ref<GridObjectTip>& b) { return a->index < b->index; });
             tip->TipCollected.Add(this, &PlayField::OnTipCollected);
         } else if (auto* home = dynamic_cast<GridObjectManager*>(object)) {
             _managerCell = home;
@@ -389,9 +386,8 @@ bool PlayField::PurchaseUpgrade(const ProceduralUpgrade* upgrade, double price) 
     _floorData->purchasedUpgrades.push_back(bought->Id());
     AddEffects(bought->Effects());
     host->RecordUpgradeBought();
-    kavo::VastrelEvent::LogEvent("global_upgrade", {{"floor_index", std::int32_t(_floorIndex)},
-                                                     {"floor_id", FloorId(*_floorData)},
-                                                     {"upgrade_id", bought->Id()}});
+    kavo::VastrelEvent::LogEvent(
+        "global_upgrade", {{"floor_index", std::int32_t(_floorIndex)}, {"floor_id", FloorId(*_floorData)}, {"upgrade_id", bought->Id()}});
     return true;
 }
 

@@ -46,10 +46,10 @@ class SimpleCollectible;
 class PlayField : public engine::Behaviour, public Kavo::EffectsSystem::IStatsHolder {
 public:
     // Set on the floor template.
-    float xGridSize = 1;  // cell width along local X (columns); 1, the path search's unit
-    float yGridSize = 1;  // cell depth along local Z (rows); 1 likewise
-    float itemHeight = 0; // local height at which grid objects and actors stand
-    engine::PrefabPtr pathObject;  // marker on path cells, only when markers are requested
+    float xGridSize = 1;                                 // cell width along local X (columns); 1, the path search's unit
+    float yGridSize = 1;                                 // cell depth along local Z (rows); 1 likewise
+    float itemHeight = 0;                                // local height at which grid objects and actors stand
+    engine::PrefabPtr pathObject;                        // marker on path cells, only when markers are requested
     Kavo::EffectsSystem::FixedStat employeeCount{1};     // "employee_count"
     Kavo::EffectsSystem::FixedStat customerInterval{5};  // "customer_interval", seconds
     Kavo::EffectsSystem::FixedStat tipProbability;       // "tip_prob"; from the progression at set-up

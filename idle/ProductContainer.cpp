@@ -26,10 +26,10 @@ ProductContainer::ProductContainer(int index, int floorIndex, std::shared_ptr<Fl
 
 const StatTable& ProductContainer::StatMembers() const {
     static const StatTable table("ProductContainer", {
-        StatMember("productionTime", &ProductContainer::productionTime, "prod_time"),
-        StatMember("upgradeCost", &ProductContainer::upgradeCost, "upgrade_cost"),
-        StatMember("productPrice", &ProductContainer::productPrice, "prod_price"),
-    });
+                                                         StatMember("productionTime", &ProductContainer::productionTime, "prod_time"),
+                                                         StatMember("upgradeCost", &ProductContainer::upgradeCost, "upgrade_cost"),
+                                                         StatMember("productPrice", &ProductContainer::productPrice, "prod_price"),
+                                                     });
     return table;
 }
 

@@ -29,8 +29,7 @@ public:
     Kavo::EffectsSystem::LevelStat productPrice;    // "prod_price": base sale price
 
     // `progression` prices the line (its multiplier) and holds the milestone list.
-    ProductContainer(int index, int floorIndex, std::shared_ptr<FloorData> fData,
-                     std::shared_ptr<const GameProgressionConfig> progression);
+    ProductContainer(int index, int floorIndex, std::shared_ptr<FloorData> fData, std::shared_ptr<const GameProgressionConfig> progression);
     // The effects system keeps the stats' addresses.
     ProductContainer(const ProductContainer&) = delete;
     ProductContainer& operator=(const ProductContainer&) = delete;

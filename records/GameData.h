@@ -33,8 +33,8 @@ public:
     std::unique_ptr<GameSpecificLevelData> Clone() const override { return std::make_unique<FloorData>(*this); }
 
     bool operator==(const FloorData& o) const {
-        return floorConfigId == o.floorConfigId && managerPurchased == o.managerPurchased &&
-               productLevels == o.productLevels && purchasedUpgrades == o.purchasedUpgrades;
+        return floorConfigId == o.floorConfigId && managerPurchased == o.managerPurchased && productLevels == o.productLevels &&
+               purchasedUpgrades == o.purchasedUpgrades;
     }
 };
 

@@ -32,8 +32,7 @@ void LevelData::PopulateInactiveGridObjects() {
     std::vector<bool> occupied(cells, false);
     for (const GridObjectData& entry : gridObjects) {
         if (entry.col >= 0 && entry.col < width && entry.row >= 0 && entry.row < height)
-            occupied[static_cast<std::size_t>(entry.row) * static_cast<std::size_t>(width) +
-                     static_cast<std::size_t>(entry.col)] = true;
+            occupied[static_cast<std::size_t>(entry.row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(entry.col)] = true;
     }
     for (int row = 0; row < height; ++row) {
         for (int col = 0; col < width; ++col) {

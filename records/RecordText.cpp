@@ -16,7 +16,9 @@ namespace {
 Json OptionalText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 template <class E>
-Json EnumValue(E value) { return Json(static_cast<std::int32_t>(value)); }
+Json EnumValue(E value) {
+    return Json(static_cast<std::int32_t>(value));
+}
 
 Json FloorMembers(const FloorData& floor, Json out) {
     out["floorConfigId"] = OptionalText(floor.floorConfigId);
@@ -122,8 +124,7 @@ void ReadEnum(const JsonReader& object, std::string_view key, std::string_view w
     if (const auto m = Member(object, key)) {
         const int v = m->AsInt();
         if (v < 0 || v >= count) {
-            m->Fail("expected " + std::string(what) + " value from 0 to " + std::to_string(count - 1) +
-                    ", found " + std::to_string(v));
+            m->Fail("expected " + std::string(what) + " value from 0 to " + std::to_string(count - 1) + ", found " + std::to_string(v));
         }
         field = static_cast<E>(v);
     }
@@ -191,8 +192,7 @@ std::unique_ptr<GameSpecificLevelData> ReadGameSpecific(const JsonReader& in) {
     if (!type) in.Fail("expected a \"$type\" member naming the class of the game-specific data (" + FloorDataTypeName() + ")");
     const std::string name = type->AsString();
     const std::string_view className = Trim(std::string_view(name).substr(0, name.find(',')));
-    if (className != "FloorData")
-        type->Fail("expected the type name " + FloorDataTypeName() + ", found \"" + name + "\"");
+    if (className != "FloorData") type->Fail("expected the type name " + FloorDataTypeName() + ", found \"" + name + "\"");
     return std::make_unique<FloorData>(ReadFloorMembers(in, FloorData()));
 }
 
@@ -203,8 +203,7 @@ void ReadSide(const JsonReader& object, std::string_view key, int& field) {
     const int v = m->AsInt();
     if (v < 0 || v > kMaxLayoutSide) {
         m->Fail("expected a " + std::string(key) + " from 0 to " + std::to_string(kMaxLayoutSide) + " (a layout has at most " +
-                std::to_string(kMaxLayoutSide) + " by " + std::to_string(kMaxLayoutSide) + " cells), found " +
-                std::to_string(v));
+                std::to_string(kMaxLayoutSide) + " by " + std::to_string(kMaxLayoutSide) + " cells), found " + std::to_string(v));
     }
     field = v;
 }
@@ -222,10 +221,9 @@ LevelData ReadLevel(const JsonReader& in) {
 std::shared_ptr<TowerData> ReadTower(const JsonReader& in) {
     in.ExpectObject();
     auto tower = std::make_shared<TowerData>();
-    if (const auto floors = Member(in, "floorData"); floors && floors->value().is_array() &&
-                                                      floors->value().size() > static_cast<std::size_t>(kMaxSavedFloors)) {
-        floors->Fail("a tower has at most " + std::to_string(kMaxSavedFloors) + " floors, found " +
-                     std::to_string(floors->value().size()));
+    if (const auto floors = Member(in, "floorData");
+        floors && floors->value().is_array() && floors->value().size() > static_cast<std::size_t>(kMaxSavedFloors)) {
+        floors->Fail("a tower has at most " + std::to_string(kMaxSavedFloors) + " floors, found " + std::to_string(floors->value().size()));
     }
     ReadArray(in, "floorData", [&](const JsonReader& item) {
         tower->floorData.push_back(std::make_shared<FloorData>(ReadFloorMembers(item, FloorData())));

@@ -47,8 +47,7 @@ void AwayEarningsPopup::Refresh() {
         engine::TweenScale(panel->transform(), {1, 1, 1}, ShowDuration).SetEase(engine::Ease::OutBack);
     }
     SetButtonsInteractable(!_waitingForVideo);
-    if (engine::Button* b = _doubleButton.Get())
-        b->SetInteractable(!_waitingForVideo && kavo::KavoCore::AdManager().IsRewardedAvailable());
+    if (engine::Button* b = _doubleButton.Get()) b->SetInteractable(!_waitingForVideo && kavo::KavoCore::AdManager().IsRewardedAvailable());
 }
 
 void AwayEarningsPopup::SetButtonsInteractable(bool on) {
@@ -66,12 +65,11 @@ void AwayEarningsPopup::CollectDouble() {
     SetButtonsInteractable(false);
     engine::Ref<AwayEarningsPopup> self(this);
     // A reward that comes after the popup went is still paid.
-    kavo::KavoCore::AdManager().ShowRewardedVideo(
-        std::string(RewardedPlacement), [self, gm = _gameManager](bool success) {
-            if (success && gm) gm->CollectAwayEarnings(2);
-            if (AwayEarningsPopup* popup = self.Get()) {
-                popup->_waitingForVideo = false;
-                popup->Refresh();
-            }
-        });
+    kavo::KavoCore::AdManager().ShowRewardedVideo(std::string(RewardedPlacement), [self, gm = _gameManager](bool success) {
+        if (success && gm) gm->CollectAwayEarnings(2);
+        if (AwayEarningsPopup* popup = self.Get()) {
+            popup->_waitingForVideo = false;
+            popup->Refresh();
+        }
+    });
 }

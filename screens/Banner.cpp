@@ -25,8 +25,7 @@ float BannerSizeHelper::CalculateBannerHeight(const engine::RectTransform* canva
     const float pixels = adaptive * dpi / (tablet ? 160.0f : 208.0f);
     const float scale = canvasRT ? canvasRT->transform()->localScale().x : 1.0f;
     engine::Log::Info("[BANNER] height: {0}, DPI: {1}", engine::FormatFloat(pixels), engine::FormatFloat(dpi));
-    engine::Log::Info("[BANNER] Canvas localScale: {0}, calcHeight: {1}", engine::FormatFloat(scale),
-                      engine::FormatFloat(pixels * scale));
+    engine::Log::Info("[BANNER] Canvas localScale: {0}, calcHeight: {1}", engine::FormatFloat(scale), engine::FormatFloat(pixels * scale));
     return (screenHeight - safe.height - safe.y + pixels) / (scale > 0 ? scale : 1.0f);
 }
 

@@ -111,8 +111,8 @@ engine::Button* RewardVideoButton::Target() const {
 
 void RewardVideoButton::Awake() {
     // A video that becomes ready, or is taken by another button, is seen at once.
-    _availabilityToken = kavo::KavoCore::AdManager().RewardedVideoAvailabilityChanged.Add(
-        [self = engine::Ref<RewardVideoButton>(this)](bool available) {
+    _availabilityToken =
+        kavo::KavoCore::AdManager().RewardedVideoAvailabilityChanged.Add([self = engine::Ref<RewardVideoButton>(this)](bool available) {
             if (RewardVideoButton* b = self.Get()) b->OnAvailabilityChanged(available);
         });
     _subscribed = true;

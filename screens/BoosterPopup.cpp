@@ -30,8 +30,7 @@ void BoosterItem::Init(const BoosterUpgrade& offer, BoosterService& service, Boo
     id = offer.Id();
     if (engine::Text* t = descriptionText.Get()) t->SetText(offer.Description());
     if (engine::Text* t = upgradeText.Get()) t->SetText(offer.Title());
-    if (engine::Text* t = upgradePrice.Get())
-        t->SetText(offer.rewarded ? "FREE" : MoneyText::HudShortMoney(service.PriceOf(offer)));
+    if (engine::Text* t = upgradePrice.Get()) t->SetText(offer.rewarded ? "FREE" : MoneyText::HudShortMoney(service.PriceOf(offer)));
     if (engine::Image* icon = _priceIcon.Get()) icon->SetSprite(offer.rewarded ? _rewardedSprite : _moneySprite);
     if (engine::Image* icon = iconImage.Get()) icon->SetSprite("UpgradeIcons/" + offer.IconName());
     if (engine::Button* button = upgradeButton.Get()) {

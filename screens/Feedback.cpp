@@ -45,22 +45,19 @@ void FloatingText::StartFloating(float offset, float offsetX, float duration) {
     if (_cgroup) _cgroup->SetAlpha(1);
     const float dx = offsetX > 0 ? LooksRandom().Range(-offsetX, offsetX) : 0.0f;
     engine::Ref<FloatingText> self(this);
-    engine::TweenAnchorPos(rt, {start.x + dx, start.y + offset}, duration)
-        .SetEase(engine::Ease::OutBack)
-        .OnComplete([self] {
-            FloatingText* label = self.Get();
-            if (!label) return;
-            auto done = [self] {
-                FloatingText* l = self.Get();
-                if (!l) return;
-                if (l->onFinished) l->onFinished(l);
-                else engine::Destroy(l->gameObject());
-            };
-            if (engine::CanvasGroup* group = label->_cgroup.Get())
-                engine::TweenAlpha(group, 0.0f, 0.3).SetEase(engine::Ease::InCirc).OnComplete(done);
-            else
-                done();
-        });
+    engine::TweenAnchorPos(rt, {start.x + dx, start.y + offset}, duration).SetEase(engine::Ease::OutBack).OnComplete([self] {
+        FloatingText* label = self.Get();
+        if (!label) return;
+        auto done = [self] {
+            FloatingText* l = self.Get();
+            if (!l) return;
+            if (l->onFinished) l->onFinished(l);
+            else engine::Destroy(l->gameObject());
+        };
+        if (engine::CanvasGroup* group = label->_cgroup.Get())
+            engine::TweenAlpha(group, 0.0f, 0.3).SetEase(engine::Ease::InCirc).OnComplete(done);
+        else done();
+    });
 }
 
 void ClickWave::StopWave() {
@@ -79,9 +76,7 @@ void ClickWave::SetAnim(glm::vec2 screenPos) {
     StopWave();
     Reset();
     const float factor = parentCanvas ? parentCanvas->scaleFactor() : 1.0f;
-    if (rect)
-        rect->SetAnchoredPosition(
-            {screenPos.x / factor, screenPos.y / static_cast<float>(engine::Screen::height()) * 2000.0f});
+    if (rect) rect->SetAnchoredPosition({screenPos.x / factor, screenPos.y / static_cast<float>(engine::Screen::height()) * 2000.0f});
     _started = true;
     waveAnimRoutine = StartCoroutine(WaveRoutine());
 }

@@ -42,8 +42,7 @@ void FloorSelectionCard::SetFloor(const FloorConfig& floor) {
 // ---- purchase canvas
 
 bool FloorPurchaseCanvas::CardsShown() const {
-    return _selectionParent && _selectionParent->gameObject()->activeSelf() &&
-           _selectionParent->transform()->localScale().x > 0;
+    return _selectionParent && _selectionParent->gameObject()->activeSelf() && _selectionParent->transform()->localScale().x > 0;
 }
 
 void FloorPurchaseCanvas::UpdateCanvas(const std::vector<FloorConfigPtr>& offers, double value) {
@@ -97,15 +96,13 @@ void FloorPurchaseCanvas::ResetCanvas() {
     engine::Ref<engine::Button> buttonRef(button);
     if (cards && cards->gameObject()->activeSelf()) {
         engine::KillTweens(cards->transform());
-        engine::TweenScale(cards->transform(), 0.0f, kToggleSeconds)
-            .SetEase(engine::Ease::InBack)
-            .OnComplete([cardsRef, buttonRef] {
-                if (cardsRef) cardsRef->gameObject()->SetActive(false);
-                if (engine::Button* b = buttonRef.Get()) {
-                    b->gameObject()->SetActive(true);
-                    engine::TweenScale(b->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
-                }
-            });
+        engine::TweenScale(cards->transform(), 0.0f, kToggleSeconds).SetEase(engine::Ease::InBack).OnComplete([cardsRef, buttonRef] {
+            if (cardsRef) cardsRef->gameObject()->SetActive(false);
+            if (engine::Button* b = buttonRef.Get()) {
+                b->gameObject()->SetActive(true);
+                engine::TweenScale(b->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
+            }
+        });
     } else if (button && (!button->gameObject()->activeSelf() || button->transform()->localScale().x < 1)) {
         // Only the button to bring back: nothing to wait for.
         button->gameObject()->SetActive(true);
@@ -128,16 +125,14 @@ void FloorPurchaseCanvas::OnInitialPurchaseClicked() {
     engine::Ref<engine::Button> buttonRef(button);
     engine::Ref<engine::RectTransform> cardsRef = _selectionParent;
     engine::KillTweens(button->transform());
-    engine::TweenScale(button->transform(), 0.0f, kToggleSeconds)
-        .SetEase(engine::Ease::InBack)
-        .OnComplete([buttonRef, cardsRef] {
-            if (buttonRef) buttonRef->gameObject()->SetActive(false);
-            if (engine::RectTransform* cards = cardsRef.Get()) {
-                cards->gameObject()->SetActive(true);
-                cards->transform()->SetLocalScale(glm::vec3(0.0f));
-                engine::TweenScale(cards->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
-            }
-        });
+    engine::TweenScale(button->transform(), 0.0f, kToggleSeconds).SetEase(engine::Ease::InBack).OnComplete([buttonRef, cardsRef] {
+        if (buttonRef) buttonRef->gameObject()->SetActive(false);
+        if (engine::RectTransform* cards = cardsRef.Get()) {
+            cards->gameObject()->SetActive(true);
+            cards->transform()->SetLocalScale(glm::vec3(0.0f));
+            engine::TweenScale(cards->transform(), 1.0f, kToggleSeconds).SetEase(engine::Ease::OutBack);
+        }
+    });
 }
 
 void FloorPurchaseCanvas::ToggleOff(std::function<void()> cb) {
@@ -237,7 +232,9 @@ void ConstructionPopup::Refresh() {
     if (nextLevelPriceText) nextLevelPriceText->SetText(engine::Log::Format("Level {0}", level + 1));
     if (disableText) {
         const int missing = FloorsForNextLevel(level) - (tower ? tower->FloorCount() : 0);
-        disableText->SetText(available ? "Ready!" : missing == 1 ? "Build 1 more floor" : engine::Log::Format("Build {0} more floors", missing));
+        disableText->SetText(available      ? "Ready!"
+                             : missing == 1 ? "Build 1 more floor"
+                                            : engine::Log::Format("Build {0} more floors", missing));
     }
 }
 

@@ -25,7 +25,7 @@ class Text;
 namespace idle {
 class PlayField;
 class ProductContainer;
-}
+}  // namespace idle
 
 namespace screens {
 

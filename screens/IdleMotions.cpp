@@ -38,8 +38,7 @@ void SimpleFloat::Update() {
     float a = 0;
     if (OverrideWithAnimCurve && _floatingCurve) {
         const float c = _floatingCurve->Evaluate(T / std::numbers::pi_v<float> * _floatFreq * 0.25f);
-        if (_animateScale)
-            transform()->SetLocalScale({initialScale.x, initialScale.y * std::clamp(c, _minScale, 1.0f), initialScale.z});
+        if (_animateScale) transform()->SetLocalScale({initialScale.x, initialScale.y * std::clamp(c, _minScale, 1.0f), initialScale.z});
         a = c * _floatMag;
         if (_animateColor && material) material->color = Blend(initialColor, _glowColor, std::clamp(1 - c, 0.0f, 1.0f));
     } else {

@@ -145,8 +145,7 @@ idle::ProductContainer* ItemLevelPopup::Line() const {
     return _gridObject ? _pc : nullptr;
 }
 
-void ItemLevelPopup::ShowPopup(const idle::ProductDefinitionBase* /*definition*/, idle::GridObject* gridObject,
-                               bool left) {
+void ItemLevelPopup::ShowPopup(const idle::ProductDefinitionBase* /*definition*/, idle::GridObject* gridObject, bool left) {
     auto* station = dynamic_cast<idle::GridObjectSupply*>(gridObject);
     if (!station || !station->GetProductContainer()) return;
     _gridObject = station;
@@ -191,15 +190,14 @@ engine::Routine ItemLevelPopup::ShowRoutine() {
     engine::Ref<idle::GridObjectSupply> station = _gridObject;
     supplyItemGridObject = station;
     Follow();
-    if (panelArrowTransform)
-        panelArrowTransform->SetAnchoredPosition({panelArrowTransform->anchoredPosition().x, panelArrowOffY});
+    if (panelArrowTransform) panelArrowTransform->SetAnchoredPosition({panelArrowTransform->anchoredPosition().x, panelArrowOffY});
     transform()->SetLocalScale(glm::vec3(0.0f));
     engine::TweenScale(transform(), 1.0f, appearTime).SetEase(engine::Ease::OutBack);
     co_await engine::WaitForSeconds(appearTime);
     if (!station) co_return;
     if (panelArrowTransform && rect) {
-        const glm::vec2 local = ObjectScreenPosition::GetObjectAnchoredPosition(
-            uiCanvas.Get(), rect.Get(), engine::Camera::main(), station->UITarget()->position());
+        const glm::vec2 local = ObjectScreenPosition::GetObjectAnchoredPosition(uiCanvas.Get(), rect.Get(), engine::Camera::main(),
+                                                                                station->UITarget()->position());
         panelArrowTransform->SetAnchoredPosition({local.x, panelArrowOffY});
         engine::TweenAnchorPosY(panelArrowTransform.Get(), panelArrowOnY, appearTime * 0.5);
     }
@@ -212,8 +210,7 @@ void ItemLevelPopup::Follow() {
     if (!station || !camera || !rect) return;
     const glm::vec3 cameraAt = camera->transform()->position();
     if (_followed && cameraAt == _followedCamera) return;  // nothing moved on screen
-    const glm::vec2 at =
-        ObjectScreenPosition::GetObjectAnchoredPosition(uiCanvas.Get(), camera, station->UITarget()->position());
+    const glm::vec2 at = ObjectScreenPosition::GetObjectAnchoredPosition(uiCanvas.Get(), camera, station->UITarget()->position());
     // Kept on screen: below the wallet bar at the top and above the HUD's buttons.
     float y = at.y + yOffset;
     if (uiCanvas) {
@@ -269,11 +266,9 @@ void ItemLevelPopup::RefreshUI() {
     const BulkPlan plan = PlanBulkPurchase(*line, _bulk, wallet);
     const std::string price = MoneyText::HudShortMoney(plan.cost);
     if (productNameText) productNameText->SetText(name);
-    if (bulkText)
-        bulkText->SetText(_bulk == BulkMode::One ? "x1" : _bulk == BulkMode::Ten ? "x10" : "MAX");
+    if (bulkText) bulkText->SetText(_bulk == BulkMode::One ? "x1" : _bulk == BulkMode::Ten ? "x10" : "MAX");
     if (level <= 0) {
-        if (rect && rect->size().y != lockedHeight)
-            rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, lockedHeight);
+        if (rect && rect->size().y != lockedHeight) rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, lockedHeight);
         if (levelText) levelText->SetText("Unlock");
         if (unlockedGroup) unlockedGroup->SetActive(false);
         if (upgradePriceText) upgradePriceText->SetText(price);
@@ -285,8 +280,7 @@ void ItemLevelPopup::RefreshUI() {
     // The floaters come out only to announce a milestone (MilestoneReached).
     if (unlockedGroup) unlockedGroup->SetActive(true);
     // A new height relays every part of the popup: only when it changes.
-    if (rect && rect->size().y != unlockedHeight)
-        rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, unlockedHeight);
+    if (rect && rect->size().y != unlockedHeight) rect->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Vertical, unlockedHeight);
     if (levelText) levelText->SetText(engine::Log::Format("Level {0}", level));
     if (itemPriceText) itemPriceText->SetText("$" + MoneyText::HudShortMoney(line->GetProductPrice()));
     if (productionTimeText)
@@ -312,8 +306,7 @@ void ItemLevelPopup::RefreshUI() {
             if (const idle::MilestoneEntry* m = line->GetMilestoneAtIndex(i); m && m->Level() <= level) prev = m->Level();
         const int nextLevel = next ? next->Level() : level;
         // At the maximum level the bar is full.
-        levelFill->SetFillAmount(nextLevel > prev ? static_cast<float>(level - prev) / static_cast<float>(nextLevel - prev)
-                                                  : 1.0f);
+        levelFill->SetFillAmount(nextLevel > prev ? static_cast<float>(level - prev) / static_cast<float>(nextLevel - prev) : 1.0f);
     }
 }
 
@@ -422,8 +415,7 @@ void ItemLevelPopup::ToggleHireManagerPanel(bool on) {
     if (on) {
         idle::PlayField* field = _gridObject ? _gridObject->ownerField.Get() : nullptr;
         if (hireManagerPriceText && field)
-            hireManagerPriceText->SetText(
-                "$" + StringExtensions::ShortMoney(Lazy::progressionConfig().ManagerPrice(field->FloorIndex())));
+            hireManagerPriceText->SetText("$" + StringExtensions::ShortMoney(Lazy::progressionConfig().ManagerPrice(field->FloorIndex())));
         bg->gameObject()->SetActive(true);
         engine::TweenAnchorPosY(bg, -bg->size().y, appearTime);
     } else {

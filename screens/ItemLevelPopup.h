@@ -140,8 +140,8 @@ private:
     BulkMode _bulk = BulkMode::One;
     engine::Ref<idle::GridObjectSupply> _gridObject;
     engine::Ref<idle::GridObjectSupply> supplyItemGridObject;
-    idle::ProductContainer* _pc = nullptr;          // the station's line; read through Line()
-    idle::ProductContainer* _levelUpSource = nullptr; // the line whose LevelUp this listens to
+    idle::ProductContainer* _pc = nullptr;             // the station's line; read through Line()
+    idle::ProductContainer* _levelUpSource = nullptr;  // the line whose LevelUp this listens to
     std::vector<engine::Ref<engine::GameObject>> starImages;
     engine::RoutineHandle showPopupRoutine, hidePopupRoutine, _tapHoldUpgradeRoutine;
     bool _holding = false;

@@ -51,9 +51,13 @@ ScreenHooks MainHud::Hooks() {
 void MainHud::SingletonStarted() {
     SetMoneyText(CurrentGame::money());
     engine::Ref<MainHud> self(this);
-    engine::DelayedCall(kWalletListenDelay, [self] {
-        if (MainHud* hud = self.Get()) hud->StartListening();
-    }, true).SetLink(gameObject());
+    engine::DelayedCall(
+        kWalletListenDelay,
+        [self] {
+            if (MainHud* hud = self.Get()) hud->StartListening();
+        },
+        true)
+        .SetLink(gameObject());
     engine::Log::Info("[BANNER] Registered");
     _bannerTokens[0] = engine::AdMediation::BannerLoaded().Add([this] { OnBannerExpanded(); });
     _bannerTokens[1] = engine::AdMediation::BannerExpanded().Add([this] { OnBannerExpanded(); });
@@ -137,8 +141,7 @@ void MainHud::OnBannerExpanded() {
 
 void MainHud::OnBannerCollapsed() {
     engine::Log::Info("[BANNER] Collapsed");
-    if (upgradesButtonRect)
-        upgradesButtonRect->SetAnchoredPosition({upgradesButtonRect->anchoredPosition().x, kUpgradesButtonY});
+    if (upgradesButtonRect) upgradesButtonRect->SetAnchoredPosition({upgradesButtonRect->anchoredPosition().x, kUpgradesButtonY});
 }
 
 void MainHud::OnBannerFailed() { OnBannerCollapsed(); }
@@ -241,8 +244,7 @@ idle::IUpgradeIndicator* MainHud::CreateUpgradeIndicator(const glm::vec3& worldP
         _retiredMarkers.pop_back();
     }
     if (!marker) {
-        engine::GameObject* go = engine::Instantiate(_upgradeIndicatorTemplate,
-                                                     markerLayer ? markerLayer.Get() : UICanvas->transform());
+        engine::GameObject* go = engine::Instantiate(_upgradeIndicatorTemplate, markerLayer ? markerLayer.Get() : UICanvas->transform());
         marker = go ? go->GetComponent<UpgradeIndicator>() : nullptr;
         if (!marker) return nullptr;
         engine::Ref<MainHud> self(this);

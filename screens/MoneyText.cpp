@@ -10,8 +10,7 @@
 namespace {
 
 constexpr std::array<std::string_view, 25> kUnits = {
-    "", "K", "M", "B", "T", "A", "C", "D", "E", "F", "G", "H", "J",
-    "L", "N", "P", "Q", "R", "S", "U", "V", "W", "X", "Y", "Z",
+    "", "K", "M", "B", "T", "A", "C", "D", "E", "F", "G", "H", "J", "L", "N", "P", "Q", "R", "S", "U", "V", "W", "X", "Y", "Z",
 };
 constexpr std::size_t kHudUnitCount = 16;
 

@@ -15,7 +15,7 @@
 namespace engine {
 class RectTransform;
 class Tween;
-}
+}  // namespace engine
 
 namespace screens {
 

@@ -16,8 +16,7 @@ glm::vec2 ObjectScreenPosition::GetObjectAnchoredPosition(engine::Canvas* canvas
 }
 
 glm::vec2 ObjectScreenPosition::GetObjectAnchoredPosition(engine::Canvas* canvas, engine::RectTransform* parent,
-                                                          const engine::Camera* camera,
-                                                          const glm::vec3& worldPosition) {
+                                                          const engine::Camera* camera, const glm::vec3& worldPosition) {
     if (!parent || !camera) return glm::vec2(0.0f);
     const glm::vec3 screen = camera->WorldToScreenPoint(worldPosition);
     const bool overlay = !canvas || canvas->rootCanvas()->renderMode() == engine::RenderMode::ScreenSpaceOverlay;

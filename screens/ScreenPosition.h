@@ -17,10 +17,9 @@ class ObjectScreenPosition {
 public:
     // The point under `worldPosition`, as `camera` sees it, in the local space of the canvas's
     // own rectangle (or of `parent`). Overlay canvases take the screen point straight.
-    static glm::vec2 GetObjectAnchoredPosition(engine::Canvas* canvas, const engine::Camera* camera,
+    static glm::vec2 GetObjectAnchoredPosition(engine::Canvas* canvas, const engine::Camera* camera, const glm::vec3& worldPosition);
+    static glm::vec2 GetObjectAnchoredPosition(engine::Canvas* canvas, engine::RectTransform* parent, const engine::Camera* camera,
                                                const glm::vec3& worldPosition);
-    static glm::vec2 GetObjectAnchoredPosition(engine::Canvas* canvas, engine::RectTransform* parent,
-                                               const engine::Camera* camera, const glm::vec3& worldPosition);
 };
 
 class Shoutout {

@@ -17,8 +17,7 @@ public:
     static constexpr const char* kParentName = "MainCanvas";
 
     engine::Ref<engine::RectTransform> insideBgr;
-    engine::Ref<engine::GameObject> musicOnImage, musicOffImage, soundOnImage, soundOffImage, vibrateOnImage,
-        vibrateOffImage;
+    engine::Ref<engine::GameObject> musicOnImage, musicOffImage, soundOnImage, soundOffImage, vibrateOnImage, vibrateOffImage;
     engine::Ref<engine::Button> musicButton, soundButton, vibrateButton, closeButton;
     float prevTimeScale = 1;
 

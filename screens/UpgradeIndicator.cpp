@@ -25,10 +25,8 @@ void UpgradeIndicator::Show(float delay) {
         t->SetLocalScale(glm::vec3(0.0f));
         engine::TweenScale(t, 1.0f, kTweenSeconds).SetEase(engine::Ease::OutBack);
     };
-    if (delay > 0)
-        engine::DelayedCall(delay, pop, true).SetLink(gameObject());
-    else
-        pop();
+    if (delay > 0) engine::DelayedCall(delay, pop, true).SetLink(gameObject());
+    else pop();
 }
 
 void UpgradeIndicator::Show(const glm::vec3& worldPosition, float delay) {
@@ -56,8 +54,7 @@ void UpgradeIndicator::Place() {
     if (!_worldPosition || !_rectTransform) return;
     const engine::Camera* camera = engine::Camera::main();
     if (!camera) return;
-    _rectTransform->SetAnchoredPosition(
-        ObjectScreenPosition::GetObjectAnchoredPosition(parentCanvas.Get(), camera, *_worldPosition));
+    _rectTransform->SetAnchoredPosition(ObjectScreenPosition::GetObjectAnchoredPosition(parentCanvas.Get(), camera, *_worldPosition));
 }
 
 void UpgradeIndicator::OnDestroy() { engine::KillTweens(transform()); }

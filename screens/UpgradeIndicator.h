@@ -45,7 +45,6 @@ public:
     void Place();
 
 private:
-
     std::optional<glm::vec3> _worldPosition;
     bool _open = false;
 };

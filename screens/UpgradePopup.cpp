@@ -89,9 +89,8 @@ void UpgradeItem::ButtonClicked() {
     if (UpgradePopup* popup = gameObject()->GetComponentInParent<UpgradePopup>()) popup->PopulateItems();
     kavo::KavoCore::AnalyticsManager().LogEvent(
         {"UpgradePurchased", 0.0f,
-         kavo::KavoParameters{{"playerLevel", std::to_string(PlayerLevel())},
-                              {"upgradeId", bought->Id()},
-                              {"floor", std::to_string(floor)}}});
+         kavo::KavoParameters{
+             {"playerLevel", std::to_string(PlayerLevel())}, {"upgradeId", bought->Id()}, {"floor", std::to_string(floor)}}});
 }
 
 void UpgradeItem::RewardedButtonClicked() {

@@ -6,8 +6,8 @@ namespace kavo {
 
 KavoAppConfiguration KavoAppConfiguration::Read(const engine::JsonReader& r) {
     r.ExpectObject();
-    r.RejectUnknown({"environment", "iosPrePermissionText", "androidPrePermissionText", "aTTPromptText",
-                     "showPrePermissionPopup", "useConsentFlow"});
+    r.RejectUnknown(
+        {"environment", "iosPrePermissionText", "androidPrePermissionText", "aTTPromptText", "showPrePermissionPopup", "useConsentFlow"});
     KavoAppConfiguration c;
     const int environment = r.IntOr("environment", 0);
     if (environment != 0 && environment != 1) r.Fail("environment", "expected 0 (Production) or 1 (Sandbox)");

@@ -139,9 +139,7 @@ int KavoCore::SessionCount() const { return engine::PlayerPrefs::GetInt(SessionC
 
 double KavoCore::SavedSessionTime() const { return engine::PlayerPrefs::GetFloat(SessionTimeKey, 0); }
 
-void KavoCore::SetSavedSessionTime(double seconds) {
-    engine::PlayerPrefs::SetFloat(SessionTimeKey, static_cast<float>(seconds));
-}
+void KavoCore::SetSavedSessionTime(double seconds) { engine::PlayerPrefs::SetFloat(SessionTimeKey, static_cast<float>(seconds)); }
 
 double KavoCore::CurrentSessionTime() const { return _segmentOpen ? EngineNow() - _sessionStartTime : 0.0; }
 
@@ -216,14 +214,11 @@ void KavoCore::CheckSavedSessionTime() {
     if (!engine::PlayerPrefs::HasKey(SessionTimeKey)) return;
     const double saved = SavedSessionTime();
     if (std::isfinite(saved) && saved >= 0) return;
-    engine::Log::Error("[KAVO][CORE] The stored session time {0} is not a play time; it is reset to 0",
-                       engine::FormatDouble(saved));
+    engine::Log::Error("[KAVO][CORE] The stored session time {0} is not a play time; it is reset to 0", engine::FormatDouble(saved));
     SetSavedSessionTime(0);
 }
 
-void KavoCore::StoreFirstLogin() {
-    engine::PlayerPrefs::SetString(FirstLoginKey, std::to_string(engine::Clock::UtcNow().ToBinary()));
-}
+void KavoCore::StoreFirstLogin() { engine::PlayerPrefs::SetString(FirstLoginKey, std::to_string(engine::Clock::UtcNow().ToBinary())); }
 
 int KavoCore::DayNumber() {
     const std::string stored = engine::PlayerPrefs::GetString(FirstLoginKey, "");
@@ -274,8 +269,7 @@ void KavoCore::GatherModules() {
         engine::Log::Info("[CORE] Found initializer: {0} ({1})", name, FullTypeName(typeid(*module)));
         const KavoModuleKey key = module->ModuleKey();
         for (const auto& [k, existing] : _activeInitializers)
-            if (k == key)
-                throw std::logic_error("[KAVO][CORE] Two initializer templates have the module key " + ToString(key));
+            if (k == key) throw std::logic_error("[KAVO][CORE] Two initializer templates have the module key " + ToString(key));
         _activeInitializers.emplace_back(key, engine::Ref<BaseInitializer>(module));
         _initializationMap.emplace_back(key, module->ModuleDependencies());
     }
@@ -321,8 +315,8 @@ void KavoCore::TriggerModules() {
         const KavoModuleKey key = _initializationMap[i].first;
         const std::size_t left = _initializationMap[i].second.size();
         if (left > 0) {
-            engine::Log::Info("[KAVO] Skipping module initialization {0}. It has {1} more dependencies to be initialized.",
-                              ToString(key), left);
+            engine::Log::Info("[KAVO] Skipping module initialization {0}. It has {1} more dependencies to be initialized.", ToString(key),
+                              left);
             continue;
         }
         BaseInitializer* module = Module(key);
@@ -350,10 +344,8 @@ void KavoCore::OnModuleFinalized(BaseInitializer* module) {
         std::lock_guard inner(_finalizedLock);
         finalized = _finalizedInitializers.size();
     }
-    if (finalized == _initializationMap.size())
-        engine::Log::Info("[KAVO] All modules are initialized. Module Count: {0}", finalized);
-    else
-        TriggerModules();
+    if (finalized == _initializationMap.size()) engine::Log::Info("[KAVO] All modules are initialized. Module Count: {0}", finalized);
+    else TriggerModules();
 }
 
 void KavoCore::Start() {
@@ -373,8 +365,7 @@ engine::Routine KavoCore::WatchReachability() {
 void KavoCore::CheckConnection() {
     const engine::NetworkReachability now = engine::Network::reachability();
     if (now == _reachability) return;
-    engine::Log::Info("[INTERNET] Network reachability changed from {0} to {1}", engine::ToString(_reachability),
-                      engine::ToString(now));
+    engine::Log::Info("[INTERNET] Network reachability changed from {0} to {1}", engine::ToString(_reachability), engine::ToString(now));
     _reachability = now;
     NetworkReachabilityChanged.Invoke(now);
 }

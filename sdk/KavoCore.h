@@ -51,7 +51,7 @@ public:
     static IRemoteConfigManager& RemoteConfigManager();
     static IUIManager& UIManager();
     static IConsentManager* ConsentManager();  // none when no module implements it
-    static double TotalPlayTime();               // 0 without a core
+    static double TotalPlayTime();             // 0 without a core
     static bool IsModuleFinalized(KavoModuleKey moduleKey);
 
     // Plugs a manager in ahead of the core's own (a desktop stand-in, a test double); null takes

@@ -17,9 +17,7 @@ std::vector<SceneSingletonState*>& Tracked() {
 
 }  // namespace
 
-void SceneSingletonBase::Track(SceneSingletonState& state) {
-    Tracked().push_back(&state);
-}
+void SceneSingletonBase::Track(SceneSingletonState& state) { Tracked().push_back(&state); }
 
 void SceneSingletonBase::ResetAll() {
     for (SceneSingletonState* state : Tracked()) {
@@ -31,8 +29,7 @@ void SceneSingletonBase::ResetAll() {
 
 std::string SceneSingletonBase::SimpleTypeName(const std::type_info& type) {
     int status = 0;
-    const std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                          std::free);
+    const std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     const std::string full = status == 0 && demangled ? demangled.get() : type.name();
     // Drop every qualifier outside template arguments: "a::(anonymous namespace)::B<c::D>" -> "B<c::D>".
     std::size_t start = 0;
@@ -46,9 +43,7 @@ std::string SceneSingletonBase::SimpleTypeName(const std::type_info& type) {
     return full.substr(start);
 }
 
-std::string SceneSingletonBase::NewObjectName(const SceneSingletonState& state) {
-    return "__" + state.typeName + " (Singleton)";
-}
+std::string SceneSingletonBase::NewObjectName(const SceneSingletonState& state) { return "__" + state.typeName + " (Singleton)"; }
 
 void SceneSingletonBase::AwakeStep(SceneSingletonState& state, engine::Component* first) {
     state_ = &state;
@@ -56,8 +51,7 @@ void SceneSingletonBase::AwakeStep(SceneSingletonState& state, engine::Component
         state.instance = first;
         engine::DontDestroyOnLoad(gameObject());
     } else if (first != state.instance.Get()) {
-        PrintWarn("{0} on {1} is a duplicated instance of singleton {0}; removing it", state.typeName,
-                  gameObject()->GetName());
+        PrintWarn("{0} on {1} is a duplicated instance of singleton {0}; removing it", state.typeName, gameObject()->GetName());
         NotifyInstanceRepeated();
         return;
     }

@@ -52,9 +52,7 @@ void VastrelEvent::Send(std::string_view eventId, std::vector<engine::AnalyticsP
 
 void VastrelEvent::LogEvent(std::string_view eventId) { Send(eventId, {}); }
 
-void VastrelEvent::LogEvent(std::string_view eventId, const VastrelParameters& parameters) {
-    Send(eventId, BuildParameterBag(parameters));
-}
+void VastrelEvent::LogEvent(std::string_view eventId, const VastrelParameters& parameters) { Send(eventId, BuildParameterBag(parameters)); }
 
 void VastrelEvent::LevelStarted(int level) {
     engine::PublisherAnalytics::LevelStarted(level);

@@ -57,16 +57,16 @@ constexpr int kMilestoneReach = 25;
 // One product line as the estimate sees it.
 struct LineModel {
     std::string_view productId;  // the product definition's, which outlives every estimate
-    bool open = false;     // level 1 or more: its station is working and customers order it
-    double price = 0;      // what one sale pays now
-    double time = 0;       // production seconds
-    double priceScale = 1; // the floor and position multiplier (for fixed price amounts)
+    bool open = false;           // level 1 or more: its station is working and customers order it
+    double price = 0;            // what one sale pays now
+    double time = 0;             // production seconds
+    double priceScale = 1;       // the floor and position multiplier (for fixed price amounts)
 };
 
 // What a floor earns per second, from the numbers that drive its customers and staff.
 struct FloorModel {
     std::vector<LineModel> lines;
-    double interval = 4;     // seconds between customers
+    double interval = 4;  // seconds between customers
     double speed = kDefaultActorSpeed;
     double tipProbability = 0;
     double tipMultiplier = 1;
@@ -137,8 +137,7 @@ struct FloorModel {
 
 double ActorSpeedOf(const idle::PlayField& field, bool base) {
     for (const auto& ref : field.employeeActorList)
-        if (const idle::Actor* actor = ref.Get())
-            return base ? actor->actorSpeed.BaseValue() : actor->actorSpeed.Value();
+        if (const idle::Actor* actor = ref.Get()) return base ? actor->actorSpeed.BaseValue() : actor->actorSpeed.Value();
     return kDefaultActorSpeed;
 }
 
@@ -171,8 +170,7 @@ FloorModel ModelOf(const idle::PlayField& field) {
 
 // The line raised to `level`: the price table's value there (with the line's present modifiers),
 // and the milestones reached on the way.
-void RaiseLine(std::vector<FloorModel>& tower, std::size_t floorSlot, std::size_t lineSlot,
-               const idle::ProductContainer& line, int level) {
+void RaiseLine(std::vector<FloorModel>& tower, std::size_t floorSlot, std::size_t lineSlot, const idle::ProductContainer& line, int level) {
     FloorModel& model = tower[floorSlot];
     LineModel& l = model.lines[lineSlot];
     l.open = level > 0;
@@ -197,8 +195,8 @@ double CostUpTo(const idle::ProductContainer& line, int level, double priceScale
 
 struct Candidate {
     double cost = 0;
-    double gain = 0;  // income per second it adds
-    double price = 0; // what buying it now takes from the wallet (its first level, for a bundle)
+    double gain = 0;   // income per second it adds
+    double price = 0;  // what buying it now takes from the wallet (its first level, for a bundle)
     std::function<bool()> buy;
     std::int64_t AutoplayCounts::*counter = nullptr;
 };
@@ -226,8 +224,8 @@ bool RaiseReachesAllFloors(const idle::ProductContainer& line, int level) {
 }
 
 // The tower's income with one line raised to `level`.
-double IncomeRaised(const std::vector<FloorModel>& models, const std::vector<double>& incomes, std::size_t floorSlot,
-                    std::size_t lineSlot, const idle::ProductContainer& line, int level) {
+double IncomeRaised(const std::vector<FloorModel>& models, const std::vector<double>& incomes, std::size_t floorSlot, std::size_t lineSlot,
+                    const idle::ProductContainer& line, int level) {
     if (RaiseReachesAllFloors(line, level)) {
         std::vector<FloorModel> after = models;
         RaiseLine(after, floorSlot, lineSlot, line, level);
@@ -339,9 +337,7 @@ bool UseBoosterDirectly(BoosterService& service, const BoosterUpgrade& offer) {
 
 }  // namespace
 
-bool IPlayerHands::UseBooster(BoosterService& service, const BoosterUpgrade& offer) {
-    return UseBoosterDirectly(service, offer);
-}
+bool IPlayerHands::UseBooster(BoosterService& service, const BoosterUpgrade& offer) { return UseBoosterDirectly(service, offer); }
 
 bool Autoplayer::UseBooster(BoosterService& service, const BoosterUpgrade& offer) {
     return _hands ? _hands->UseBooster(service, offer) : UseBoosterDirectly(service, offer);
@@ -424,8 +420,8 @@ bool Autoplayer::BuyBest(Tower& tower) {
             const idle::MilestoneEntry* next = line->NextMilestone(line->Level() + 1);
             if (next && next->Level() - line->Level() <= kMilestoneReach) {
                 const double reached = IncomeRaised(models, incomes, i, k, *line, next->Level());
-                candidates.push_back({CostUpTo(*line, next->Level(), now.lines[k].priceScale), reached - income,
-                                      levelCost, buy, &AutoplayCounts::levelsBought});
+                candidates.push_back({CostUpTo(*line, next->Level(), now.lines[k].priceScale), reached - income, levelCost, buy,
+                                      &AutoplayCounts::levelsBought});
             }
         }
         if (floorIncome <= 0) continue;  // nothing sells yet: nothing to speed up
@@ -442,11 +438,10 @@ bool Autoplayer::BuyBest(Tower& tower) {
             FloorModel bought = now;
             for (const EffectPtr& e : u->Effects())
                 if (e) bought.Apply(*e);
-            candidates.push_back({u->Price(), bought.Income() - floorIncome, u->Price(),
-                                  [pf, u, hands = _hands] {
-                                      return hands ? hands->BuyUpgrade(*pf, *u) : PlayerActions::BuyUpgrade(*pf, *u);
-                                  },
-                                  &AutoplayCounts::upgradesBought});
+            candidates.push_back(
+                {u->Price(), bought.Income() - floorIncome, u->Price(),
+                 [pf, u, hands = _hands] { return hands ? hands->BuyUpgrade(*pf, *u) : PlayerActions::BuyUpgrade(*pf, *u); },
+                 &AutoplayCounts::upgradesBought});
         }
     }
 
@@ -454,8 +449,7 @@ bool Autoplayer::BuyBest(Tower& tower) {
     if (slot && slot->gameObject()->activeInHierarchy() && !slot->Offers().empty() && !tower.TopReached()) {
         // The first floor is free and the only way to start earning.
         const idle::PlayField* anyField = fields.empty() ? nullptr : fields[0];
-        const double gain = tower.FloorCount() == 0 ? std::numeric_limits<double>::infinity()
-                                                    : NewFloorIncome(tower, *slot, anyField);
+        const double gain = tower.FloorCount() == 0 ? std::numeric_limits<double>::infinity() : NewFloorIncome(tower, *slot, anyField);
         Tower* t = &tower;
         const double price = tower.NextFloorPrice();
         candidates.push_back({price, gain, price,

@@ -60,9 +60,9 @@ struct AutoplayerLayoutFigures {
     static constexpr double walkUnits = 7.0;              // a desk's round with one open product
     static constexpr double walkUnitsPerExtraLine = 1.0;  // the second station is a longer round trip
     static constexpr double betweenDesksWalkUnits = 7.0;
-    static constexpr double stationWalkUnits = 5.0;       // from a desk to a station, on average
-    static constexpr double itemFlightSeconds = 0.35;     // Data/StackingConfig "AnimDuration"
-    static constexpr double defaultActorSpeed = 2.0;      // the actors' base "actorSpeed"
+    static constexpr double stationWalkUnits = 5.0;    // from a desk to a station, on average
+    static constexpr double itemFlightSeconds = 0.35;  // Data/StackingConfig "AnimDuration"
+    static constexpr double defaultActorSpeed = 2.0;   // the actors' base "actorSpeed"
 };
 
 struct AutoplayCounts {

@@ -24,8 +24,7 @@ double Number(const ordered_json& object, const char* key, const std::string& wh
 void CheckReport(const RunReport& run) {
     const std::string name = Name(run);
     const auto& r = run.report;
-    if (!r.is_object() || r.contains("ensemble"))
-        throw EnsembleError(name + ": not the report of a single run of tower sim");
+    if (!r.is_object() || r.contains("ensemble")) throw EnsembleError(name + ": not the report of a single run of tower sim");
     Number(r, "simulated_seconds", name);
     const auto timeline = r.find("timeline");
     if (timeline == r.end() || !timeline->is_array()) throw EnsembleError(name + ": \"timeline\" is missing or not a list");
@@ -70,8 +69,8 @@ ordered_json EnsembleSection(const std::vector<RunReport>& runs) {
     const auto& times = first["timeline"];
     for (const auto& run : runs) {
         if (run.report["simulated_seconds"].get<double>() != seconds)
-            throw EnsembleError(Name(run) + ": simulated " + run.report["simulated_seconds"].dump() + " s where " +
-                                Name(runs.front()) + " simulated " + first["simulated_seconds"].dump() + " s");
+            throw EnsembleError(Name(run) + ": simulated " + run.report["simulated_seconds"].dump() + " s where " + Name(runs.front()) +
+                                " simulated " + first["simulated_seconds"].dump() + " s");
         const auto& timeline = run.report["timeline"];
         bool same = timeline.size() == times.size();
         for (std::size_t i = 0; same && i < times.size(); ++i) same = timeline[i]["t"] == times[i]["t"];
@@ -91,8 +90,11 @@ ordered_json EnsembleSection(const std::vector<RunReport>& runs) {
             const double earnedBefore = i == 0 ? 0.0 : samples[i - 1]["earned"].get<double>();
             income[r] = t > before ? (earned[r] - earnedBefore) * 60.0 / (t - before) : 0.0;
         }
-        timeline.push_back({{"t", t}, {"money", Percentiles(money)}, {"earned", Percentiles(earned)},
-                            {"income_per_minute", Percentiles(income)}, {"floors", Percentiles(floors)}});
+        timeline.push_back({{"t", t},
+                            {"money", Percentiles(money)},
+                            {"earned", Percentiles(earned)},
+                            {"income_per_minute", Percentiles(income)},
+                            {"floors", Percentiles(floors)}});
     }
 
     ordered_json perRun = ordered_json::array();

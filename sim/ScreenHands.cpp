@@ -131,8 +131,7 @@ void ScreenHands::Frame() {
         case Step::WaitFloor:
             if (tower->FloorCount() > _floorsBefore) _step = Step::Idle;
             return;
-        default:
-            _step = Step::Idle;
+        default: _step = Step::Idle;
     }
 }
 

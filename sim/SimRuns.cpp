@@ -75,8 +75,8 @@ struct Running {
 
 // Starts `tower sim` for one seed with stdout thrown away and stderr kept in a file.
 pid_t Start(const std::string& exe, const RunsRequest& request, const Running& run) {
-    std::vector<std::string> args{exe, "sim", "--seconds", Text(request.seconds), "--seed", std::to_string(run.seed),
-                                  "--report", run.report.string()};
+    std::vector<std::string> args{
+        exe, "sim", "--seconds", Text(request.seconds), "--seed", std::to_string(run.seed), "--report", run.report.string()};
     if (request.autoplay) args.emplace_back("--autoplay");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -149,9 +149,8 @@ int RunEnsemble(const RunsRequest& request, nlohmann::ordered_json& report) {
                 const pid_t pid = ::waitpid(-1, &status, WNOHANG);
                 if (pid == 0) {
                     progress.Update([&] {
-                        return "[tower sim] " + std::to_string(done) + " of " + std::to_string(request.runs) +
-                               " runs done, " + std::to_string(running.size()) + " running, " +
-                               ClockText(progress.WallSeconds()) + " so far";
+                        return "[tower sim] " + std::to_string(done) + " of " + std::to_string(request.runs) + " runs done, " +
+                               std::to_string(running.size()) + " running, " + ClockText(progress.WallSeconds()) + " so far";
                     });
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                     continue;

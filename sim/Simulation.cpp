@@ -34,9 +34,7 @@ namespace {
 using nlohmann::ordered_json;
 
 // Whole frames for `seconds`, rounding to the nearest frame so that 600 s are exactly 36000.
-std::uint64_t FrameCount(double seconds, double frame) {
-    return static_cast<std::uint64_t>(std::llround(seconds / frame));
-}
+std::uint64_t FrameCount(double seconds, double frame) { return static_cast<std::uint64_t>(std::llround(seconds / frame)); }
 
 ordered_json Sample(double t, const GameManager* gm) {
     ordered_json s;
@@ -177,8 +175,10 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         report["log_errors"] = engine::Log::Count(engine::LogLevel::Error);
         if (player) {
             const AutoplayCounts& c = player->Counts();
-            report["autoplay"] = {{"floors_bought", c.floorsBought}, {"levels_bought", c.levelsBought},
-                                  {"managers_hired", c.managersHired}, {"upgrades_bought", c.upgradesBought},
+            report["autoplay"] = {{"floors_bought", c.floorsBought},
+                                  {"levels_bought", c.levelsBought},
+                                  {"managers_hired", c.managersHired},
+                                  {"upgrades_bought", c.upgradesBought},
                                   {"tips_tapped", c.tipsTapped}};
         }
         result = std::move(report);

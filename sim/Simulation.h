@@ -12,16 +12,16 @@
 namespace engine {
 class Engine;
 class PreferencesStore;
-}
+}  // namespace engine
 
 namespace content {
 
 struct SimulationOptions {
-    double seconds = 600;        // simulated seconds to run
-    std::uint32_t seed = 1;      // seed of the engine's global random generator
-    bool autoplay = false;       // a player who buys, levels, hires and taps
+    double seconds = 600;    // simulated seconds to run
+    std::uint32_t seed = 1;  // seed of the engine's global random generator
+    bool autoplay = false;   // a player who buys, levels, hires and taps
     double frameSeconds = 1.0 / 60.0;
-    double sampleEvery = 60;     // simulated seconds between timeline samples
+    double sampleEvery = 60;  // simulated seconds between timeline samples
     // Starts the run as if the player had been away that long since the profile's last save
     // (below zero: the clock moved back). Unset: the run starts now, or at the last save when that
     // is later. Either way the game's clock then runs with the simulated time.

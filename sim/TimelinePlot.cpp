@@ -175,15 +175,18 @@ std::string TimelineSvg(const ordered_json& report) {
 
     // Grid and axes.
     svg.Raw("<g stroke=\"#ddd\" stroke-width=\"1\">\n");
-    for (int p = lowPower; p <= highPower; p += powerStep) svg.Add("<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\"/>\n", left, yMoney(std::pow(10.0, p)), right, yMoney(std::pow(10.0, p)));
+    for (int p = lowPower; p <= highPower; p += powerStep)
+        svg.Add("<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\"/>\n", left, yMoney(std::pow(10.0, p)), right, yMoney(std::pow(10.0, p)));
     const bool hours = tEnd >= 7200;
     const double tStep = NiceStep(tEnd, 10, {60, 120, 300, 600, 900, 1800, 3600, 7200, 10800, 14400, 21600, 43200, 86400});
-    for (double t = 0; t <= tEnd + 1e-9; t += tStep) svg.Add("<line x1=\"%.1f\" y1=\"%g\" x2=\"%.1f\" y2=\"%g\"/>\n", x(t), top, x(t), bottom);
+    for (double t = 0; t <= tEnd + 1e-9; t += tStep)
+        svg.Add("<line x1=\"%.1f\" y1=\"%g\" x2=\"%.1f\" y2=\"%g\"/>\n", x(t), top, x(t), bottom);
     svg.Raw("</g>\n");
     svg.Add("<rect x=\"%g\" y=\"%g\" width=\"%g\" height=\"%g\" fill=\"none\" stroke=\"#444\"/>\n", left, top, right - left, bottom - top);
     svg.Raw("<g fill=\"#444\">\n");
     for (int p = lowPower; p <= highPower; p += powerStep)
-        svg.Add("<text x=\"%g\" y=\"%.1f\" text-anchor=\"end\">%s</text>\n", left - 6, yMoney(std::pow(10.0, p)) + 4, MoneyLabel(p).c_str());
+        svg.Add("<text x=\"%g\" y=\"%.1f\" text-anchor=\"end\">%s</text>\n", left - 6, yMoney(std::pow(10.0, p)) + 4,
+                MoneyLabel(p).c_str());
     for (double f = 0; f <= floorsTop + 1e-9; f += floorStep)
         svg.Add("<text x=\"%g\" y=\"%.1f\" fill=\"#3465a4\">%g</text>\n", right + 6, yFloors(f) + 4, f);
     for (double t = 0; t <= tEnd + 1e-9; t += tStep)
@@ -213,9 +216,11 @@ std::string TimelineSvg(const ordered_json& report) {
             std::vector<double> bandX = xs, bandY = ysHigh;
             bandX.insert(bandX.end(), xs.rbegin(), xs.rend());
             bandY.insert(bandY.end(), ysLow.rbegin(), ysLow.rend());
-            svg.Raw("<polygon fill=\"" + std::string(d.colour) + "\" fill-opacity=\"0.2\" stroke=\"none\" points=\"" + Points(bandX, bandY) + "\"/>\n");
+            svg.Raw("<polygon fill=\"" + std::string(d.colour) + "\" fill-opacity=\"0.2\" stroke=\"none\" points=\"" +
+                    Points(bandX, bandY) + "\"/>\n");
         }
-        svg.Raw("<polyline fill=\"none\" stroke=\"" + std::string(d.colour) + "\" stroke-width=\"2\" points=\"" + Points(xs, ysMid) + "\"/>\n");
+        svg.Raw("<polyline fill=\"none\" stroke=\"" + std::string(d.colour) + "\" stroke-width=\"2\" points=\"" + Points(xs, ysMid) +
+                "\"/>\n");
     }
     const double markOpacity = std::max(0.15, 1.0 / static_cast<double>(tl.purchases.size()));
     svg.Add("<g stroke=\"#3465a4\" stroke-opacity=\"%.2f\" stroke-width=\"1.5\">\n", markOpacity);
@@ -225,14 +230,17 @@ std::string TimelineSvg(const ordered_json& report) {
 
     // Legend.
     const char* const names[] = {"money", "income per minute", "floors (right axis)"};
-    svg.Add("<rect x=\"%g\" y=\"%g\" width=\"178\" height=\"82\" fill=\"white\" fill-opacity=\"0.85\" stroke=\"#ccc\"/>\n", left + 10, top + 10);
+    svg.Add("<rect x=\"%g\" y=\"%g\" width=\"178\" height=\"82\" fill=\"white\" fill-opacity=\"0.85\" stroke=\"#ccc\"/>\n", left + 10,
+            top + 10);
     for (int i = 0; i < 3; ++i) {
         const double ly = top + 26 + 18 * i;
-        svg.Add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"3\"/>\n", left + 20, ly, left + 44, ly, drawn[i].colour);
+        svg.Add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"3\"/>\n", left + 20, ly, left + 44, ly,
+                drawn[i].colour);
         svg.Add("<text x=\"%g\" y=\"%g\">%s</text>\n", left + 52, ly + 4, names[i]);
     }
     const double ly = top + 26 + 18 * 3;
-    svg.Add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"#3465a4\" stroke-width=\"1.5\"/>\n", left + 32, ly + 5, left + 32, ly - 5);
+    svg.Add("<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"#3465a4\" stroke-width=\"1.5\"/>\n", left + 32, ly + 5, left + 32,
+            ly - 5);
     svg.Add("<text x=\"%g\" y=\"%g\">a floor bought</text>\n", left + 52, ly + 4);
     return svg.Finish();
 }

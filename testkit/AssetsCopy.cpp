@@ -20,8 +20,7 @@ fs::path ProgressionFixtureRoot() {
 
 AssetsCopy::AssetsCopy(const fs::path& source) {
     static std::atomic<int> counter{0};
-    root_ = fs::temp_directory_path() /
-            ("tower-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
+    root_ = fs::temp_directory_path() / ("tower-assets-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)));
     fs::remove_all(root_);
     fs::create_directories(root_);
     fs::copy(source, root_, fs::copy_options::recursive);

@@ -103,7 +103,7 @@ struct FloorSceneOptions {
     std::uint32_t seed = 7;
     double employeeCount = 1;
     double customerInterval = 4;
-    bool customers = true;       // without: the floor gets no customer template
+    bool customers = true;  // without: the floor gets no customer template
     double tipProbability = 0;
     double tipMaxMultiplier = 2;
     std::vector<int> initialLevels{1, 0};
@@ -126,8 +126,7 @@ using Kavo::EffectsSystem::FixedStat;
 using Kavo::EffectsSystem::LevelStat;
 using Kavo::EffectsSystem::Modifier;
 
-inline EffectPtr MakeEffect(std::string name, std::string condition, std::vector<Modifier> modifiers,
-                            bool forceGlobal = false) {
+inline EffectPtr MakeEffect(std::string name, std::string condition, std::vector<Modifier> modifiers, bool forceGlobal = false) {
     return std::make_shared<Effect>(std::move(name), std::move(condition), std::move(modifiers), forceGlobal);
 }
 
@@ -149,10 +148,9 @@ inline std::shared_ptr<const GameProgressionConfig> MakeProgression(const FloorS
     });
     f.upgradeTemplates.emplace_back(
         ShopUpgrade("more_staff", "More staff", "One more employee", {MakeEffect("staff", "", {Add("employee_count", 1)})}));
-    f.upgradeTemplates.emplace_back(
-        ShopUpgrade("product_price", "Better {productName}", "{productName} sells for more",
-                    {MakeEffect("price", "", {Mult("prod_price", 2)})}),
-        /*targetProduct=*/0, /*productIndex=*/0, /*level=*/10);
+    f.upgradeTemplates.emplace_back(ShopUpgrade("product_price", "Better {productName}", "{productName} sells for more",
+                                                {MakeEffect("price", "", {Mult("prod_price", 2)})}),
+                                    /*targetProduct=*/0, /*productIndex=*/0, /*level=*/10);
     f.nextProductMultiplier = 20;
     f.managerPriceIndices = {1, 5};
     f.defaultManagerEffects = MakeEffect("manager", "", {Mult("actorSpeed", 1.5)});
@@ -200,9 +198,8 @@ inline void RegisterTemplates(const FloorSceneOptions& o) {
         collider->SetIsTrigger(true);
         coin->_collider = collider;
     }));
-    Templates::Register(MakePrefab("Test/Tip", [](GameObject& root) {
-        root.AddComponent<idle::GridObjectTip>()->_tipTemplate = Templates::Load("Test/TipCoin");
-    }));
+    Templates::Register(MakePrefab(
+        "Test/Tip", [](GameObject& root) { root.AddComponent<idle::GridObjectTip>()->_tipTemplate = Templates::Load("Test/TipCoin"); }));
     Templates::Register(MakePrefab("Test/ManagerSpot", [](GameObject& root) { root.AddComponent<idle::GridObjectManager>(); }));
 
     auto dressActor = [speed](GameObject& root, idle::Actor& actor) {
@@ -338,8 +335,7 @@ public:
     }
     idle::GridObjectSupply& Station(int index) const {
         for (const auto& object : field->GridObjects())
-            if (auto* station = dynamic_cast<idle::GridObjectSupply*>(object.Get()); station && station->index == index)
-                return *station;
+            if (auto* station = dynamic_cast<idle::GridObjectSupply*>(object.Get()); station && station->index == index) return *station;
         throw std::logic_error("the test floor has no such station");
     }
     std::vector<idle::CustomerActor*> Customers() { return engine::FindObjectsOfType<idle::CustomerActor>(); }

@@ -29,8 +29,7 @@ struct LiteralNode {
     int row = 0;
     int col = 0;
 
-    LiteralNode(glm::vec2 pos, bool walkable, float weight = 1.0f)
-        : Position(pos), Weight(weight), Walkable(walkable) {}
+    LiteralNode(glm::vec2 pos, bool walkable, float weight = 1.0f) : Position(pos), Weight(weight), Walkable(walkable) {}
 
     float F() const {
         if (DistanceToTarget != -1.0f && Cost != -1.0f) return DistanceToTarget + Cost;
@@ -62,10 +61,9 @@ public:
     int GridRows() const { return Grid.empty() ? 0 : int(Grid[0].size()); }
 
     std::optional<std::stack<LiteralNode*>> FindPath(glm::vec2 Start, glm::vec2 End) {
-        LiteralNode* start = NewTemporary(glm::vec2(float(int(Start.x / LiteralNode::NODE_SIZE)),
-                                                    float(int(Start.y / LiteralNode::NODE_SIZE))));
-        LiteralNode* end = NewTemporary(glm::vec2(float(int(End.x / LiteralNode::NODE_SIZE)),
-                                                  float(int(End.y / LiteralNode::NODE_SIZE))));
+        LiteralNode* start =
+            NewTemporary(glm::vec2(float(int(Start.x / LiteralNode::NODE_SIZE)), float(int(Start.y / LiteralNode::NODE_SIZE))));
+        LiteralNode* end = NewTemporary(glm::vec2(float(int(End.x / LiteralNode::NODE_SIZE)), float(int(End.y / LiteralNode::NODE_SIZE))));
         std::stack<LiteralNode*> Path;
         std::vector<LiteralNode*> OpenList;
         std::vector<LiteralNode*> ClosedList;
@@ -74,7 +72,8 @@ public:
 
         OpenList.push_back(start);
         while (!OpenList.empty()) {
-            if (std::any_of(ClosedList.begin(), ClosedList.end(), [&](LiteralNode* x) { return SqrDistance(x->Position, end->Position) < 1e-10f; }))
+            if (std::any_of(ClosedList.begin(), ClosedList.end(),
+                            [&](LiteralNode* x) { return SqrDistance(x->Position, end->Position) < 1e-10f; }))
                 break;
             current = OpenList.front();
             OpenList.erase(OpenList.begin());
@@ -87,14 +86,14 @@ public:
                         n->DistanceToTarget = std::fabs(n->Position.x - end->Position.x) + std::fabs(n->Position.y - end->Position.y);
                         n->Cost = n->Weight + n->Parent->Cost;
                         OpenList.push_back(n);
-                        std::stable_sort(OpenList.begin(), OpenList.end(),
-                                         [](LiteralNode* a, LiteralNode* b) { return a->F() < b->F(); });
+                        std::stable_sort(OpenList.begin(), OpenList.end(), [](LiteralNode* a, LiteralNode* b) { return a->F() < b->F(); });
                     }
                 }
             }
         }
 
-        if (!std::any_of(ClosedList.begin(), ClosedList.end(), [&](LiteralNode* x) { return SqrDistance(x->Position, end->Position) < 1e-10f; }))
+        if (!std::any_of(ClosedList.begin(), ClosedList.end(),
+                         [&](LiteralNode* x) { return SqrDistance(x->Position, end->Position) < 1e-10f; }))
             return std::nullopt;
 
         LiteralNode* temp = current;

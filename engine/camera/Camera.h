@@ -26,8 +26,8 @@ public:
     float fieldOfView = 60;      // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
-    float depth = 0;             // cameras draw in order of depth
-    ScreenRect rect{0, 0, 1, 1}; // the camera's part of the screen, in viewport units
+    float depth = 0;              // cameras draw in order of depth
+    ScreenRect rect{0, 0, 1, 1};  // the camera's part of the screen, in viewport units
 
     // The camera's part of the screen in pixels.
     ScreenRect pixelRect() const;

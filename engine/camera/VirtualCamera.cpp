@@ -51,9 +51,7 @@ VirtualCamera* CameraRig::Live() const {
     VirtualCamera* best = nullptr;
     for (VirtualCamera* v : cameras_) {
         if (!v->IsActiveAndEnabled()) continue;
-        if (!best || v->priority > best->priority ||
-            (v->priority == best->priority && v->enabledOrder_ > best->enabledOrder_))
-            best = v;
+        if (!best || v->priority > best->priority || (v->priority == best->priority && v->enabledOrder_ > best->enabledOrder_)) best = v;
     }
     return best;
 }

@@ -15,8 +15,8 @@ enum Side { kOn = 0, kFront = 1, kBack = 2, kSpanning = 3 };
 
 // Sorts a polygon against a plane: coplanar ones go to the list matching their facing, the
 // others to the front or back, split in two when they cross it.
-void Split(const CsgPlane& plane, const CsgPolygon& poly, std::vector<CsgPolygon>& coplanarFront,
-           std::vector<CsgPolygon>& coplanarBack, std::vector<CsgPolygon>& front, std::vector<CsgPolygon>& back) {
+void Split(const CsgPlane& plane, const CsgPolygon& poly, std::vector<CsgPolygon>& coplanarFront, std::vector<CsgPolygon>& coplanarBack,
+           std::vector<CsgPolygon>& front, std::vector<CsgPolygon>& back) {
     const auto& v = poly.vertices();
     int whole = kOn;
     std::vector<int> sides(v.size());
@@ -27,17 +27,10 @@ void Split(const CsgPlane& plane, const CsgPolygon& poly, std::vector<CsgPolygon
         sides[i] = s;
     }
     switch (whole) {
-        case kOn:
-            (glm::dot(plane.normal, poly.normal()) > 0 ? coplanarFront : coplanarBack).push_back(poly);
-            return;
-        case kFront:
-            front.push_back(poly);
-            return;
-        case kBack:
-            back.push_back(poly);
-            return;
-        default:
-            break;
+        case kOn: (glm::dot(plane.normal, poly.normal()) > 0 ? coplanarFront : coplanarBack).push_back(poly); return;
+        case kFront: front.push_back(poly); return;
+        case kBack: back.push_back(poly); return;
+        default: break;
     }
     std::vector<glm::vec3> f, b;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -134,13 +127,11 @@ CsgPolygon::CsgPolygon(std::vector<glm::vec3> vertices) : vertices_(std::move(ve
     if (vertices_.size() >= 3) plane_ = CsgPlane::FromPoints(vertices_[0], vertices_[1], vertices_[2]);
 }
 
-CsgPolygon::CsgPolygon(std::vector<glm::vec3> vertices, const CsgPlane& plane)
-    : vertices_(std::move(vertices)), plane_(plane) {}
+CsgPolygon::CsgPolygon(std::vector<glm::vec3> vertices, const CsgPlane& plane) : vertices_(std::move(vertices)), plane_(plane) {}
 
 float CsgPolygon::Area() const {
     glm::vec3 sum(0.0f);
-    for (std::size_t i = 1; i + 1 < vertices_.size(); ++i)
-        sum += glm::cross(vertices_[i] - vertices_[0], vertices_[i + 1] - vertices_[0]);
+    for (std::size_t i = 1; i + 1 < vertices_.size(); ++i) sum += glm::cross(vertices_[i] - vertices_[0], vertices_[i + 1] - vertices_[0]);
     return 0.5f * std::abs(glm::dot(sum, plane_.normal));
 }
 
@@ -151,17 +142,17 @@ void CsgPolygon::Flip() {
 
 CsgModel CsgModel::FromBox(const Bounds& box) {
     const glm::vec3 c = box.center, h = box.extents();
-    struct Face { glm::vec3 n, u, v; };  // u x v == n
+    struct Face {
+        glm::vec3 n, u, v;
+    };  // u x v == n
     const Face faces[6] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+        {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
     };
     std::vector<CsgPolygon> polys;
     for (const Face& f : faces) {
         std::vector<glm::vec3> v;
-        for (const glm::vec3& corner : {f.n - f.u - f.v, f.n + f.u - f.v, f.n + f.u + f.v, f.n - f.u + f.v})
-            v.push_back(c + corner * h);
+        for (const glm::vec3& corner : {f.n - f.u - f.v, f.n + f.u - f.v, f.n + f.u + f.v, f.n - f.u + f.v}) v.push_back(c + corner * h);
         CsgPlane plane;
         plane.normal = f.n;
         plane.w = glm::dot(f.n, v[0]);

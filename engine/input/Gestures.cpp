@@ -55,8 +55,8 @@ void GestureLayer::Update(const InputSystem& input, float dt) {
         }
     } else if (input.GetMouseButton(0) || input.GetMouseButtonUp(0)) {
         // The left button is one finger; a click within one frame still goes down and up.
-        const bool exists = std::any_of(fingers_.begin(), fingers_.end(),
-                                        [](const auto& f) { return f->index == Finger::kMouseIndex && f->set; });
+        const bool exists =
+            std::any_of(fingers_.begin(), fingers_.end(), [](const auto& f) { return f->index == Finger::kMouseIndex && f->set; });
         if (input.GetMouseButton(0) || exists || input.GetMouseButtonDown(0)) {
             Finger* f = Track(Finger::kMouseIndex, input.mousePosition(), dt, fresh);
             seen.push_back(f);

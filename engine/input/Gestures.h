@@ -24,7 +24,7 @@ class InputSystem;
 struct Finger {
     static constexpr int kMouseIndex = -1;
 
-    int index = 0;  // the touch's finger id, or kMouseIndex
+    int index = 0;      // the touch's finger id, or kMouseIndex
     bool set = false;   // down now
     bool down = false;  // went down this frame
     bool up = false;    // lifted this frame

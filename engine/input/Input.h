@@ -20,16 +20,73 @@ namespace engine {
 
 class GestureLayer;
 
+// clang-format off (the keys stay grouped as on a keyboard)
 enum class KeyCode {
     None = 0,
-    Space, Return, Escape, Backspace, Tab,
-    LeftArrow, RightArrow, UpArrow, DownArrow,
-    LeftShift, RightShift, LeftControl, RightControl,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Space,
+    Return,
+    Escape,
+    Backspace,
+    Tab,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
+// clang-format on
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
@@ -87,9 +144,9 @@ public:
 
 private:
     struct Button {
-        bool held = false;     // device state now
-        bool pressed = false;  // went down since the last frame
-        bool released = false; // came up since the last frame
+        bool held = false;      // device state now
+        bool pressed = false;   // went down since the last frame
+        bool released = false;  // came up since the last frame
         bool frameHeld = false, frameDown = false, frameUp = false;
         void Press();
         void Release();

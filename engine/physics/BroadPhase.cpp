@@ -35,8 +35,7 @@ void CellGrid::Erase(std::size_t slot) {
             for (int z = r.lo[2]; z <= r.hi[2]; ++z) take(cells[CellIndex(x, y, z)]);
 }
 
-void CellGrid::Build(const std::vector<SlotBox>& boxes, const std::vector<std::uint32_t>& slots,
-                               std::size_t maxCells) {
+void CellGrid::Build(const std::vector<SlotBox>& boxes, const std::vector<std::uint32_t>& slots, std::size_t maxCells) {
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (const std::uint32_t i : slots) {
         const SlotBox& b = boxes[i];

@@ -121,8 +121,7 @@ void BoxCollider::WorldShapeAt(const glm::mat4& world, physics::WorldShape& out)
     out.aabb = BoxAabb(out.center, out.axes, out.half);
 }
 
-bool BoxCollider::RoughBounds(const glm::mat4& world, const glm::vec3& center, const glm::vec3& size, glm::vec3& lo,
-                              glm::vec3& hi) {
+bool BoxCollider::RoughBounds(const glm::mat4& world, const glm::vec3& center, const glm::vec3& size, glm::vec3& lo, glm::vec3& hi) {
     // Each axis of the measured box is a column made unit, times the size scaled by the column's
     // length: the columns themselves give the same extent, up to rounding, without the roots.
     const glm::vec3 x(world[0]), y(world[1]), z(world[2]);

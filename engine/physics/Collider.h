@@ -18,7 +18,9 @@ namespace engine {
 class Rigidbody;
 class PhysicsWorld;
 struct RaycastHit;
-namespace physics { struct WorldShape; }
+namespace physics {
+struct WorldShape;
+}
 
 class Collider : public Component {
 public:
@@ -65,7 +67,7 @@ private:
     friend class PhysicsWorld;
     bool enabled_ = true;
     bool isTrigger_ = false;
-    int worldIndex_ = -1;  // slot in the physics world's collider list while registered
+    int worldIndex_ = -1;         // slot in the physics world's collider list while registered
     bool settingsNoted_ = false;  // listed with the world as changed since its last trigger pass
     static inline std::uint64_t settingsChanges_ = 0;
 };
@@ -88,12 +90,9 @@ public:
     void WorldShapeAt(const glm::mat4& world, physics::WorldShape& out) const;
     // A box around the shape placed by `world`, a little wider than its measured box and cheaper
     // to make; false when the placement is not a number.
-    bool RoughWorldBounds(const glm::mat4& world, glm::vec3& lo, glm::vec3& hi) const {
-        return RoughBounds(world, center_, size_, lo, hi);
-    }
+    bool RoughWorldBounds(const glm::mat4& world, glm::vec3& lo, glm::vec3& hi) const { return RoughBounds(world, center_, size_, lo, hi); }
     // The same for a box of that center and size, which the physics world keeps at hand.
-    static bool RoughBounds(const glm::mat4& world, const glm::vec3& center, const glm::vec3& size, glm::vec3& lo,
-                            glm::vec3& hi);
+    static bool RoughBounds(const glm::mat4& world, const glm::vec3& center, const glm::vec3& size, glm::vec3& lo, glm::vec3& hi);
 
 private:
     glm::vec3 center_{0.0f};

@@ -24,9 +24,7 @@ struct Plane {
     float distance = 0;
 
     Plane() = default;
-    Plane(const glm::vec3& inNormal, const glm::vec3& inPoint) : normal(glm::normalize(inNormal)) {
-        distance = -glm::dot(normal, inPoint);
-    }
+    Plane(const glm::vec3& inNormal, const glm::vec3& inPoint) : normal(glm::normalize(inNormal)) { distance = -glm::dot(normal, inPoint); }
     float GetDistanceToPoint(const glm::vec3& p) const { return glm::dot(normal, p) + distance; }
     bool GetSide(const glm::vec3& p) const { return GetDistanceToPoint(p) > 0; }
 

@@ -19,9 +19,7 @@ struct LayerMask {
 
     static constexpr LayerMask Everything() { return LayerMask(0xFFFFFFFFu); }
     static constexpr LayerMask Nothing() { return LayerMask(0u); }
-    static constexpr LayerMask OfLayer(int layer) {
-        return layer >= 0 && layer < kLayerCount ? LayerMask(1u << layer) : LayerMask();
-    }
+    static constexpr LayerMask OfLayer(int layer) { return layer >= 0 && layer < kLayerCount ? LayerMask(1u << layer) : LayerMask(); }
 
     constexpr bool Contains(int layer) const { return layer >= 0 && layer < kLayerCount && (value >> layer) & 1u; }
     constexpr LayerMask operator|(LayerMask o) const { return LayerMask(value | o.value); }

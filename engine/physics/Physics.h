@@ -41,7 +41,9 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class Transform;
-namespace physics { struct WorldShape; }
+namespace physics {
+struct WorldShape;
+}
 
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
@@ -67,13 +69,12 @@ public:
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask, QueryTriggerInteraction q) const;
     // Every hit along the ray, nearest first.
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggerInteraction q) const;
-    int OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
-                      QueryTriggerInteraction q) const;
+    int OverlapSphere(const glm::vec3& center, float radius, std::span<Collider*> results, LayerMask mask, QueryTriggerInteraction q) const;
     // The same search among `candidates` only, found in the same order: for a caller that knows
     // which colliders can be near (those of its own floor), at a cost that does not grow with the
     // rest of the world. Candidates that are not in the world (inactive, disabled) are not found.
-    int OverlapSphereAmong(const glm::vec3& center, float radius, std::span<Collider* const> candidates,
-                           std::span<Collider*> results, LayerMask mask, QueryTriggerInteraction q) const;
+    int OverlapSphereAmong(const glm::vec3& center, float radius, std::span<Collider* const> candidates, std::span<Collider*> results,
+                           LayerMask mask, QueryTriggerInteraction q) const;
 
     // A number that stays the same while nothing a query on `mask` could find has changed: no
     // collider on those layers came, went, moved or changed shape, and no object with colliders
@@ -102,7 +103,8 @@ private:
     struct Event;
     bool SeesTriggers(QueryTriggerInteraction q) const;
     // Calls f(slot) for every collider on a layer of the mask, in slot order.
-    template <class F> void ForEachInMask(LayerMask mask, F&& f) const;
+    template <class F>
+    void ForEachInMask(LayerMask mask, F&& f) const;
     void RefreshLayers() const;
     // The world shape of a slot: the one measured last when still right, else made in `scratch`.
     const physics::WorldShape& ShapeOf(std::size_t slot, physics::WorldShape& scratch) const;
@@ -123,17 +125,17 @@ private:
     // again.
     // What a pass reads of a moved box comes first, in one cache line.
     struct ColliderInfo {
-        std::uint64_t stamp = 0;     // the transform's world stamp when measured
+        std::uint64_t stamp = 0;  // the transform's world stamp when measured
         const Transform* transform = nullptr;
-        std::uint32_t version = 0;   // the collider's shape version when measured
+        std::uint32_t version = 0;  // the collider's shape version when measured
         bool valid = false;
         bool trigger = false;
-        bool mesh = false;           // measured on every step
-        bool hears = false;          // as of the last pass
-        bool pending = false;        // a box moved since its shape was made: see placements_
-        bool box = false;            // a BoxCollider, of this center and size when measured
+        bool mesh = false;     // measured on every step
+        bool hears = false;    // as of the last pass
+        bool pending = false;  // a box moved since its shape was made: see placements_
+        bool box = false;      // a BoxCollider, of this center and size when measured
         glm::vec3 boxCenter{0.0f}, boxSize{0.0f};
-        std::uint32_t watch = 0;     // key of its transform in watched_
+        std::uint32_t watch = 0;  // key of its transform in watched_
         const Rigidbody* body = nullptr;
         const GameObject* object = nullptr;
     };
@@ -228,7 +230,8 @@ private:
     // searches of moved colliders that do not (the common case: they pass by the few that hear),
     // and is rebuilt when those change or move.
     // Calls test(slot) once for every slot of the grid that shares a cell with range r.
-    template <class F> void Search(const physics::CellGrid& grid, const physics::CellRange& r, F&& test);
+    template <class F>
+    void Search(const physics::CellGrid& grid, const physics::CellRange& r, F&& test);
     void EnsureGrid();
     physics::CellGrid grid_;
     std::vector<std::uint32_t> gridStale_;  // moved since their cells in grid_ were listed
@@ -268,8 +271,7 @@ public:
     static void SetQueriesHitTriggers(bool on) { World().queriesHitTriggers = on; }
 
     // The nearest hit along the ray within maxDistance.
-    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
-                        LayerMask mask = LayerMask::Everything(),
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity, LayerMask mask = LayerMask::Everything(),
                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
         return World().Raycast(ray, hit, maxDistance, mask, q);
     }
@@ -278,8 +280,7 @@ public:
         RaycastHit ignored;
         return World().Raycast(ray, ignored, maxDistance, mask, q);
     }
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
-                                              LayerMask mask = LayerMask::Everything(),
+    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity, LayerMask mask = LayerMask::Everything(),
                                               QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
         return World().RaycastAll(ray, maxDistance, mask, q);
     }
@@ -290,8 +291,7 @@ public:
                                      QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {
         return World().OverlapSphere(center, radius, results, mask, q);
     }
-    static std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
-                                                LayerMask mask = LayerMask::Everything(),
+    static std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius, LayerMask mask = LayerMask::Everything(),
                                                 QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const glm::vec3& center, float radius, LayerMask mask = LayerMask::Everything(),
                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal) {

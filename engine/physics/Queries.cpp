@@ -98,15 +98,13 @@ const physics::WorldShape& PhysicsWorld::ShapeOf(std::size_t i, physics::WorldSh
     // The shape the trigger pass measured is still the shape when nothing it was made of changed.
     const ColliderInfo& info = info_[i];
     const Collider* c = colliders_[i];
-    if (info.valid && !info.mesh && !info.pending && info.stamp == info.transform->worldMatrixStamp() &&
-        info.version == c->shapeVersion_)
+    if (info.valid && !info.mesh && !info.pending && info.stamp == info.transform->worldMatrixStamp() && info.version == c->shapeVersion_)
         return shapes_[i];
     c->ComputeWorldShape(scratch);
     return scratch;
 }
 
-bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask,
-                           QueryTriggerInteraction q) const {
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask mask, QueryTriggerInteraction q) const {
     const bool triggers = SeesTriggers(q);
     physics::WorldShape shape;
     bool any = false;
@@ -129,8 +127,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, L
     return any;
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
-                                                 QueryTriggerInteraction q) const {
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, QueryTriggerInteraction q) const {
     const bool triggers = SeesTriggers(q);
     physics::WorldShape shape;
     std::vector<RaycastHit> hits;
@@ -190,8 +187,7 @@ int PhysicsWorld::OverlapSphereAmong(const glm::vec3& center, float radius, std:
     return static_cast<int>(n);
 }
 
-std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float radius, LayerMask mask,
-                                              QueryTriggerInteraction q) {
+std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float radius, LayerMask mask, QueryTriggerInteraction q) {
     PhysicsWorld& w = World();
     std::vector<Collider*> out(w.ColliderCount());
     out.resize(static_cast<std::size_t>(w.OverlapSphere(center, radius, out, mask, q)));

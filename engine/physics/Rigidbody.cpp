@@ -30,22 +30,24 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddRelativeForce(const glm::vec3& force, ForceMode mode) {
-    AddForce(transform()->TransformDirection(force), mode);
-}
+void Rigidbody::AddRelativeForce(const glm::vec3& force, ForceMode mode) { AddForce(transform()->TransformDirection(force), mode); }
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     switch (mode) {
         case ForceMode::Force: torque_ += ByInverseInertia(torque); break;
         case ForceMode::Acceleration: torque_ += torque; break;
-        case ForceMode::Impulse: angularVelocity_ += ByInverseInertia(torque); ClampSpin(); break;
-        case ForceMode::VelocityChange: angularVelocity_ += torque; ClampSpin(); break;
+        case ForceMode::Impulse:
+            angularVelocity_ += ByInverseInertia(torque);
+            ClampSpin();
+            break;
+        case ForceMode::VelocityChange:
+            angularVelocity_ += torque;
+            ClampSpin();
+            break;
     }
 }
 
-void Rigidbody::AddRelativeTorque(const glm::vec3& torque, ForceMode mode) {
-    AddTorque(transform()->TransformDirection(torque), mode);
-}
+void Rigidbody::AddRelativeTorque(const glm::vec3& torque, ForceMode mode) { AddTorque(transform()->TransformDirection(torque), mode); }
 
 // A world torque turned into angular acceleration through the inertia in the body's own axes.
 glm::vec3 Rigidbody::ByInverseInertia(const glm::vec3& worldTorque) const {

@@ -21,7 +21,7 @@ bool RaySphere(const Ray& ray, const glm::vec3& c, float r, float maxDistance, S
     const float cc = glm::dot(m, m) - r * r;
     if (cc < 0) return false;  // starts inside
     const float b = glm::dot(m, ray.direction);
-    if (b > 0) return false;   // outside and pointing away
+    if (b > 0) return false;  // outside and pointing away
     const float disc = b * b - cc;
     if (disc < 0) return false;
     const float t = -b - std::sqrt(disc);
@@ -65,8 +65,7 @@ bool RayBox(const Ray& ray, const WorldShape& b, float maxDistance, ShapeHit& hi
     return true;
 }
 
-bool RayTriangle(const Ray& ray, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, float maxDistance,
-                 ShapeHit& hit) {
+bool RayTriangle(const Ray& ray, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, float maxDistance, ShapeHit& hit) {
     const glm::vec3 e1 = b - a, e2 = c - a;
     const glm::vec3 p = glm::cross(ray.direction, e2);
     const float det = glm::dot(e1, p);
@@ -149,8 +148,7 @@ bool ConvexOverlap(const Convex& a, const Convex& b) {
         if (SeparatedOn(b.normals[static_cast<std::size_t>(i)], a, b)) return false;
     for (int i = 0; i < a.edgeCount; ++i)
         for (int j = 0; j < b.edgeCount; ++j)
-            if (SeparatedOn(glm::cross(a.edges[static_cast<std::size_t>(i)], b.edges[static_cast<std::size_t>(j)]), a, b))
-                return false;
+            if (SeparatedOn(glm::cross(a.edges[static_cast<std::size_t>(i)], b.edges[static_cast<std::size_t>(j)]), a, b)) return false;
     // Coplanar triangles: the in-plane normals of each triangle's edges.
     for (const Convex* t : {&a, &b}) {
         if (t->normalCount != 1) continue;
@@ -196,8 +194,7 @@ glm::vec3 ClosestPoint(const WorldShape& s, const glm::vec3& p) {
             const float len = glm::length(d);
             return len <= s.radius ? p : s.center + d * (s.radius / len);
         }
-        case ShapeKind::Box:
-            return BoxClosest(s, p);
+        case ShapeKind::Box: return BoxClosest(s, p);
         case ShapeKind::Mesh: {
             glm::vec3 best = p;
             float bestD = std::numeric_limits<float>::max();
@@ -219,10 +216,8 @@ glm::vec3 ClosestPoint(const WorldShape& s, const glm::vec3& p) {
 bool RayShape(const Ray& ray, const WorldShape& s, float maxDistance, ShapeHit& hit) {
     if (glm::dot(ray.direction, ray.direction) < 0.5f || !(maxDistance >= 0)) return false;
     switch (s.kind) {
-        case ShapeKind::Sphere:
-            return RaySphere(ray, s.center, s.radius, maxDistance, hit);
-        case ShapeKind::Box:
-            return RayBox(ray, s, maxDistance, hit);
+        case ShapeKind::Sphere: return RaySphere(ray, s.center, s.radius, maxDistance, hit);
+        case ShapeKind::Box: return RayBox(ray, s, maxDistance, hit);
         case ShapeKind::Mesh: {
             bool any = false;
             float best = maxDistance;
@@ -259,15 +254,13 @@ bool Overlap(const WorldShape& a, const WorldShape& b) {
         const WorldShape& box = a.kind == ShapeKind::Box ? a : b;
         const WorldShape& mesh = a.kind == ShapeKind::Box ? b : a;
         const Convex bc = BoxConvex(box);
-        return AnyTriangle(mesh, [&](const glm::vec3& p, const glm::vec3& q, const glm::vec3& r) {
-            return ConvexOverlap(bc, TriangleConvex(p, q, r));
-        });
+        return AnyTriangle(
+            mesh, [&](const glm::vec3& p, const glm::vec3& q, const glm::vec3& r) { return ConvexOverlap(bc, TriangleConvex(p, q, r)); });
     }
     return AnyTriangle(a, [&](const glm::vec3& p, const glm::vec3& q, const glm::vec3& r) {
         const Convex ta = TriangleConvex(p, q, r);
-        return AnyTriangle(b, [&](const glm::vec3& u, const glm::vec3& v, const glm::vec3& w) {
-            return ConvexOverlap(ta, TriangleConvex(u, v, w));
-        });
+        return AnyTriangle(
+            b, [&](const glm::vec3& u, const glm::vec3& v, const glm::vec3& w) { return ConvexOverlap(ta, TriangleConvex(u, v, w)); });
     });
 }
 

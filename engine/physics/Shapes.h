@@ -15,11 +15,11 @@ enum class ShapeKind { Sphere, Box, Mesh };
 struct WorldShape {
     ShapeKind kind = ShapeKind::Sphere;
     Bounds aabb;
-    glm::vec3 center{0.0f};  // sphere and box
-    float radius = 0;        // sphere
+    glm::vec3 center{0.0f};                                 // sphere and box
+    float radius = 0;                                       // sphere
     glm::vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // box: unit axes
-    glm::vec3 half{0.0f};    // box: half extents along the axes
-    std::vector<glm::vec3> triangles;  // mesh: three world points per triangle
+    glm::vec3 half{0.0f};                                   // box: half extents along the axes
+    std::vector<glm::vec3> triangles;                       // mesh: three world points per triangle
 };
 
 struct ShapeHit {

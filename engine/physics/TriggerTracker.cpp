@@ -132,8 +132,7 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick, bool mayDefer) {
     const bool trigger = c->isTrigger();
     // Without bodies in the world no collider has one; with them, this pass found each one's.
     const Rigidbody* body = bodies_.empty() ? nullptr : bodyNow_[i];
-    if (info.valid && info.stamp == stamp && info.version == c->shapeVersion_ && info.trigger == trigger &&
-        info.body == body && !info.mesh)
+    if (info.valid && info.stamp == stamp && info.version == c->shapeVersion_ && info.trigger == trigger && info.body == body && !info.mesh)
         return false;
     info.pending = false;
     c->ComputeWorldShape(shapes_[i]);
@@ -233,9 +232,7 @@ bool PhysicsWorld::HearsNow(std::size_t slot, const Rigidbody* body) const {
 
 // Whether the hearing of some collider may differ from what the last pass found: an object
 // started or stopped hearing, or bodies (which carry hearing to their colliders) are or were about.
-bool PhysicsWorld::HearingMayHaveChanged() const {
-    return GameObject::HearingChanges() != hearingAt_ || !bodies_.empty() || hadBodies_;
-}
+bool PhysicsWorld::HearingMayHaveChanged() const { return GameObject::HearingChanges() != hearingAt_ || !bodies_.empty() || hadBodies_; }
 
 void PhysicsWorld::RefreshHearing(bool all) {
     const std::size_t n = colliders_.size();
@@ -399,8 +396,7 @@ void PhysicsWorld::UpdateTriggers() {
             if (SurelyFarFromHearing(d)) continue;
             SlotBox rough;
             const ColliderInfo& info = info_[d];
-            if (!BoxCollider::RoughBounds(placements_[d], info.boxCenter, info.boxSize, rough.lo, rough.hi) ||
-                NearHearing(rough))
+            if (!BoxCollider::RoughBounds(placements_[d], info.boxCenter, info.boxSize, rough.lo, rough.hi) || NearHearing(rough))
                 Resolve(d);
         }
         deferred_.clear();

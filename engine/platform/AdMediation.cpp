@@ -30,9 +30,7 @@ float DesktopAdMediation::AdaptiveBannerHeight(float widthDp) const {
     return std::max(50.0f, std::min(byWidth, cap));
 }
 
-bool DesktopAdMediation::IsTablet() const {
-    return std::min(AdMediation::ScreenWidthDp(), AdMediation::ScreenHeightDp()) >= 600.0f;
-}
+bool DesktopAdMediation::IsTablet() const { return std::min(AdMediation::ScreenWidthDp(), AdMediation::ScreenHeightDp()) >= 600.0f; }
 
 void AdMediation::LoadBanner() { State().backend->LoadBanner(); }
 void AdMediation::HideBanner() { State().backend->HideBanner(); }

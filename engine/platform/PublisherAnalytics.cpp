@@ -174,9 +174,8 @@ private:
         {
             Use use(insertEvent_);
             sqlite3_stmt* s = *use;
-            if (!BindText(s, 1, event.kind) || !BindText(s, 2, event.eventId) ||
-                sqlite3_bind_int(s, 3, event.level) != SQLITE_OK || !BindText(s, 4, event.utcTime) ||
-                sqlite3_step(s) != SQLITE_DONE) {
+            if (!BindText(s, 1, event.kind) || !BindText(s, 2, event.eventId) || sqlite3_bind_int(s, 3, event.level) != SQLITE_OK ||
+                !BindText(s, 4, event.utcTime) || sqlite3_step(s) != SQLITE_DONE) {
                 return false;
             }
             row = sqlite3_last_insert_rowid(db_.get());
@@ -190,9 +189,9 @@ private:
                       BindText(s, 3, p.key) && sqlite3_bind_int(s, 4, static_cast<int>(kind)) == SQLITE_OK;
             if (ok) {
                 switch (kind) {
-                case ValueKind::String: ok = BindText(s, 5, std::get<std::string>(p.value)); break;
-                case ValueKind::Int: ok = sqlite3_bind_int(s, 5, std::get<std::int32_t>(p.value)) == SQLITE_OK; break;
-                case ValueKind::Double: ok = sqlite3_bind_double(s, 5, std::get<double>(p.value)) == SQLITE_OK; break;
+                    case ValueKind::String: ok = BindText(s, 5, std::get<std::string>(p.value)); break;
+                    case ValueKind::Int: ok = sqlite3_bind_int(s, 5, std::get<std::int32_t>(p.value)) == SQLITE_OK; break;
+                    case ValueKind::Double: ok = sqlite3_bind_double(s, 5, std::get<double>(p.value)) == SQLITE_OK; break;
                 }
             }
             if (!ok || sqlite3_step(s) != SQLITE_DONE) return false;
@@ -201,8 +200,7 @@ private:
     }
 
     void ReportFailure() const {
-        Log::Error("[EVENTS] Cannot store analytics events in {0}: {1} ({2} waiting)", path_,
-                   sqlite3_errmsg(db_.get()), pending_.size());
+        Log::Error("[EVENTS] Cannot store analytics events in {0}: {1} ({2} waiting)", path_, sqlite3_errmsg(db_.get()), pending_.size());
     }
 
     std::string path_;
@@ -223,15 +221,15 @@ State& GetState() {
 
 std::string UtcStamp() {
     const DateTime now = Clock::UtcNow();
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", now.Year(), now.Month(), now.Day(), now.Hour(),
-                       now.Minute(), now.Second(), now.Millisecond());
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", now.Year(), now.Month(), now.Day(), now.Hour(), now.Minute(),
+                       now.Second(), now.Millisecond());
 }
 
 std::string ValueText(const AnalyticsValue& value) {
     switch (value.index()) {
-    case 0: return fmt::format("\"{}\"", std::get<std::string>(value));
-    case 1: return fmt::format("{}", std::get<std::int32_t>(value));
-    default: return fmt::format("{}", std::get<double>(value));
+        case 0: return fmt::format("\"{}\"", std::get<std::string>(value));
+        case 1: return fmt::format("{}", std::get<std::int32_t>(value));
+        default: return fmt::format("{}", std::get<double>(value));
     }
 }
 
@@ -302,8 +300,7 @@ std::vector<RecordedAnalyticsEvent> PublisherAnalytics::ReadStored(const std::st
 
     Statement events, parameters;
     Prepare(raw, path, events, "SELECT id, kind, event_id, level, utc_time FROM publisher_analytics_events ORDER BY id");
-    Prepare(raw, path, parameters,
-            "SELECT key, kind, value FROM publisher_analytics_parameters WHERE event = ?1 ORDER BY position");
+    Prepare(raw, path, parameters, "SELECT key, kind, value FROM publisher_analytics_parameters WHERE event = ?1 ORDER BY position");
     Use eventRows(events);
     for (;;) {
         const int step = sqlite3_step(*eventRows);
@@ -327,14 +324,13 @@ std::vector<RecordedAnalyticsEvent> PublisherAnalytics::ReadStored(const std::st
             AnalyticsParameter parameter;
             parameter.key = ColumnText(*parameterRows, 0);
             switch (static_cast<ValueKind>(sqlite3_column_int(*parameterRows, 1))) {
-            case ValueKind::String: parameter.value = ColumnText(*parameterRows, 2); break;
-            case ValueKind::Int: parameter.value = static_cast<std::int32_t>(sqlite3_column_int(*parameterRows, 2)); break;
-            case ValueKind::Double:
-                // SQLite keeps a NaN as NULL.
-                parameter.value = sqlite3_column_type(*parameterRows, 2) == SQLITE_NULL
-                                      ? std::numeric_limits<double>::quiet_NaN()
-                                      : sqlite3_column_double(*parameterRows, 2);
-                break;
+                case ValueKind::String: parameter.value = ColumnText(*parameterRows, 2); break;
+                case ValueKind::Int: parameter.value = static_cast<std::int32_t>(sqlite3_column_int(*parameterRows, 2)); break;
+                case ValueKind::Double:
+                    // SQLite keeps a NaN as NULL.
+                    parameter.value = sqlite3_column_type(*parameterRows, 2) == SQLITE_NULL ? std::numeric_limits<double>::quiet_NaN()
+                                                                                            : sqlite3_column_double(*parameterRows, 2);
+                    break;
             }
             event.parameters.push_back(std::move(parameter));
         }

@@ -22,7 +22,7 @@ struct AnalyticsParameter {
 };
 
 struct RecordedAnalyticsEvent {
-    std::string kind;  // "custom", "level_started", "level_completed"
+    std::string kind;     // "custom", "level_started", "level_completed"
     std::string eventId;  // empty for the level notifications
     int level = 0;
     std::vector<AnalyticsParameter> parameters;

@@ -53,14 +53,9 @@ void ParticleSystem::Update() {
 void ParticleSystem::Finish() {
     playing_ = false;
     switch (stopAction) {
-        case StopAction::None:
-            break;
-        case StopAction::Disable:
-            gameObject()->SetActive(false);
-            break;
-        case StopAction::Destroy:
-            engine::Destroy(gameObject());
-            break;
+        case StopAction::None: break;
+        case StopAction::Disable: gameObject()->SetActive(false); break;
+        case StopAction::Destroy: engine::Destroy(gameObject()); break;
     }
 }
 

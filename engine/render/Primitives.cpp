@@ -102,15 +102,13 @@ MeshPtr Build(PrimitiveType type) {
             std::vector<glm::vec2> bottom;
             HalfSphereProfile(bottom, 0.5f, -0.5f, false, 8);
             profile.insert(profile.end(), bottom.rbegin(), bottom.rend());
-            AddRevolution(*mesh, profile, [](const glm::vec3& v) {
-                return glm::normalize(v - glm::vec3(0, std::fmax(-0.5f, std::fmin(0.5f, v.y)), 0));
-            });
+            AddRevolution(*mesh, profile,
+                          [](const glm::vec3& v) { return glm::normalize(v - glm::vec3(0, std::fmax(-0.5f, std::fmin(0.5f, v.y)), 0)); });
             break;
         }
         case PrimitiveType::Cylinder:
             mesh->name = "Cylinder";
-            AddRevolution(*mesh, {{0.5f, 1.0f}, {0.5f, -1.0f}},
-                          [](const glm::vec3& v) { return glm::normalize(glm::vec3(v.x, 0, v.z)); });
+            AddRevolution(*mesh, {{0.5f, 1.0f}, {0.5f, -1.0f}}, [](const glm::vec3& v) { return glm::normalize(glm::vec3(v.x, 0, v.z)); });
             AddCap(*mesh, 0.5f, 1.0f, true);
             AddCap(*mesh, 0.5f, -1.0f, false);
             break;
@@ -120,12 +118,10 @@ MeshPtr Build(PrimitiveType type) {
             break;
         case PrimitiveType::Quad:
             mesh->name = "Quad";
-            AddQuad(*mesh, {glm::vec3(-0.5f, -0.5f, 0), glm::vec3(-0.5f, 0.5f, 0), glm::vec3(0.5f, 0.5f, 0),
-                            glm::vec3(0.5f, -0.5f, 0)},
+            AddQuad(*mesh, {glm::vec3(-0.5f, -0.5f, 0), glm::vec3(-0.5f, 0.5f, 0), glm::vec3(0.5f, 0.5f, 0), glm::vec3(0.5f, -0.5f, 0)},
                     {0, 0, -1});
             break;
-        case PrimitiveType::Cube:
-            break;
+        case PrimitiveType::Cube: break;
     }
     return mesh;
 }

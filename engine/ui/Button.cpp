@@ -4,9 +4,7 @@
 
 namespace engine {
 
-bool Button::IsInteractable() const {
-    return interactable_ && IsActiveAndEnabled() && GroupsAllowInteraction(gameObject());
-}
+bool Button::IsInteractable() const { return interactable_ && IsActiveAndEnabled() && GroupsAllowInteraction(gameObject()); }
 
 bool Button::Click() {
     if (!IsInteractable()) return false;

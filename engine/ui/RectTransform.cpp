@@ -66,16 +66,24 @@ void RectTransform::ChangeLayout(F&& change) {
     for (auto& [rt, anchored] : below) rt->SetAnchoredPosition(anchored);
 }
 
-void RectTransform::SetAnchorMin(glm::vec2 v) { ChangeLayout([&] { anchorMin_ = v; }); }
-void RectTransform::SetAnchorMax(glm::vec2 v) { ChangeLayout([&] { anchorMax_ = v; }); }
+void RectTransform::SetAnchorMin(glm::vec2 v) {
+    ChangeLayout([&] { anchorMin_ = v; });
+}
+void RectTransform::SetAnchorMax(glm::vec2 v) {
+    ChangeLayout([&] { anchorMax_ = v; });
+}
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
     ChangeLayout([&] {
         anchorMin_ = min;
         anchorMax_ = max;
     });
 }
-void RectTransform::SetPivot(glm::vec2 v) { ChangeLayout([&] { pivot_ = v; }); }
-void RectTransform::SetSizeDelta(glm::vec2 v) { ChangeLayout([&] { sizeDelta_ = v; }); }
+void RectTransform::SetPivot(glm::vec2 v) {
+    ChangeLayout([&] { pivot_ = v; });
+}
+void RectTransform::SetSizeDelta(glm::vec2 v) {
+    ChangeLayout([&] { sizeDelta_ = v; });
+}
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const int i = static_cast<int>(axis);

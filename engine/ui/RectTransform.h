@@ -55,7 +55,8 @@ public:
 private:
     // Applies `change` to this element's layout values while every element below keeps its
     // anchored position.
-    template <class F> void ChangeLayout(F&& change);
+    template <class F>
+    void ChangeLayout(F&& change);
     glm::vec2 AnchorReference() const;
 
     glm::vec2 anchorMin_{0.5f};

@@ -14,8 +14,8 @@ namespace {
 constexpr float kOverlayRayStart = -100000.0f;
 }  // namespace
 
-bool RayToLocalPointInRectangle(const RectTransform& rect, const glm::vec3& origin, const glm::vec3& direction,
-                                glm::vec2& localPoint, float* distance) {
+bool RayToLocalPointInRectangle(const RectTransform& rect, const glm::vec3& origin, const glm::vec3& direction, glm::vec2& localPoint,
+                                float* distance) {
     const Transform* t = rect.transform();
     // A rectangle shrunk to nothing (a popup at scale 0) covers no point.
     const glm::vec3 scale = t->lossyScale();
@@ -36,8 +36,7 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 scr
     return RayToLocalPointInRectangle(rect, {screenPoint.x, screenPoint.y, kOverlayRayStart}, {0, 0, 1}, localPoint);
 }
 
-bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera,
-                                        glm::vec2& localPoint) {
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera, glm::vec2& localPoint) {
     if (!camera) return ScreenPointToLocalPointInRectangle(rect, screenPoint, localPoint);
     const Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0});
     return RayToLocalPointInRectangle(rect, ray.origin, ray.direction, localPoint);

@@ -13,16 +13,15 @@ class RectTransform;
 // Where a ray meets the plane of `rect`, in the rectangle's local space (its pivot at the
 // origin). False when the ray runs along the plane or the plane lies behind it; `distance` is
 // how far along the ray the plane is.
-bool RayToLocalPointInRectangle(const RectTransform& rect, const glm::vec3& origin, const glm::vec3& direction,
-                                glm::vec2& localPoint, float* distance = nullptr);
+bool RayToLocalPointInRectangle(const RectTransform& rect, const glm::vec3& origin, const glm::vec3& direction, glm::vec2& localPoint,
+                                float* distance = nullptr);
 
 // The screen point in the local space of `rect` on an overlay canvas. Returns false only when the
 // rectangle is turned edge-on to the screen.
 bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint, glm::vec2& localPoint);
 
 // The same through `camera`'s screen ray (a world-space canvas); a null camera means overlay.
-bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera,
-                                        glm::vec2& localPoint);
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, glm::vec2 screenPoint, const Camera* camera, glm::vec2& localPoint);
 
 // True when the screen point lies within the rectangle (edges included); a null camera means
 // an overlay canvas.

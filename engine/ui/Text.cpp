@@ -12,9 +12,7 @@ namespace {
 const TextMeasurer& Measurer() { return UISystem::Of(Engine::Current()).textMeasurer(); }
 }  // namespace
 
-float Text::preferredWidth() const {
-    return Measurer().Measure(text_, fontSize_, std::numeric_limits<float>::infinity()).x;
-}
+float Text::preferredWidth() const { return Measurer().Measure(text_, fontSize_, std::numeric_limits<float>::infinity()).x; }
 
 float Text::preferredHeight() const {
     const float width = wordWrapping_ ? rectTransform()->rect().width : std::numeric_limits<float>::infinity();

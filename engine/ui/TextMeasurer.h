@@ -20,8 +20,7 @@ public:
 // `lineHeight` x font size high. Blanks at a wrap point do not count towards either line.
 class FixedAdvanceTextMeasurer final : public TextMeasurer {
 public:
-    explicit FixedAdvanceTextMeasurer(float advance = 0.5f, float lineHeight = 1.25f)
-        : advance_(advance), lineHeight_(lineHeight) {}
+    explicit FixedAdvanceTextMeasurer(float advance = 0.5f, float lineHeight = 1.25f) : advance_(advance), lineHeight_(lineHeight) {}
     glm::vec2 Measure(std::string_view text, float fontSize, float wrapWidth) const override;
 
 private:

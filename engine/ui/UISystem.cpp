@@ -54,8 +54,7 @@ struct Walker {
                 if (!graphic->raycastTarget() || !state.receives || !state.blocks) continue;
                 const auto* rt = go->GetComponent<RectTransform>();
                 glm::vec2 local;
-                if (!rt || !RayToLocalPointInRectangle(*rt, origin, direction, local, &hit.distance) ||
-                    !rt->rect().Contains(local))
+                if (!rt || !RayToLocalPointInRectangle(*rt, origin, direction, local, &hit.distance) || !rt->rect().Contains(local))
                     continue;
             }
             out->push_back(hit);

@@ -49,11 +49,11 @@ public:
 
 struct UIRaycastHit {
     Graphic* graphic = nullptr;
-    Canvas* canvas = nullptr;     // the canvas the graphic belongs to
-    int sortingOrder = 0;         // that canvas's effective order
-    bool overlay = true;          // on a screen-space overlay canvas
-    float distance = 0;           // along the screen ray (world-space canvases)
-    int depth = 0;                // draw position: higher draws later
+    Canvas* canvas = nullptr;  // the canvas the graphic belongs to
+    int sortingOrder = 0;      // that canvas's effective order
+    bool overlay = true;       // on a screen-space overlay canvas
+    float distance = 0;        // along the screen ray (world-space canvases)
+    int depth = 0;             // draw position: higher draws later
 };
 
 class UISystem final : public EngineSystem {

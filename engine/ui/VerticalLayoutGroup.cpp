@@ -11,8 +11,7 @@ void VerticalLayoutGroup::Rebuild() {
     RectTransform* self = RectTransform::Require(gameObject());
     std::vector<RectTransform*> items;
     for (const auto& child : gameObject()->children())
-        if (auto* rt = child->GetComponent<RectTransform>(); rt && child->activeSelf() && !child->IsDestroying())
-            items.push_back(rt);
+        if (auto* rt = child->GetComponent<RectTransform>(); rt && child->activeSelf() && !child->IsDestroying()) items.push_back(rt);
 
     float height = padding.top + padding.bottom;
     for (std::size_t i = 0; i < items.size(); ++i) height += items[i]->rect().height + (i > 0 ? spacing : 0.0f);

@@ -15,10 +15,8 @@ constexpr double kFloorTween = 0.25;
 
 }  // namespace
 
-glm::vec3 GridStacker::GridIndex2World(int x, int y, int z, glm::vec3 origin, glm::vec3 cellSize,
-                                       glm::vec3 cellPivot) {
-    return origin + glm::vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * cellSize -
-           cellSize * cellPivot;
+glm::vec3 GridStacker::GridIndex2World(int x, int y, int z, glm::vec3 origin, glm::vec3 cellSize, glm::vec3 cellPivot) {
+    return origin + glm::vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)) * cellSize - cellSize * cellPivot;
 }
 
 void GridStacker::AddItem(Item* item, engine::Transform* origin, bool useAnimation, bool fixRotation, bool addFirst,

@@ -18,9 +18,8 @@ constexpr double kClearDuration = 0.25;
 
 // One flight. The starting call places the item at once; then one step per frame, the target read
 // anew every time. An item or target destroyed on the way ends the flight without its callback.
-engine::Routine Flight(engine::Ref<engine::Transform> item, engine::Ref<engine::Transform> to, glm::vec3 start,
-                       glm::quat startRotation, double duration, bool fixRotation, StackingConfigPtr config,
-                       InventoryVisualizer::Callback callback) {
+engine::Routine Flight(engine::Ref<engine::Transform> item, engine::Ref<engine::Transform> to, glm::vec3 start, glm::quat startRotation,
+                       double duration, bool fixRotation, StackingConfigPtr config, InventoryVisualizer::Callback callback) {
     double elapsed = 0;
     while (elapsed < duration) {
         if (!item || !to) co_return;
@@ -44,8 +43,7 @@ ItemEntry::ItemEntry(ProductDefinitionBasePtr config, Item* obj) : config(std::m
 
 const StackingConfig& InventoryVisualizer::stackingConfig() const { return ItemPool::stackingConfig(); }
 
-void InventoryVisualizer::StartFlight(Item* item, engine::Transform* from, engine::Transform* to, bool fixRotation,
-                                      Callback callback) {
+void InventoryVisualizer::StartFlight(Item* item, engine::Transform* from, engine::Transform* to, bool fixRotation, Callback callback) {
     if (!to) {
         engine::Log::Error("an item flight from {0} needs a destination", GetName());
         return;
@@ -56,20 +54,19 @@ void InventoryVisualizer::StartFlight(Item* item, engine::Transform* from, engin
     if (config->PlayerPickupSpeedOverride > 0 && _playerInventory)
         duration = std::min(duration, static_cast<double>(config->PlayerPickupSpeedOverride));
     engine::Transform* t = item->transform();
-    StartCoroutine(Flight(t, to, from->position(), t->rotation(), duration, fixRotation, std::move(config),
-                          std::move(callback)));
+    StartCoroutine(Flight(t, to, from->position(), t->rotation(), duration, fixRotation, std::move(config), std::move(callback)));
 }
 
-Item* InventoryVisualizer::AddItem(const ProductDefinitionBasePtr& productDefinition, engine::Transform* origin,
-                                   bool useAnimation, bool fixRotation, bool addFirst, Callback animFinishCb) {
+Item* InventoryVisualizer::AddItem(const ProductDefinitionBasePtr& productDefinition, engine::Transform* origin, bool useAnimation,
+                                   bool fixRotation, bool addFirst, Callback animFinishCb) {
     Item* item = ItemPool::GetItem(productDefinition);
     if (!item) return nullptr;
     AddItem(item, origin, useAnimation, fixRotation, addFirst, std::move(animFinishCb));
     return item;
 }
 
-void InventoryVisualizer::AddItem(Item* item, engine::Transform* origin, bool useAnimation, bool fixRotation,
-                                  bool addFirst, Callback animFinishCb) {
+void InventoryVisualizer::AddItem(Item* item, engine::Transform* origin, bool useAnimation, bool fixRotation, bool addFirst,
+                                  Callback animFinishCb) {
     if (!item) return;
     auto entry = std::make_shared<ItemEntry>(item->Config, item);
     if (addFirst) _items.insert(_items.begin(), entry);
@@ -99,8 +96,8 @@ void InventoryVisualizer::AddItem(Item* item, engine::Transform* origin, bool us
     ItemAdded(item, ItemCount());
 }
 
-Item* InventoryVisualizer::RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation,
-                                      bool fixRotation, Callback animFinishCb) {
+Item* InventoryVisualizer::RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation, bool fixRotation,
+                                      Callback animFinishCb) {
     auto found = _items.end();
     for (auto it = _items.end(); it != _items.begin();) {
         --it;
@@ -125,21 +122,20 @@ Item* InventoryVisualizer::RemoveItem(const ProductDefinitionBasePtr& item, engi
         const engine::Ref<InventoryVisualizer> self(this);
         const engine::Ref<engine::Transform> destRef(dest);
         const engine::Ref<Item> itemRef(obj);
-        StartFlight(obj, obj->transform(), dest, fixRotation,
-                    [self, entry, destRef, itemRef, cb = std::move(animFinishCb)] {
-                        if (cb) cb();
-                        if (!self) return;
-                        self->ItemRemoveAnimFinished(itemRef.Get());
-                        self->OnItemRemoveAnimFinishedInternal(*entry, destRef.Get());
-                    });
+        StartFlight(obj, obj->transform(), dest, fixRotation, [self, entry, destRef, itemRef, cb = std::move(animFinishCb)] {
+            if (cb) cb();
+            if (!self) return;
+            self->ItemRemoveAnimFinished(itemRef.Get());
+            self->OnItemRemoveAnimFinishedInternal(*entry, destRef.Get());
+        });
     }
     obj->OwnerInventory.Reset();
     ItemRemoved(obj, ItemCount());
     return obj;
 }
 
-bool InventoryVisualizer::SendItemTo(const ProductDefinitionBasePtr& item, InventoryVisualizer* dest,
-                                     bool useAnimation, bool fixRotation, bool addFirst, Callback finishCb) {
+bool InventoryVisualizer::SendItemTo(const ProductDefinitionBasePtr& item, InventoryVisualizer* dest, bool useAnimation, bool fixRotation,
+                                     bool addFirst, Callback finishCb) {
     if (!dest) return false;
     Item* removed = RemoveItem(item, nullptr, false, fixRotation, {});
     if (!removed) return false;
@@ -180,9 +176,7 @@ void InventoryVisualizer::OnItemRemoveAnimFinishedInternal(ItemEntry& /*entry*/,
 
 engine::Transform* InventoryVisualizer::ReserveNextItemDestination() { return transform(); }
 
-ProductDefinitionBasePtr InventoryVisualizer::LastItem() const {
-    return _items.empty() ? nullptr : _items.back()->config;
-}
+ProductDefinitionBasePtr InventoryVisualizer::LastItem() const { return _items.empty() ? nullptr : _items.back()->config; }
 
 void InventoryVisualizer::ToggleHideItems(bool on) {
     for (const ItemEntryPtr& entry : _items)
@@ -197,8 +191,7 @@ void InventoryVisualizer::ForgetReleasedItem(Item& item) {
     _releasing = nullptr;
 }
 
-void InventoryVisualizer::DropAt(std::size_t index, std::optional<glm::vec3> overrideVelocity,
-                                 std::vector<Item*>* dropped) {
+void InventoryVisualizer::DropAt(std::size_t index, std::optional<glm::vec3> overrideVelocity, std::vector<Item*>* dropped) {
     ItemEntryPtr entry = _items[index];
     _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(index));
     Item* item = entry->obj.Get();

@@ -53,8 +53,8 @@ public:
     engine::Event<Item*> ItemRemoveAnimFinished;  // an item sent away with animation has arrived
 
     // Takes an item of the product from the pool and adds it as below.
-    virtual Item* AddItem(const ProductDefinitionBasePtr& productDefinition, engine::Transform* origin,
-                          bool useAnimation, bool fixRotation, bool addFirst, Callback animFinishCb = {});
+    virtual Item* AddItem(const ProductDefinitionBasePtr& productDefinition, engine::Transform* origin, bool useAnimation, bool fixRotation,
+                          bool addFirst, Callback animFinishCb = {});
     // Adds an item (at the front with `addFirst`). With animation it flies from `origin` (its own
     // place when null) to the place the subclass reserves, and `animFinishCb` runs when it lands;
     // ItemAdded is raised at once. Without animation it is put there at once, ItemAddAnimFinished is
@@ -64,12 +64,12 @@ public:
     // Takes out the most recent item of the product (object identity) and returns it, or null when
     // none is held (nothing is raised then). With animation the item flies to `dest`, which must be
     // given; without, it stays where it is.
-    virtual Item* RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation,
-                             bool fixRotation, Callback animFinishCb = {});
+    virtual Item* RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation, bool fixRotation,
+                             Callback animFinishCb = {});
     // Moves the most recent item of the product to `dest`, flying from where it stands; false when
     // none is held.
-    virtual bool SendItemTo(const ProductDefinitionBasePtr& item, InventoryVisualizer* dest, bool useAnimation,
-                            bool fixRotation, bool addFirst, Callback finishCb = {});
+    virtual bool SendItemTo(const ProductDefinitionBasePtr& item, InventoryVisualizer* dest, bool useAnimation, bool fixRotation,
+                            bool addFirst, Callback finishCb = {});
     // Empties the inventory from the top down. Items it owns shrink away in 0.25 s and return to the
     // pool (with animation), are only hidden and stay in use (`hideOnly`), or return at once.
     virtual void ClearItems(bool useAnimation, bool hideOnly);

@@ -99,12 +99,10 @@ void Item::FadeOut() {
         if (!child) continue;
         const glm::vec3 scale = child->localScale();
         const bool last = i == lastPiece;
-        engine::TweenScale(child.Get(), 0.0f, kFadeDuration)
-            .SetEase(engine::Ease::InBack)
-            .OnComplete([self, child, scale, last] {
-                if (last && self) self->Release();
-                if (child) child->SetLocalScale(scale);
-            });
+        engine::TweenScale(child.Get(), 0.0f, kFadeDuration).SetEase(engine::Ease::InBack).OnComplete([self, child, scale, last] {
+            if (last && self) self->Release();
+            if (child) child->SetLocalScale(scale);
+        });
     }
 }
 

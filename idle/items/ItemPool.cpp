@@ -64,8 +64,7 @@ Item* MakeCopy(ProductPool& pool) {
     Item* item = go->GetComponent<Item>();
     if (!item) {
         engine::DestroyImmediate(go);
-        throw engine::ResourceError(
-            fmt::format("goods template \"{}\" has no Item component on its root", pool.itemTemplate->name));
+        throw engine::ResourceError(fmt::format("goods template \"{}\" has no Item component on its root", pool.itemTemplate->name));
     }
     if (!pool.templatePlacementKnown) {
         pool.templatePlacementKnown = true;
@@ -152,8 +151,8 @@ void ItemPool::ReleaseItem(Item* item) {
 StackingConfig& ItemPool::stackingConfig() {
     const StackingConfigPtr& config = stackingConfigPtr();
     if (!config)
-        throw engine::ResourceError(fmt::format(
-            "no stacking configuration: the resource \"{}\" is missing and none was set", StackingConfig::kResourceName));
+        throw engine::ResourceError(
+            fmt::format("no stacking configuration: the resource \"{}\" is missing and none was set", StackingConfig::kResourceName));
     return *config;
 }
 

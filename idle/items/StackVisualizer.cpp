@@ -45,8 +45,8 @@ float StackVisualizer::StackHeight() const {
     return h;
 }
 
-Item* StackVisualizer::RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation,
-                                  bool fixRotation, Callback animFinishCb) {
+Item* StackVisualizer::RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation, bool fixRotation,
+                                  Callback animFinishCb) {
     Item* removed = InventoryVisualizer::RemoveItem(item, dest, useAnimation, fixRotation, std::move(animFinishCb));
     UpdateCursor();
     return removed;
@@ -212,8 +212,8 @@ void StackVisualizer::EndPause() {
 // Off, it takes no samples: the frames of standing still before this one are made up now.
 void StackVisualizer::OnDisable() { EndPause(); }
 
-void StackVisualizer::AddItem(Item* item, engine::Transform* origin, bool useAnimation, bool fixRotation,
-                              bool addFirst, Callback animFinishCb) {
+void StackVisualizer::AddItem(Item* item, engine::Transform* origin, bool useAnimation, bool fixRotation, bool addFirst,
+                              Callback animFinishCb) {
     ResumeUpdate();
     InventoryVisualizer::AddItem(item, origin, useAnimation, fixRotation, addFirst, std::move(animFinishCb));
 }

@@ -81,8 +81,8 @@ public:
     using InventoryVisualizer::AddItem;
     void AddItem(Item* item, engine::Transform* origin, bool useAnimation, bool fixRotation, bool addFirst,
                  Callback animFinishCb = {}) override;
-    Item* RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation,
-                     bool fixRotation, Callback animFinishCb = {}) override;
+    Item* RemoveItem(const ProductDefinitionBasePtr& item, engine::Transform* dest, bool useAnimation, bool fixRotation,
+                     Callback animFinishCb = {}) override;
     void ClearItems(bool useAnimation, bool hideOnly) override;
     void ToggleMax(bool on, const void* key) override;
 

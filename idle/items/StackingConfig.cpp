@@ -24,8 +24,8 @@ engine::AnimationCurve Curve(const engine::JsonReader& r, std::string_view key) 
 
 StackingConfig StackingConfig::Read(const engine::JsonReader& r) {
     r.ExpectObject();
-    r.RejectUnknown({"AnimDuration", "MaxElevation", "MaxLean", "MaxSpeed", "StackLeanCurve", "ElevationChange",
-                     "MoveCurve", "PlayerPickupSpeedOverride", "pickupDelay"});
+    r.RejectUnknown({"AnimDuration", "MaxElevation", "MaxLean", "MaxSpeed", "StackLeanCurve", "ElevationChange", "MoveCurve",
+                     "PlayerPickupSpeedOverride", "pickupDelay"});
     StackingConfig c;
     c.AnimDuration = FiniteFloat(r, "AnimDuration");
     if (c.AnimDuration < 0) r.Fail("AnimDuration", "must not be negative");
@@ -44,9 +44,7 @@ StackingConfig StackingConfig::Read(const engine::JsonReader& r) {
     return c;
 }
 
-StackingConfig StackingConfig::FromJson(const engine::Json& json, const std::string& file) {
-    return Read(engine::JsonReader(json, file));
-}
+StackingConfig StackingConfig::FromJson(const engine::Json& json, const std::string& file) { return Read(engine::JsonReader(json, file)); }
 
 std::shared_ptr<StackingConfig> StackingConfig::Load(std::string_view resourceName) {
     const engine::Json& json = engine::Resources::LoadJson(resourceName);

@@ -77,9 +77,8 @@ engine::Routine ActorManager::CustomerArrivalRoutine() {
             if (desk && desk->IsRequesting()) desks.push_back(desk);
         }
         if (!desks.empty()) {
-            std::stable_sort(desks.begin(), desks.end(), [](const auto* a, const auto* b) {
-                return a->OccupiedCustomerNodeCount() < b->OccupiedCustomerNodeCount();
-            });
+            std::stable_sort(desks.begin(), desks.end(),
+                             [](const auto* a, const auto* b) { return a->OccupiedCustomerNodeCount() < b->OccupiedCustomerNodeCount(); });
             if (Actor* customer = CreateCustomerActor()) {
                 GridObjectCustomerService* desk = desks.front();
                 desk->gridObjectStateFlowRoutine = StartCoroutine(desk->GridObjectStateFlowRoutine(customer));

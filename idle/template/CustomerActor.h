@@ -42,7 +42,7 @@ private:
 
     ProductDefinitionBasePtr _requestedProduct;
     engine::Ref<ActionNode> _heldNode;
-    engine::Ref<ActionNode> _greetNode;    // the slots it listens to, so it can stop listening
+    engine::Ref<ActionNode> _greetNode;  // the slots it listens to, so it can stop listening
     engine::Ref<ActionNode> _deliverNode;
     bool _paid = false;
     engine::ChangeSignal _attended;  // raised when the customer is greeted and when served

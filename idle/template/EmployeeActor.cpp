@@ -34,8 +34,7 @@ Cell OwnerCell(const ActionNode& node) {
 }  // namespace
 
 const StatTable& EmployeeActor::StatMembers() const {
-    static const StatTable table("EmployeeActor", {StatMember("greetTime", &EmployeeActor::greetTime, "greetTime")},
-                                 &Actor::StatMembers());
+    static const StatTable table("EmployeeActor", {StatMember("greetTime", &EmployeeActor::greetTime, "greetTime")}, &Actor::StatMembers());
     return table;
 }
 
@@ -88,9 +87,8 @@ engine::Routine EmployeeActor::ActorLifeCycleRoutine() {
         if (!orders.empty()) {
             engine::Ref<ActionNode> order = engine::GetRandom(orders);
             Nodes& supplies = FreeNodes(manager->Nodes(ActionType::EmployeeSupply), _freeSupplies);
-            std::erase_if(supplies, [&](const engine::Ref<ActionNode>& node) {
-                return node->productDefinition != order->productDefinition;
-            });
+            std::erase_if(supplies,
+                          [&](const engine::Ref<ActionNode>& node) { return node->productDefinition != order->productDefinition; });
             if (supplies.empty()) {
                 co_await engine::WaitForSeconds(0.1);
                 continue;

@@ -95,9 +95,7 @@ void GridObjectCustomerService::OnCustomerArrived(Actor* /*actor*/) { SetState(S
 
 void GridObjectCustomerService::OnGreetCompleted(const ActionEventParams& /*params*/) { SetState(State::CustomerRequest); }
 
-void GridObjectCustomerService::OnDeliverCompleted(const ActionEventParams& /*params*/) {
-    SetState(State::CustomerActorRequest);
-}
+void GridObjectCustomerService::OnDeliverCompleted(const ActionEventParams& /*params*/) { SetState(State::CustomerActorRequest); }
 
 void GridObjectCustomerService::ResetObject() {
     if (ActionNode* request = customerRequestActionNode.Get()) request->isAvailable = true;
@@ -105,8 +103,8 @@ void GridObjectCustomerService::ResetObject() {
         if (queue) queue->isAvailable = true;
     for (ActionNode* slot : {employeeGreetActionNode.Get(), employeeDeliverActionNode.Get(), employeeRequestActionNode.Get()})
         if (slot) slot->isAvailable = false;
-    for (ActionNode* slot : {customerRequestActionNode.Get(), employeeGreetActionNode.Get(),
-                             employeeDeliverActionNode.Get(), employeeRequestActionNode.Get()})
+    for (ActionNode* slot :
+         {customerRequestActionNode.Get(), employeeGreetActionNode.Get(), employeeDeliverActionNode.Get(), employeeRequestActionNode.Get()})
         if (slot) slot->ClearNode();
     _state = State::CustomerActorRequest;
 }

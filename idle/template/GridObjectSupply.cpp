@@ -21,9 +21,7 @@ ProductContainer* GridObjectSupply::GetProductContainer() const {
     return field ? field->GetContainer(index) : nullptr;
 }
 
-IUpgradeIndicator* GridObjectSupply::CurrentIndicator() const {
-    return dynamic_cast<IUpgradeIndicator*>(currentIndicator.Get());
-}
+IUpgradeIndicator* GridObjectSupply::CurrentIndicator() const { return dynamic_cast<IUpgradeIndicator*>(currentIndicator.Get()); }
 
 void GridObjectSupply::Init(PlayField* pf, const GridObjectData& data) {
     _activated = false;
@@ -103,8 +101,7 @@ void GridObjectSupply::OnSupplyCompleted(const ActionEventParams& params) {
 
 void GridObjectSupply::CheckUpgrades() {
     ProductContainer* line = GetProductContainer();
-    const bool affordable = line && line->NextMilestone(line->Level()) != nullptr &&
-                            CurrentGame::money() >= line->GetUpgradeCost();
+    const bool affordable = line && line->NextMilestone(line->Level()) != nullptr && CurrentGame::money() >= line->GetUpgradeCost();
     if (affordable) {
         if (!CurrentIndicator()) {
             // The HUD makes the markers; without one (headless) there is nothing to show.

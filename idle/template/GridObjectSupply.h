@@ -38,7 +38,7 @@ private:
 
     bool _activated = false;
     engine::Ref<engine::Component> currentIndicator;  // a component implementing IUpgradeIndicator
-    engine::Connection _currencyChanged;  // the wallet outlives every station
+    engine::Connection _currencyChanged;              // the wallet outlives every station
 };
 
 }  // namespace idle

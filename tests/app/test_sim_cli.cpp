@@ -37,9 +37,8 @@ TEST_F(SimCliTest, ReportsTheRunAndTheProfileCarriesTheGameOn) {
     auto run = RunTower("sim --seconds 130 --seed 3 --autoplay --profile " + profile + " --report " + reportFile);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const auto report = nlohmann::json::parse(run.out);
-    for (const char* member : {"simulated_seconds", "frames", "wall_seconds", "speedup", "money", "earned", "sales",
-                               "tips_collected", "floors", "floor_ids", "product_levels", "managers",
-                               "upgrades_bought", "events", "timeline", "log_errors"})
+    for (const char* member : {"simulated_seconds", "frames", "wall_seconds", "speedup", "money", "earned", "sales", "tips_collected",
+                               "floors", "floor_ids", "product_levels", "managers", "upgrades_bought", "events", "timeline", "log_errors"})
         EXPECT_TRUE(report.contains(member)) << member;
     EXPECT_EQ(report["simulated_seconds"], 130.0);
     EXPECT_EQ(report["frames"], 7800);
@@ -99,8 +98,14 @@ TEST_F(SimCliTest, BadFlagsAndUnusableProfilesFailWithAMessage) {
 
 TEST_F(SimCliTest, SecondsMustBeAPositiveNumberOfAtMostTenYears) {
     const std::pair<const char*, const char*> refused[] = {
-        {"nan", "not NaN"}, {"1e15", "at most 10 years"}, {"1e308", "at most 10 years"}, {"1e400", "at most 10 years"},
-        {"inf", "at most 10 years"}, {"0", "above 0"}, {"-3", "above 0"}, {"12abc", "number of seconds"},
+        {"nan", "not NaN"},
+        {"1e15", "at most 10 years"},
+        {"1e308", "at most 10 years"},
+        {"1e400", "at most 10 years"},
+        {"inf", "at most 10 years"},
+        {"0", "above 0"},
+        {"-3", "above 0"},
+        {"12abc", "number of seconds"},
     };
     for (const auto& [seconds, said] : refused) {
         SCOPED_TRACE(seconds);

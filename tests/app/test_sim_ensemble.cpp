@@ -11,8 +11,8 @@
 
 #include "testkit/Cli.h"
 
-using testsupport::RunTower;
 using nlohmann::json;
+using testsupport::RunTower;
 
 namespace {
 
@@ -29,12 +29,16 @@ protected:
         return path;
     }
     // A single run's report cut to what the ensemble reads: samples at 60 and 120 s.
-    std::string Report(const std::string& name, double money60, double money120, double earned60, double earned120,
-                       int floors60, int floors120) {
-        json r = {{"simulated_seconds", 120.0}, {"money", money120}, {"earned", earned120}, {"floors", floors120},
+    std::string Report(const std::string& name, double money60, double money120, double earned60, double earned120, int floors60,
+                       int floors120) {
+        json r = {{"simulated_seconds", 120.0},
+                  {"money", money120},
+                  {"earned", earned120},
+                  {"floors", floors120},
                   {"log_errors", 0},
-                  {"timeline", {{{"t", 60.0}, {"money", money60}, {"earned", earned60}, {"floors", floors60}},
-                                {{"t", 120.0}, {"money", money120}, {"earned", earned120}, {"floors", floors120}}}}};
+                  {"timeline",
+                   {{{"t", 60.0}, {"money", money60}, {"earned", earned60}, {"floors", floors60}},
+                    {{"t", 120.0}, {"money", money120}, {"earned", earned120}, {"floors", floors120}}}}};
         return Write(name, r.dump());
     }
     static std::string Slurp(const std::filesystem::path& path) {
@@ -116,10 +120,9 @@ TEST_F(SimEnsembleTest, MergeRefusesWhatIsNotASingleRunReportNamingTheFile) {
 
 TEST_F(SimEnsembleTest, FlagsThatDoNotGoTogetherAreUsageErrors) {
     const auto good = Report("good.json", 1, 2, 1, 2, 1, 1);
-    for (const std::string& args : std::vector<std::string>{"sim --jobs 2", "sim --runs 0", "sim --runs 2 --jobs 0",
-                                   "sim --runs 2 --profile " + (dir / "p.db").string(),
-                                   "sim --merge " + good + " --seed 4", "sim --merge " + good + " --runs 2",
-                                   "sim --merge " + good + " --autoplay"})
+    for (const std::string& args : std::vector<std::string>{
+             "sim --jobs 2", "sim --runs 0", "sim --runs 2 --jobs 0", "sim --runs 2 --profile " + (dir / "p.db").string(),
+             "sim --merge " + good + " --seed 4", "sim --merge " + good + " --runs 2", "sim --merge " + good + " --autoplay"})
         EXPECT_EQ(RunTower(args).exitCode, 2) << args;
     EXPECT_EQ(RunTower("sim --runs 2 --seed 4294967295 --seconds 1").exitCode, 1);
 }

@@ -76,7 +76,9 @@ struct FaultCase {
 TEST(DesignerData, EachFaultIsReportedWithItsFileAndPath) {
     const std::vector<FaultCase> cases = {
         {"unknown grid object template",
-         [](const BrokenCopy& c) { c.Edit(kLayout, [](Json& j) { j["gridObjects"][EntryOf(j, "SupplyStation")]["prefabName"] = "Fridge"; }); },
+         [](const BrokenCopy& c) {
+             c.Edit(kLayout, [](Json& j) { j["gridObjects"][EntryOf(j, "SupplyStation")]["prefabName"] = "Fridge"; });
+         },
          "Layouts/FloorLayout0.json: /gridObjects/2/prefabName: unknown grid object template \"Fridge\""},
         {"slot behind a closed counter",
          [](const BrokenCopy& c) {
@@ -86,12 +88,17 @@ TEST(DesignerData, EachFaultIsReportedWithItsFileAndPath) {
                  j["gridObjects"].push_back(wall);
              });
          },
-         "Layouts/FloorLayout0.json: /gridObjects/1/actionNodes/6: the slot's cell (4, 6) cannot be reached from the customer entry (0, 0)"},
+         "Layouts/FloorLayout0.json: /gridObjects/1/actionNodes/6: the slot's cell (4, 6) cannot be reached from the customer entry (0, "
+         "0)"},
         {"slot on an unwalkable cell",
-         [](const BrokenCopy& c) { c.Edit(kLayout, [](Json& j) { j["gridObjects"][EntryOf(j, "SupplyStation")]["actionNodes"][0]["offsetY"] = 0; }); },
+         [](const BrokenCopy& c) {
+             c.Edit(kLayout, [](Json& j) { j["gridObjects"][EntryOf(j, "SupplyStation")]["actionNodes"][0]["offsetY"] = 0; });
+         },
          "Layouts/FloorLayout0.json: /gridObjects/2/actionNodes/0: the slot's cell (2, 8) is not walkable"},
         {"slot outside the grid",
-         [](const BrokenCopy& c) { c.Edit(kLayout, [](Json& j) { j["gridObjects"][EntryOf(j, "SupplyStation")]["actionNodes"][0]["offsetY"] = 1; }); },
+         [](const BrokenCopy& c) {
+             c.Edit(kLayout, [](Json& j) { j["gridObjects"][EntryOf(j, "SupplyStation")]["actionNodes"][0]["offsetY"] = 1; });
+         },
          "Layouts/FloorLayout0.json: /gridObjects/2/actionNodes/0: the slot's cell (2, 9) lies outside the 10 by 9 grid"},
         {"manager spot the manager cannot reach",
          [](const BrokenCopy& c) {
@@ -112,10 +119,12 @@ TEST(DesignerData, EachFaultIsReportedWithItsFileAndPath) {
          [](const BrokenCopy& c) { c.Edit(kLayout, [](Json& j) { j["gridObjects"][3]["index"] = "first"; }); },
          "Layouts/FloorLayout0.json: /gridObjects/3/index: "},
         {"layout slot naming a product that does not exist",
-         [](const BrokenCopy& c) { c.Edit(kLayout, [](Json& j) { j["gridObjects"][EntryOf(j, "SupplyStation")]["actionNodes"][0]["productDefinitionName"] = "caviar"; }); },
+         [](const BrokenCopy& c) {
+             c.Edit(kLayout,
+                    [](Json& j) { j["gridObjects"][EntryOf(j, "SupplyStation")]["actionNodes"][0]["productDefinitionName"] = "caviar"; });
+         },
          "Layouts/FloorLayout0.json: /gridObjects/2/actionNodes/0/productDefinitionName: no product \"caviar\""},
-        {"layout without a customer entry",
-         [](const BrokenCopy& c) { c.Edit(kLayout, [](Json& j) { j["gridObjects"].erase(0); }); },
+        {"layout without a customer entry", [](const BrokenCopy& c) { c.Edit(kLayout, [](Json& j) { j["gridObjects"].erase(0); }); },
          "Layouts/FloorLayout0.json: /gridObjects: no customer entry"},
         {"supply station for a third product",
          [](const BrokenCopy& c) { c.Edit(kLayout, [](Json& j) { j["gridObjects"][EntryOf(j, "SupplyStation")]["index"] = 2; }); },
@@ -125,15 +134,18 @@ TEST(DesignerData, EachFaultIsReportedWithItsFileAndPath) {
              c.Edit(kLayout, [](Json& j) {
                  Json& nodes = j["gridObjects"][EntryOf(j, "CustomerServiceDesk")]["actionNodes"];
                  for (std::size_t i = 0; i < nodes.size(); ++i)
-                     if (nodes[i]["actionType"] == 3) { nodes.erase(i); break; }
+                     if (nodes[i]["actionType"] == 3) {
+                         nodes.erase(i);
+                         break;
+                     }
              });
          },
          "Layouts/FloorLayout0.json: /gridObjects/1/actionNodes: a service desk needs a slot of kind 3"},
-        {"layout that is not JSON",
-         [](const BrokenCopy& c) { c.WriteText(kLayout, "{\"width\": 10,"); },
-         "Layouts/FloorLayout0.json: "},
+        {"layout that is not JSON", [](const BrokenCopy& c) { c.WriteText(kLayout, "{\"width\": 10,"); }, "Layouts/FloorLayout0.json: "},
         {"product with an unknown goods template",
-         [](const BrokenCopy& c) { c.Edit("ProductDefinitions/magazine.json", [](Json& j) { j["productItemTemplate"] = "Items/Caviar"; }); },
+         [](const BrokenCopy& c) {
+             c.Edit("ProductDefinitions/magazine.json", [](Json& j) { j["productItemTemplate"] = "Items/Caviar"; });
+         },
          "ProductDefinitions/magazine.json: /productItemTemplate: unknown goods template \"Items/Caviar\""},
         {"product whose id is not its file name",
          [](const BrokenCopy& c) { c.Edit("ProductDefinitions/magazine.json", [](Json& j) { j["productId"] = "journal"; }); },
@@ -150,8 +162,7 @@ TEST(DesignerData, EachFaultIsReportedWithItsFileAndPath) {
         {"stacking value of the wrong kind",
          [](const BrokenCopy& c) { c.Edit("Data/StackingConfig.json", [](Json& j) { j["AnimDuration"] = "fast"; }); },
          "Data/StackingConfig.json: /AnimDuration: "},
-        {"stacking configuration missing",
-         [](const BrokenCopy& c) { fs::remove(c.root() / "Data/StackingConfig.json"); },
+        {"stacking configuration missing", [](const BrokenCopy& c) { fs::remove(c.root() / "Data/StackingConfig.json"); },
          "Data/StackingConfig.json: (root): missing"},
         {"application switch of the wrong kind",
          [](const BrokenCopy& c) { c.Edit("KavoConfigs/AppConfiguration.json", [](Json& j) { j["useConsentFlow"] = "yes"; }); },
@@ -181,22 +192,25 @@ TEST(DesignerData, EffectsThatWouldStopAFloorAreRefused) {
     const char* progression = "Progression/GameProgressionConfig.json";
     struct Case {
         const char* what;
-        Json modifiers;  // appended to the manager's effect
+        Json modifiers;       // appended to the manager's effect
         std::size_t culprit;  // which of them is named
         const char* said;
     };
     const Case cases[] = {
         {"actors slowed to a stop",
-         Json::array({{{"statId", "actorSpeed"}, {"amount", -1.5}, {"type", "Fixed"}}, {{"statId", "actorSpeed"}, {"amount", -0.5}, {"type", "Fixed"}}}),
-         1, "\"actorSpeed\" in force at once (upgrades, milestones, manager, boosters) it falls from 2 to 0: customers and employees would stand still"},
+         Json::array({{{"statId", "actorSpeed"}, {"amount", -1.5}, {"type", "Fixed"}},
+                      {{"statId", "actorSpeed"}, {"amount", -0.5}, {"type", "Fixed"}}}),
+         1,
+         "\"actorSpeed\" in force at once (upgrades, milestones, manager, boosters) it falls from 2 to 0: customers and employees would "
+         "stand still"},
         {"customers faster than slots are taken",
          Json::array({{{"statId", "customer_interval"}, {"amount", 0.05}, {"type", "Multiplier"}}}), 0,
          "below the 0.3 s a new customer waits before taking its slot"},
         {"a floor without employees",
-         Json::array({{{"statId", "employee_count"}, {"amount", -1}, {"type", "Fixed"}}, {{"statId", "employee_count"}, {"amount", 0.5}, {"type", "Multiplier"}}}),
+         Json::array({{{"statId", "employee_count"}, {"amount", -1}, {"type", "Fixed"}},
+                      {{"statId", "employee_count"}, {"amount", 0.5}, {"type", "Multiplier"}}}),
          1, "it falls from 2 to 0.5: no employee would be left to serve the floor"},
-        {"production without time",
-         Json::array({{{"statId", "prod_time"}, {"amount", -100}, {"type", "Fixed"}}}), 0,
+        {"production without time", Json::array({{{"statId", "prod_time"}, {"amount", -100}, {"type", "Fixed"}}}), 0,
          "goods would be made without end in a single frame"},
     };
     for (const Case& c : cases) {
@@ -209,7 +223,8 @@ TEST(DesignerData, EffectsThatWouldStopAFloorAreRefused) {
             for (const Json& m : c.modifiers) list.push_back(m);
         });
         const std::string lines = Lines(content::ValidateDesignerData(copy.root()));
-        const std::string start = std::string(progression) + ": /defaultManagerEffects/modifiers/" + std::to_string(before + c.culprit) + ": with every effect that lowers";
+        const std::string start = std::string(progression) + ": /defaultManagerEffects/modifiers/" + std::to_string(before + c.culprit) +
+                                  ": with every effect that lowers";
         EXPECT_NE(lines.find(start), std::string::npos) << lines;
         EXPECT_NE(lines.find(c.said), std::string::npos) << lines;
     }

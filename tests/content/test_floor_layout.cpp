@@ -45,7 +45,8 @@ TEST(FloorLayout, EverySlotIsReachableFromTheEntryAndFromEveryEmployeeStart) {
         if (kind == 1) starts.push_back(cell);
         for (const auto& n : e.at("actionNodes")) {
             const Cell slot{cell.first + n.at("offsetX").get<int>(), cell.second + n.at("offsetY").get<int>()};
-            slots.emplace_back(slot, e.at("prefabName").get<std::string>() + " slot of kind " + std::to_string(n.at("actionType").get<int>()));
+            slots.emplace_back(slot,
+                               e.at("prefabName").get<std::string>() + " slot of kind " + std::to_string(n.at("actionType").get<int>()));
         }
     }
     ASSERT_TRUE(haveEntry);
@@ -102,11 +103,11 @@ TEST(FloorLayout, HasTheFurnitureAFloorNeeds) {
     EXPECT_EQ(desks, 2);
     EXPECT_EQ(deskIndices.size(), static_cast<std::size_t>(desks)) << "desk indices must be distinct";
     for (const auto& kinds : deskSlotKinds) {
-        EXPECT_EQ(kinds.count(1), 1u);  // request
+        EXPECT_EQ(kinds.count(1), 1u);   // request
         EXPECT_GE(kinds.count(12), 3u);  // a visible queue
-        EXPECT_EQ(kinds.count(3), 1u);  // greet
-        EXPECT_EQ(kinds.count(4), 1u);  // order
-        EXPECT_EQ(kinds.count(2), 1u);  // deliver
+        EXPECT_EQ(kinds.count(3), 1u);   // greet
+        EXPECT_EQ(kinds.count(4), 1u);   // order
+        EXPECT_EQ(kinds.count(2), 1u);   // deliver
     }
     EXPECT_EQ(supplyIndices, (std::set<int>{0, 1}));
     EXPECT_GE(tips, 3);

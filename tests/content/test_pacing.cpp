@@ -26,8 +26,7 @@ TEST(ShippedEconomyPacing, AFreshAutoplayedGameBuysItsSecondFloorBetweenTwoAndEi
     double secondFloorAt = -1, secondProductAt = -1, managerAt = -1;
     options.onSecond = [&](double t) {
         const Tower* tower = Lazy::gameManager ? Lazy::gameManager->currentTower.Get() : nullptr;
-        const idle::PlayField* ground =
-            tower && tower->FloorCount() > 0 && tower->GetFloor(0) ? tower->GetFloor(0)->Playfield() : nullptr;
+        const idle::PlayField* ground = tower && tower->FloorCount() > 0 && tower->GetFloor(0) ? tower->GetFloor(0)->Playfield() : nullptr;
         if (!ground) return;
         if (secondProductAt < 0 && ground->GetContainer(1)->Level() > 0) secondProductAt = t;
         if (managerAt < 0 && ground->HasManager()) managerAt = t;

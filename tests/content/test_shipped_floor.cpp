@@ -29,8 +29,8 @@ public:
         gameManager->_floorDictionary = assets.floorDictionary;
         Lazy::gameManager = gameManager;
 
-        layout = std::make_shared<const LevelData>(
-            ReadLevelData(engine::Resources::LoadText(content::kFloorLayoutName), "FloorLayout0.json"));
+        layout =
+            std::make_shared<const LevelData>(ReadLevelData(engine::Resources::LoadText(content::kFloorLayoutName), "FloorLayout0.json"));
         record = std::make_shared<FloorData>(shopId);
         Kavo::EffectsSystem::EffectsSystem::RegisterContext(tower, nullptr, true);
         field = content::BuildPlayField(nullptr);

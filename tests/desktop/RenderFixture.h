@@ -27,7 +27,8 @@ struct Picture {
     glm::vec3 At(int x, int y) const {
         x = glm::clamp(x, 0, size.x - 1);
         y = glm::clamp(y, 0, size.y - 1);
-        const std::size_t i = (static_cast<std::size_t>(size.y - 1 - y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(size.y - 1 - y) * static_cast<std::size_t>(size.x) + static_cast<std::size_t>(x)) * 4;
         return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
     }
     glm::vec3 At(glm::vec2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
@@ -60,8 +61,7 @@ protected:
 
     // Draws the engine's frame at `size` (which becomes the phone's screen) and reads it back.
     static Picture Render(engine::Engine& engine, glm::ivec2 size) {
-        if (engine::Screen::width() != size.x || engine::Screen::height() != size.y)
-            engine::Screen::SetResolution(size.x, size.y);
+        if (engine::Screen::width() != size.x || engine::Screen::height() != size.y) engine::Screen::SetResolution(size.x, size.y);
         renderer_->Render(engine, size);
         Picture p;
         p.size = renderer_->target().size();

@@ -62,8 +62,8 @@ protected:
 TEST_F(InputMappingTest, TheMouseIsOneFingerUnderTheTapRules) {
     struct Case {
         const char* name;
-        int holdFrames;   // between press and release
-        int moveTo;       // points moved down while held (0: still)
+        int holdFrames;  // between press and release
+        int moveTo;      // points moved down while held (0: still)
         bool tap;
     };
     const Case cases[] = {

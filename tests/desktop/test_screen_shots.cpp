@@ -66,8 +66,8 @@ TEST_F(ScreenShotTest, TheProductPopupIsDrawnOverItsStation) {
     // A strip inside the panel between its title and its stars: the panel's own colour.
     const auto corners = popup.rect->GetWorldCorners();
     const glm::vec2 topLeft(corners[1].x, corners[1].y);
-    const glm::vec3 panel = p.Mean(static_cast<int>(topLeft.x) + 8, static_cast<int>(topLeft.y) - 12,
-                                   static_cast<int>(topLeft.x) + 24, static_cast<int>(topLeft.y) - 6);
+    const glm::vec3 panel = p.Mean(static_cast<int>(topLeft.x) + 8, static_cast<int>(topLeft.y) - 12, static_cast<int>(topLeft.x) + 24,
+                                   static_cast<int>(topLeft.y) - 6);
     EXPECT_LT(Distance(panel, kPanelColour), 0.08f);
     // The buy button is green where the model puts it (beside its centred price).
     const auto buy = popup.buyButton->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();

@@ -65,8 +65,8 @@ TEST_F(WorldRenderTest, NewGameShowsTheFirstFloorInItsShopsColoursUnderTheConstr
     ASSERT_NE(sign, nullptr);
     const engine::Bounds box = sign->bounds();
     const glm::vec2 at = OnScreen(box.center + glm::vec3(-box.extents().x * 0.6f, -0.05f, -box.extents().z - 0.01f));
-    const glm::vec3 seen = p.Mean(static_cast<int>(at.x) - 1, static_cast<int>(at.y) - 1, static_cast<int>(at.x) + 2,
-                                  static_cast<int>(at.y) + 2);
+    const glm::vec3 seen =
+        p.Mean(static_cast<int>(at.x) - 1, static_cast<int>(at.y) - 1, static_cast<int>(at.x) + 2, static_cast<int>(at.y) + 2);
     const std::string& environment = floor->Config()->EnvironmentTemplateName();
     const content::EnvironmentLook* own = nullptr;
     const content::EnvironmentLook* nearest = nullptr;

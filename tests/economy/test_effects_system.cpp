@@ -26,9 +26,9 @@ struct FieldHolder : IStatsHolder {
     FixedStat customerInterval{4};
     const StatTable& StatMembers() const override {
         static const StatTable table("PlayField", {
-            StatMember("employeeCount", &FieldHolder::employeeCount, "employee_count"),
-            StatMember("customerInterval", &FieldHolder::customerInterval, "customer_interval"),
-        });
+                                                      StatMember("employeeCount", &FieldHolder::employeeCount, "employee_count"),
+                                                      StatMember("customerInterval", &FieldHolder::customerInterval, "customer_interval"),
+                                                  });
         return table;
     }
 };
@@ -42,10 +42,10 @@ struct ProductHolder : IStatsHolder {
     bool Compatible(const Effect& e) const override { return e.condition.empty() || e.condition == productId; }
     const StatTable& StatMembers() const override {
         static const StatTable table("ProductContainer", {
-            StatMember("productionTime", &ProductHolder::productionTime, "prod_time"),
-            StatMember("upgradeCost", &ProductHolder::upgradeCost, "upgrade_cost"),
-            StatMember("productPrice", &ProductHolder::productPrice, "prod_price"),
-        });
+                                                             StatMember("productionTime", &ProductHolder::productionTime, "prod_time"),
+                                                             StatMember("upgradeCost", &ProductHolder::upgradeCost, "upgrade_cost"),
+                                                             StatMember("productPrice", &ProductHolder::productPrice, "prod_price"),
+                                                         });
         return table;
     }
 };
@@ -61,8 +61,7 @@ struct ActorHolder : IStatsHolder {
 struct EmployeeHolder : ActorHolder {
     FixedStat greetTime{0.5};
     const StatTable& StatMembers() const override {
-        static const StatTable table("EmployeeActor", {StatMember("greetTime", &EmployeeHolder::greetTime)},
-                                     &ActorHolder::StatMembers());
+        static const StatTable table("EmployeeActor", {StatMember("greetTime", &EmployeeHolder::greetTime)}, &ActorHolder::StatMembers());
         return table;
     }
 };
@@ -71,9 +70,9 @@ struct DuplicateHolder : IStatsHolder {
     FixedStat a, b;
     const StatTable& StatMembers() const override {
         static const StatTable table("Duplicate", {
-            StatMember("a", &DuplicateHolder::a, "same"),
-            StatMember("b", &DuplicateHolder::b, "same"),
-        });
+                                                      StatMember("a", &DuplicateHolder::a, "same"),
+                                                      StatMember("b", &DuplicateHolder::b, "same"),
+                                                  });
         return table;
     }
 };

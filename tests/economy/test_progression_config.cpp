@@ -175,7 +175,7 @@ TEST(ProceduralUpgrade, PerFloorCopyTakesTheTemplateButOwnsItsEffects) {
 
     ASSERT_EQ(copy.Effects().size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_NE(copy.Effects()[i], tmpl.Effects()[i]);                      // a new effect object
+        EXPECT_NE(copy.Effects()[i], tmpl.Effects()[i]);                        // a new effect object
         EXPECT_EQ(copy.Effects()[i]->modifiers, tmpl.Effects()[i]->modifiers);  // the same modifier list
         EXPECT_EQ(copy.Effects()[i]->name, tmpl.Effects()[i]->name);
     }

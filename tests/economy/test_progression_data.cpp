@@ -95,7 +95,7 @@ TEST(ProgressionData, ShippedFixtureLoadsWithEveryField) {
     EXPECT_FLOAT_EQ(config.NextProductMultiplier(), 20);
     EXPECT_EQ(config.NextFloorBaseProductLevel(), 20);
     EXPECT_DOUBLE_EQ(config.NextFloorPriceScale().GetValueForLevel(2), 1);  // between the points
-    EXPECT_DOUBLE_EQ(config.NextFloorPriceScale().GetValueForLevel(5), 6);   // the formula
+    EXPECT_DOUBLE_EQ(config.NextFloorPriceScale().GetValueForLevel(5), 6);  // the formula
     EXPECT_EQ(config.ManagerPriceIndices, (GameProgressionConfig::Vector2Int{1, 15}));
     EXPECT_EQ(config.DefaultManagerEffects()->Modifiers().size(), 2u);
 
@@ -134,23 +134,31 @@ struct BadData {
 
 TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
     const std::vector<BadData> cases = {
-        {"missing field", {{kProgression, R"([{"op": "remove", "path": "/defaultTipProbability"}])"}},
+        {"missing field",
+         {{kProgression, R"([{"op": "remove", "path": "/defaultTipProbability"}])"}},
          {"Progression/GameProgressionConfig.json: (root): missing member \"defaultTipProbability\""}},
-        {"wrong kind", {{kProgression, R"([{"op": "replace", "path": "/defaultTipMaxMultiplier", "value": "three"}])"}},
+        {"wrong kind",
+         {{kProgression, R"([{"op": "replace", "path": "/defaultTipMaxMultiplier", "value": "three"}])"}},
          {"Progression/GameProgressionConfig.json: /defaultTipMaxMultiplier: expected a number, found a string \"three\""}},
-        {"wrong kind deep inside", {{kProgression, R"([{"op": "replace", "path": "/upgradeTemplates/1/level", "value": 2.5}])"}},
+        {"wrong kind deep inside",
+         {{kProgression, R"([{"op": "replace", "path": "/upgradeTemplates/1/level", "value": 2.5}])"}},
          {"Progression/GameProgressionConfig.json: /upgradeTemplates/1/level: expected an integer, found a number 2.5"}},
-        {"unknown shop id", {{kProgression, R"([{"op": "replace", "path": "/defaultFirstFloor", "value": "pizza_place"}])"}},
+        {"unknown shop id",
+         {{kProgression, R"([{"op": "replace", "path": "/defaultFirstFloor", "value": "pizza_place"}])"}},
          {"Progression/GameProgressionConfig.json: /defaultFirstFloor: unknown shop id \"pizza_place\" (the floor "
           "dictionary lists burger_bar, coffee_corner)"}},
-        {"duplicate shop ids", {{kDictionary, R"([{"op": "add", "path": "/availableFloors/-", "value": "burger_bar"}])"}},
+        {"duplicate shop ids",
+         {{kDictionary, R"([{"op": "add", "path": "/availableFloors/-", "value": "burger_bar"}])"}},
          {"Progression/FloorDictionary.json: /availableFloors/2: duplicate shop id \"burger_bar\" (also at /availableFloors/0)"}},
-        {"shop id differs from its file", {{kCoffee, R"([{"op": "replace", "path": "/id", "value": "burger_bar"}])"}},
+        {"shop id differs from its file",
+         {{kCoffee, R"([{"op": "replace", "path": "/id", "value": "burger_bar"}])"}},
          {"Shops/coffee_corner.json: /id: the id \"burger_bar\" differs from the file name \"coffee_corner\" (the floor "
           "dictionary and saved games name a shop by its file)"}},
-        {"listed shop without a file", {{kDictionary, R"([{"op": "add", "path": "/availableFloors/-", "value": "tea_house"}])"}},
+        {"listed shop without a file",
+         {{kDictionary, R"([{"op": "add", "path": "/availableFloors/-", "value": "tea_house"}])"}},
          {"Progression/FloorDictionary.json: /availableFloors/2: no shop file Shops/tea_house.json for the shop id \"tea_house\""}},
-        {"shop list leaving the folder", {{kDictionary, R"([{"op": "replace", "path": "/availableFloors/1", "value": "../Progression/Boosters"}])"}},
+        {"shop list leaving the folder",
+         {{kDictionary, R"([{"op": "replace", "path": "/availableFloors/1", "value": "../Progression/Boosters"}])"}},
          {"Progression/FloorDictionary.json: /availableFloors/1: not a shop file name: a string \"../Progression/Boosters\""}},
         {"product position beyond the durations",
          {{kProgression, R"([{"op": "replace", "path": "/defaultProductDurations", "value": [2]}])"}},
@@ -171,19 +179,24 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
           {kProgression, R"([{"op": "replace", "path": "/upgradeTemplates/1/targetProduct", "value": 1}])"}},
          {"Progression/GameProgressionConfig.json: /upgradeTemplates/1/targetProduct: product position 1 does not exist in "
           "the shop \"coffee_corner\" (Shops/coffee_corner.json lists 1 product)"}},
-        {"three products", {{kBurger, R"([{"op": "add", "path": "/products/-", "value": {"product": "cake"}}])"}},
+        {"three products",
+         {{kBurger, R"([{"op": "add", "path": "/products/-", "value": {"product": "cake"}}])"}},
          {"Shops/burger_bar.json: /products: a shop has one or two products (a floor record keeps two product levels), found 3"}},
-        {"unknown product", {{kBurger, R"([{"op": "replace", "path": "/products/1/product", "value": "pizza"}])"}},
+        {"unknown product",
+         {{kBurger, R"([{"op": "replace", "path": "/products/1/product", "value": "pizza"}])"}},
          {"Shops/burger_bar.json: /products/1/product: unknown product id \"pizza\" (no ProductDefinitions/pizza.json)"}},
-        {"product file that does not read", {{"ProductDefinitions/cake.json", R"([{"op": "remove", "path": "/productItemTemplate"}])"}},
+        {"product file that does not read",
+         {{"ProductDefinitions/cake.json", R"([{"op": "remove", "path": "/productItemTemplate"}])"}},
          {"Shops/coffee_corner.json: /products/1/product: the product \"cake\" does not read: ..."}},
         {"initial level above the last milestone",
          {{kCoffee, R"([{"op": "replace", "path": "/products/0/initialLevel", "value": 51}])"}},
          {"Shops/coffee_corner.json: /products/0/initialLevel: initial level 51 is above the maximum product level 50 (the "
           "last milestone's level)"}},
-        {"misspelt member", {{kProgression, R"([{"op": "add", "path": "/nextProductMultipler", "value": 18}])"}},
+        {"misspelt member",
+         {{kProgression, R"([{"op": "add", "path": "/nextProductMultipler", "value": 18}])"}},
          {"Progression/GameProgressionConfig.json: /nextProductMultipler: unknown member \"nextProductMultipler\""}},
-        {"modifier type", {{kProgression, R"([{"op": "replace", "path": "/defaultManagerEffects/modifiers/1/type", "value": "Multiply"}])"}},
+        {"modifier type",
+         {{kProgression, R"([{"op": "replace", "path": "/defaultManagerEffects/modifiers/1/type", "value": "Multiply"}])"}},
          {"Progression/GameProgressionConfig.json: /defaultManagerEffects/modifiers/1/type: expected \"Fixed\" or "
           "\"Multiplier\", found a string \"Multiply\""}},
         {"unknown stat id",
@@ -211,33 +224,41 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
          {{kProgression, R"([{"op": "replace", "path": "/defaultProductMilestones/1/level", "value": 5}])"}},
          {"Progression/GameProgressionConfig.json: /defaultProductMilestones/1/level: level 5 is not above the milestone "
           "before it (10)"}},
-        {"no milestone", {{kProgression, R"([{"op": "replace", "path": "/defaultProductMilestones", "value": []}])"}},
+        {"no milestone",
+         {{kProgression, R"([{"op": "replace", "path": "/defaultProductMilestones", "value": []}])"}},
          {"Progression/GameProgressionConfig.json: /defaultProductMilestones: no milestone: the last milestone's level is "
           "every product's maximum level"}},
-        {"duplicate upgrade ids", {{kProgression, R"([{"op": "replace", "path": "/upgradeTemplates/2/id", "value": "more_staff"}])"}},
+        {"duplicate upgrade ids",
+         {{kProgression, R"([{"op": "replace", "path": "/upgradeTemplates/2/id", "value": "more_staff"}])"}},
          {"Progression/GameProgressionConfig.json: /upgradeTemplates/2/id: duplicate upgrade id \"more_staff\" (also at "
           "/upgradeTemplates/0)"}},
-        {"probability above 1", {{kProgression, R"([{"op": "replace", "path": "/defaultTipProbability", "value": 1.5}])"}},
+        {"probability above 1",
+         {{kProgression, R"([{"op": "replace", "path": "/defaultTipProbability", "value": 1.5}])"}},
          {"Progression/GameProgressionConfig.json: /defaultTipProbability: a probability lies in [0, 1], found a number 1.5"}},
-        {"negative duration", {{kProgression, R"([{"op": "replace", "path": "/defaultProductDurations/0", "value": -1}])"}},
+        {"negative duration",
+         {{kProgression, R"([{"op": "replace", "path": "/defaultProductDurations/0", "value": -1}])"}},
          {"Progression/GameProgressionConfig.json: /defaultProductDurations/0: a production time lies above 0 and at most a "
           "day (86400 seconds), found an integer -1"}},
         {"floor price scale that falls to 0",
-         {{kProgression, R"js([{"op": "replace", "path": "/nextFloorPriceScale/formula", "value": "lastValue - 0.5 * (level - lastLevel)"}])js"}},
+         {{kProgression,
+           R"js([{"op": "replace", "path": "/nextFloorPriceScale/formula", "value": "lastValue - 0.5 * (level - lastLevel)"}])js"}},
          {"Progression/GameProgressionConfig.json: /nextFloorPriceScale: the scale with 6 floors owned must be a finite "
           "number above 0, found 0"}},
         {"floor price scale past the range of a number",
-         {{kProgression, R"js([{"op": "replace", "path": "/nextFloorPriceScale/formula", "value": "lastValue * 1e10 ^ (level - lastLevel)"}])js"}},
+         {{kProgression,
+           R"js([{"op": "replace", "path": "/nextFloorPriceScale/formula", "value": "lastValue * 1e10 ^ (level - lastLevel)"}])js"}},
          {"Progression/GameProgressionConfig.json: /nextFloorPriceScale: the scale with 34 floors owned must be a finite "
           "number above 0, found inf"}},
         {"floor price scale below 0 in its table",
          {{kProgression, R"([{"op": "replace", "path": "/nextFloorPriceScale/levels/0/value", "value": -2}])"}},
          {"Progression/GameProgressionConfig.json: /nextFloorPriceScale: the scale with 1 floor owned must be a finite "
           "number above 0, found -2"}},
-        {"booster that lasts no time", {{"Progression/Boosters.json", R"([{"op": "add", "path": "/boosters/1/duration", "value": 0}])"}},
+        {"booster that lasts no time",
+         {{"Progression/Boosters.json", R"([{"op": "add", "path": "/boosters/1/duration", "value": 0}])"}},
          {"Progression/Boosters.json: /boosters/1/duration: a booster lasts more than 0 seconds, found an integer 0"}},
         {"booster faults: free money offer, random-station offer on a floor stat, negative cooldown",
-         {{"Progression/Boosters.json", R"([{"op": "remove", "path": "/boosters/1/price"}, {"op": "remove", "path": "/boosters/1/priceIncomeSeconds"},
+         {{"Progression/Boosters.json",
+           R"([{"op": "remove", "path": "/boosters/1/price"}, {"op": "remove", "path": "/boosters/1/priceIncomeSeconds"},
                                             {"op": "replace", "path": "/boosters/0/effects/0/modifiers/0/statId", "value": "customer_interval"},
                                             {"op": "replace", "path": "/boosters/0/cooldown", "value": -5}])"}},
          {"Progression/Boosters.json: /boosters/0/cooldown: a cooldown cannot be negative, found an integer -5",
@@ -275,16 +296,19 @@ TEST(ProgressionData, BrokenFilesAreReportedWithFilePathAndProblem) {
 TEST(ProgressionData, DataThatBreaksTheEconomyIsRefusedWithTheRule) {
     const std::string P = std::string(kProgression) + ": ";
     const BadData cases[] = {
-        {"zero cost", {{kProgression, R"~([{"op": "replace", "path": "/defaultProductUpgradeCost/levels/0/value", "value": 0}])~"}},
+        {"zero cost",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultProductUpgradeCost/levels/0/value", "value": 0}])~"}},
          {P + "/defaultProductUpgradeCost/levels/0/value: a cost is above 0, found an integer 0"}},
-        {"negative profit", {{kProgression, R"~([{"op": "replace", "path": "/defaultProductProfit/levels/1/value", "value": -40}])~"}},
+        {"negative profit",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultProductProfit/levels/1/value", "value": -40}])~"}},
          {P + "/defaultProductProfit/levels/1/value: a sale price is above 0, found an integer -40"}},
         {"formula dividing by zero",
          {{kProgression, R"~([{"op": "replace", "path": "/defaultProductUpgradeCost/formula", "value": "lastValue / (level - 30)"}])~"}},
          {P + "/defaultProductUpgradeCost/formula: at level 21 the formula gives -44.44444444444444, but a cost is a finite "
               "amount above 0 at every level the game uses (up to 50)"}},
         {"formula raising to 1e9",
-         {{kProgression, R"~([{"op": "replace", "path": "/defaultProductProfit/formula", "value": "lastValue * 1.1 ^ (1e9 * (level - lastLevel))"}])~"}},
+         {{kProgression,
+           R"~([{"op": "replace", "path": "/defaultProductProfit/formula", "value": "lastValue * 1.1 ^ (1e9 * (level - lastLevel))"}])~"}},
          {P + "/defaultProductProfit/formula: at level 21 the formula gives Infinity, but a sale price is a finite amount "
               "above 0 at every level the game uses (up to 50)"}},
         {"cost formula past the product levels, at the floor price level",
@@ -293,13 +317,17 @@ TEST(ProgressionData, DataThatBreaksTheEconomyIsRefusedWithTheRule) {
           {kProgression, R"~([{"op": "replace", "path": "/nextFloorBaseProductLevel", "value": 70}])~"}},
          {P + "/defaultProductUpgradeCost/formula: at level 60 the formula gives 0, but a cost is a finite amount above 0 at "
               "every level the game uses (up to 70)"}},
-        {"tip multiplier of 1e308", {{kProgression, R"~([{"op": "replace", "path": "/defaultTipMaxMultiplier", "value": 1e308}])~"}},
+        {"tip multiplier of 1e308",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultTipMaxMultiplier", "value": 1e308}])~"}},
          {P + "/defaultTipMaxMultiplier: a tip multiplier lies from 1 to 1000, found a number 1e+308"}},
-        {"tip multiplier below 1", {{kProgression, R"~([{"op": "replace", "path": "/defaultTipMaxMultiplier", "value": 0.5}])~"}},
+        {"tip multiplier below 1",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultTipMaxMultiplier", "value": 0.5}])~"}},
          {P + "/defaultTipMaxMultiplier: a tip multiplier lies from 1 to 1000, found a number 0.5"}},
-        {"production time of 0", {{kProgression, R"~([{"op": "replace", "path": "/defaultProductDurations/1", "value": 0}])~"}},
+        {"production time of 0",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultProductDurations/1", "value": 0}])~"}},
          {P + "/defaultProductDurations/1: a production time lies above 0 and at most a day (86400 seconds), found an integer 0"}},
-        {"production time of 1e308", {{kProgression, R"~([{"op": "replace", "path": "/defaultProductDurations/0", "value": 1e308}])~"}},
+        {"production time of 1e308",
+         {{kProgression, R"~([{"op": "replace", "path": "/defaultProductDurations/0", "value": 1e308}])~"}},
          {P + "/defaultProductDurations/0: a production time lies above 0 and at most a day (86400 seconds), found a number "
               "1e+308"}},
         {"negative milestone reward",
@@ -335,8 +363,9 @@ TEST(ProgressionData, FilesThatAreMissingOrNotJson) {
         copy.Remove(kProgression);
         const std::vector<std::string> lines = Lines(ProgressionData::Validate(copy.Root()));
         ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-        EXPECT_TRUE(lines[0].starts_with("Progression/GameProgressionConfig.json: (root): cannot read the progression "
-                                         "configuration: unknown resource \"Progression/GameProgressionConfig\""))
+        EXPECT_TRUE(
+            lines[0].starts_with("Progression/GameProgressionConfig.json: (root): cannot read the progression "
+                                 "configuration: unknown resource \"Progression/GameProgressionConfig\""))
             << lines[0];
     }
 }

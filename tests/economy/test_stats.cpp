@@ -35,9 +35,7 @@ struct Recorder {
     }
 };
 
-LevelStat TableStat(int maxLevel = 0, std::string_view formula = {}) {
-    return LevelStat({{1, 10}, {5, 50}}, maxLevel, formula);
-}
+LevelStat TableStat(int maxLevel = 0, std::string_view formula = {}) { return LevelStat({{1, 10}, {5, 50}}, maxLevel, formula); }
 
 }  // namespace
 
@@ -187,9 +185,9 @@ TEST(Stats, LevelTableInterpolatesAndHoldsTheLastValue) {
         int level;
         double expected;
     } cases[] = {
-        {0, 0, 0}, {0, 1, 10}, {0, 3, 30}, {0, 5, 50}, {0, 9, 50},   // no maximum: unbounded
-        {4, 3, 30}, {4, 4, 40},                                      // maximum 4
-        {0, -1, -10},                                                // lerp is not clamped
+        {0, 0, 0},    {0, 1, 10}, {0, 3, 30}, {0, 5, 50}, {0, 9, 50},  // no maximum: unbounded
+        {4, 3, 30},   {4, 4, 40},                                      // maximum 4
+        {0, -1, -10},                                                  // lerp is not clamped
     };
     for (const auto& c : cases) {
         LevelStat stat = TableStat(c.maxLevel);
@@ -239,8 +237,8 @@ TEST(Stats, FormulaRunsPastTheLastPoint) {
         {"lastValue * 2 ^ (level - lastLevel)", 7, 200},
         {"lastValue + (level - lastLevel) * 10", 6, 60},
         {"lastValue", 9, 50},
-        {"lerp(lastValue, 100, 0.5)", 6, 75},           // lerp(a, b, t)
-        {"clamp(level * 20, 0, 130)", 9, 130},          // clamp(x, lo, hi)
+        {"lerp(lastValue, 100, 0.5)", 6, 75},   // lerp(a, b, t)
+        {"clamp(level * 20, 0, 130)", 9, 130},  // clamp(x, lo, hi)
         {"clamp01(level - 5.75) + clamp01(-1)", 6, 0.25},
         {"floor(level / 4) + ceil(0.2) + round(2.5) + round(-2.5)", 8, 2 + 1 + 3 - 3},
         {"pow(2, level) + abs(-1) + sqrt(9) + exp(0) + ln(1) + log10(100)", 6, 64 + 1 + 3 + 1 + 0 + 2},

@@ -187,7 +187,7 @@ TEST_F(CameraRigTest, HigherPriorityOrTheLatestEnabledWinsAndStartsOnItsTarget) 
     spot->SetPosition({10, 0, 10});
     other->SetFollow(spot);
     Frames(1);
-    EXPECT_TRUE(other->IsLive());  // same priority, enabled later
+    EXPECT_TRUE(other->IsLive());                          // same priority, enabled later
     ExpectVec(cam->transform()->position(), {10, 5, 10});  // no easing on going live
     ExpectVec(cam->transform()->forward(), {0, -1, 0});
 

@@ -61,10 +61,10 @@ TEST(Csg, NotchedBlockHasTheNotchsSideFacesAndFlatTopAndBottom) {
     EXPECT_NEAR(top, 15.5f, 1e-4f);
     EXPECT_NEAR(bottom, 15.5f, 1e-4f);
     EXPECT_NEAR(side, 17 * 2, 1e-4f);
-    EXPECT_NEAR(AreaFacing(notched, {1, 0, 0}, 1.5f), 1 * 2, 1e-4f);   // the notch's back wall
+    EXPECT_NEAR(AreaFacing(notched, {1, 0, 0}, 1.5f), 1 * 2, 1e-4f);       // the notch's back wall
     EXPECT_NEAR(AreaFacing(notched, {0, 0, -1}, -0.5f), 0.5f * 2, 1e-4f);  // its two side walls
     EXPECT_NEAR(AreaFacing(notched, {0, 0, 1}, -0.5f), 0.5f * 2, 1e-4f);
-    EXPECT_NEAR(AreaFacing(notched, {1, 0, 0}, 2.0f), 3 * 2, 1e-4f);   // what is left of the +x face
+    EXPECT_NEAR(AreaFacing(notched, {1, 0, 0}, 2.0f), 3 * 2, 1e-4f);  // what is left of the +x face
 
     const MeshPtr mesh = notched.ToMesh();
     EXPECT_NEAR(Volume(*mesh), 31.0f, 1e-3f);
@@ -98,8 +98,7 @@ TEST(Csg, UnionIntersectionAndMeshesKeepVolumes) {
 
 TEST(Csg, OneFaceMakesAWallCollider) {
     Engine engine;
-    const CsgModel notched =
-        CsgModel::FromBox(Bounds({0, 1, 0}, {4, 2, 4})).Subtract(CsgModel::FromBox(Bounds({2, 1, 0}, {1, 2, 1})));
+    const CsgModel notched = CsgModel::FromBox(Bounds({0, 1, 0}, {4, 2, 4})).Subtract(CsgModel::FromBox(Bounds({2, 1, 0}, {1, 2, 1})));
     int walls = 0;
     for (const CsgPolygon& p : notched.polygons()) {
         if (!IsSide(p)) continue;

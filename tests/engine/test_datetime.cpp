@@ -26,8 +26,7 @@ TEST(DateTime, CalendarMatchesKnownTicksAndWalksEveryDay) {
     EXPECT_EQ(DateTime::FromYMDHMS(1, 1, 1).Ticks(), 0);
     EXPECT_EQ(DateTime::FromYMDHMS(1970, 1, 1).Ticks(), DateTime::UnixEpochTicks);
     EXPECT_EQ(DateTime::FromYMDHMS(2000, 1, 1).Ticks(), 630822816000000000);
-    EXPECT_EQ(DateTime::FromYMDHMS(9999, 12, 31, 23, 59, 59).Ticks() + TimeSpan::TicksPerSecond - 1,
-              DateTime::MaxTicks);
+    EXPECT_EQ(DateTime::FromYMDHMS(9999, 12, 31, 23, 59, 59).Ticks() + TimeSpan::TicksPerSecond - 1, DateTime::MaxTicks);
 
     // Walk day by day across leap rules (1600 and 2000 leap, 1700/1800/1900/2100 not).
     DateTime d = DateTime::FromYMDHMS(1599, 12, 31);
@@ -59,10 +58,9 @@ TEST(DateTime, CalendarMatchesKnownTicksAndWalksEveryDay) {
 
 TEST(DateTime, ImpossibleDatesAndOverflowsThrow) {
     EXPECT_NO_THROW(DateTime::FromYMDHMS(2000, 2, 29));
-    const int bad[][6] = {{2023, 2, 29, 0, 0, 0}, {1900, 2, 29, 0, 0, 0}, {2024, 13, 1, 0, 0, 0},
-                          {2024, 0, 1, 0, 0, 0},  {2024, 4, 31, 0, 0, 0}, {0, 1, 1, 0, 0, 0},
-                          {10000, 1, 1, 0, 0, 0}, {2024, 1, 1, 24, 0, 0}, {2024, 1, 1, 0, 60, 0},
-                          {2024, 1, 1, 0, 0, -1}};
+    const int bad[][6] = {{2023, 2, 29, 0, 0, 0}, {1900, 2, 29, 0, 0, 0}, {2024, 13, 1, 0, 0, 0}, {2024, 0, 1, 0, 0, 0},
+                          {2024, 4, 31, 0, 0, 0}, {0, 1, 1, 0, 0, 0},     {10000, 1, 1, 0, 0, 0}, {2024, 1, 1, 24, 0, 0},
+                          {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, -1}};
     for (const auto& b : bad) {
         EXPECT_THROW(DateTime::FromYMDHMS(b[0], b[1], b[2], b[3], b[4], b[5]), std::out_of_range)
             << b[0] << "-" << b[1] << "-" << b[2] << " " << b[3] << ":" << b[4] << ":" << b[5];
@@ -81,12 +79,9 @@ TEST(DateTime, TimeSpanComponentsTruncateTowardZero) {
         int days, hours, minutes, secs, ms;
         const char* text;
     } cases[] = {
-        {93784.5, 1, 2, 3, 4, 500, "1.02:03:04.5000000"},
-        {-90, 0, 0, -1, -30, 0, "-00:01:30"},
-        {59.9999, 0, 0, 0, 59, 999, "00:00:59.9999000"},
-        {0, 0, 0, 0, 0, 0, "00:00:00"},
-        {86400 * 3 - 1, 2, 23, 59, 59, 0, "2.23:59:59"},
-        {-86400.25, -1, 0, 0, 0, -250, "-1.00:00:00.2500000"},
+        {93784.5, 1, 2, 3, 4, 500, "1.02:03:04.5000000"}, {-90, 0, 0, -1, -30, 0, "-00:01:30"},
+        {59.9999, 0, 0, 0, 59, 999, "00:00:59.9999000"},  {0, 0, 0, 0, 0, 0, "00:00:00"},
+        {86400 * 3 - 1, 2, 23, 59, 59, 0, "2.23:59:59"},  {-86400.25, -1, 0, 0, 0, -250, "-1.00:00:00.2500000"},
     };
     for (const auto& c : cases) {
         const TimeSpan s = TimeSpan::FromSeconds(c.seconds);
@@ -151,9 +146,9 @@ TEST_F(LocalClock, IsoAndInvariantTextsRoundTrip) {
     EXPECT_EQ(*parsed, utc);
     EXPECT_EQ(parsed->Kind(), DateTimeKind::Utc);
     EXPECT_EQ(DateTime::ParseIso8601("2024-03-09T07:05:03.25Z")->Ticks(), utc.Ticks() + 2500000);
-    for (const char* bad : {"", "2024-03-09 07:05:03Z", "2024-03-09T07:05:03", "2024-02-30T00:00:00Z",
-                            "2024-03-09T24:00:00Z", "2024-3-09T07:05:03Z", "2024-03-09T07:05:03.Z",
-                            "2024-03-09T07:05:03.12345678Z", "2024-03-09T07:05:03Zx", "+024-03-09T07:05:03Z"}) {
+    for (const char* bad :
+         {"", "2024-03-09 07:05:03Z", "2024-03-09T07:05:03", "2024-02-30T00:00:00Z", "2024-03-09T24:00:00Z", "2024-3-09T07:05:03Z",
+          "2024-03-09T07:05:03.Z", "2024-03-09T07:05:03.12345678Z", "2024-03-09T07:05:03Zx", "+024-03-09T07:05:03Z"}) {
         EXPECT_FALSE(DateTime::ParseIso8601(bad)) << bad;
     }
 

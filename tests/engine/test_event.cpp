@@ -117,8 +117,8 @@ TEST(EventTest, AConnectionRemovesItsSubscriptionWhenItGoes) {
         e.Invoke(3);
     }
     e.Invoke(4);
-    EXPECT_EQ(seen, (std::vector<std::string>{"free1", "member1", "member1", "free2", "member2", "member2", "free3",
-                                              "member3", "member4"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"free1", "member1", "member1", "free2", "member2", "member2", "free3", "member3", "member4"}));
 
     // A connection that outlives its event removes nothing and reads as disconnected.
     Connection orphan;
@@ -133,8 +133,7 @@ TEST(EventTest, AConnectionRemovesItsSubscriptionWhenItGoes) {
 TEST(ResourcesTest, RefusesNamesThatLeaveTheAssetsFolder) {
     for (const char* bad : {"../etc/passwd", "/etc/passwd", "a/../../b", "a\\b", "", "a//b", "C:/x"})
         EXPECT_FALSE(Resources::IsSafeName(bad)) << bad;
-    for (const char* good : {"ProductDefinitions/burger", "Data/StackingConfig", "a.b/c"})
-        EXPECT_TRUE(Resources::IsSafeName(good)) << good;
+    for (const char* good : {"ProductDefinitions/burger", "Data/StackingConfig", "a.b/c"}) EXPECT_TRUE(Resources::IsSafeName(good)) << good;
     EXPECT_THROW(Resources::LoadJson("../secret"), ResourceError);
     try {
         Resources::LoadJson("Definitely/Missing");

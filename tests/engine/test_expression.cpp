@@ -64,14 +64,10 @@ TEST(Expression, LogicEvaluation) {
         double a, b;
         bool expected;
     } cases[] = {
-        {"a > 1 && b <= 2", 2, 2, true},
-        {"a > 1 && b <= 2", 2, 3, false},
-        {"a == 1 || b != 0", 0, 0, false},
-        {"a == 1 || b != 0", 1, 0, true},
-        {"!(a > b)", 1, 2, true},
-        {"!a", 0, 0, true},
-        {"!a && !b", 0, 1, false},
-        {"a", 0.25, 0, true},  // any non-zero value is true
+        {"a > 1 && b <= 2", 2, 2, true},   {"a > 1 && b <= 2", 2, 3, false},
+        {"a == 1 || b != 0", 0, 0, false}, {"a == 1 || b != 0", 1, 0, true},
+        {"!(a > b)", 1, 2, true},          {"!a", 0, 0, true},
+        {"!a && !b", 0, 1, false},         {"a", 0.25, 0, true},  // any non-zero value is true
         {"true && !false", 0, 0, true},
     };
     for (const auto& c : cases) {
@@ -120,13 +116,8 @@ TEST(Expression, ParseErrorsNameTheTextAndPosition) {
         const char* text;
         int position;  // -1: do not check
     } cases[] = {
-        {"1 +", -1},
-        {"(1 + 2", -1},
-        {"2 * * 3", 4},
-        {"foo(1)", 3},     // foo is no function
-        {"sqrt(1, 2)", -1},
-        {"1 $ 2", 2},
-        {"", -1},
+        {"1 +", -1},        {"(1 + 2", -1}, {"2 * * 3", 4}, {"foo(1)", 3},  // foo is no function
+        {"sqrt(1, 2)", -1}, {"1 $ 2", 2},   {"", -1},
     };
     for (const auto& c : cases) {
         try {

@@ -63,15 +63,13 @@ TEST(FramePhasesTest, EachPhaseRunsInEnableOrderOverTheBehavioursThatHaveIt) {
     auto* b = go->AddComponent<AllPhases>();
     b->label = "b";
     engine.Step(0.02);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a:Fixed", "b:Fixed", "a:Update", "t:Update", "b:Update", "a:Late",
-                                               "h:Late", "b:Late"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:Fixed", "b:Fixed", "a:Update", "t:Update", "b:Update", "a:Late", "h:Late", "b:Late"}));
     calls.clear();
     a->SetEnabled(false);
     a->SetEnabled(true);  // now last
     t->SetEnabled(false);
     engine.Step(0.02);
-    EXPECT_EQ(calls, (std::vector<std::string>{"b:Fixed", "a:Fixed", "b:Update", "a:Update", "h:Late", "b:Late",
-                                               "a:Late"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"b:Fixed", "a:Fixed", "b:Update", "a:Update", "h:Late", "b:Late", "a:Late"}));
     g_calls = nullptr;
 }
 

@@ -34,12 +34,27 @@ TEST_F(InputTest, MouseAndKeysReadTheSameWholeFrame) {
         ButtonFrame mouse;
     };
     const Row rows[] = {
-        {"press", [](InputSystem& d) { d.PressMouse(0); d.PressKey(KeyCode::Space); }, {true, true, false}},
+        {"press",
+         [](InputSystem& d) {
+             d.PressMouse(0);
+             d.PressKey(KeyCode::Space);
+         },
+         {true, true, false}},
         {"hold", [](InputSystem&) {}, {true, false, false}},
-        {"release", [](InputSystem& d) { d.ReleaseMouse(0); d.ReleaseKey(KeyCode::Space); }, {false, false, true}},
+        {"release",
+         [](InputSystem& d) {
+             d.ReleaseMouse(0);
+             d.ReleaseKey(KeyCode::Space);
+         },
+         {false, false, true}},
         {"idle", [](InputSystem&) {}, {false, false, false}},
         {"click between frames",
-         [](InputSystem& d) { d.PressMouse(0); d.ReleaseMouse(0); d.PressKey(KeyCode::Space); d.ReleaseKey(KeyCode::Space); },
+         [](InputSystem& d) {
+             d.PressMouse(0);
+             d.ReleaseMouse(0);
+             d.PressKey(KeyCode::Space);
+             d.ReleaseKey(KeyCode::Space);
+         },
          {false, true, true}},
         {"idle again", [](InputSystem&) {}, {false, false, false}},
     };

@@ -85,10 +85,11 @@ TEST(Json, ErrorsNameFilePathAndProblem) {
         {[&] { root.Array("floors").At(0).IntInRange("level", 5, 9); }, "/floors/0/level", "3 is outside 5 to 9"},
         {[&] { bad.IntOr("price", 0); }, "/floors/1/price", "expected an integer, found a string \"ten\""},
         {[&] { root.Child("name").Child("x"); }, "/name", "expected an object, found a string \"tower\""},
-        {[&] { bad.Fail("products", "must list at least one product"); }, "/floors/1/products",
-         "must list at least one product"},
-        {[&] { root.Array("floors").At(0).RejectUnknown({"id", "level", "price", "open"}); }, "/floors/0/products",
-         "unknown member \"products\""},
+        {[&] { bad.Fail("products", "must list at least one product"); }, "/floors/1/products", "must list at least one product"},
+        {[&] {
+             root.Array("floors").At(0).RejectUnknown({"id", "level", "price", "open"});
+         },
+         "/floors/0/products", "unknown member \"products\""},
         {[&] { root.String("nothing"); }, "/nothing", "expected a string, found null"},
     };
     for (const auto& c : cases) {
@@ -116,8 +117,8 @@ TEST(Json, IntegerRangesAndKinds) {
     EXPECT_THROW(r.At(7).AsFloat(), JsonError);
     EXPECT_EQ(r.At(7).AsDouble(), -1e300);
 
-    const char* kinds[] = {"an integer", "an integer", "an integer", "a number", "a number", "an integer",
-                           "an integer", "a number", "a string", "a boolean", "null", "an array", "an object"};
+    const char* kinds[] = {"an integer", "an integer", "an integer", "a number", "a number", "an integer", "an integer",
+                           "a number",   "a string",   "a boolean",  "null",     "an array", "an object"};
     for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(KindName(values[i]), kinds[i]) << i;
     EXPECT_EQ(Describe(Json(std::string(100, 'x'))).size(), std::string("a string ").size() + 40);
 }

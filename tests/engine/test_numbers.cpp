@@ -99,11 +99,22 @@ TEST(Numbers, ParseAcceptsInvariantFormsOnly) {
         const char* text;
         double value;
     } good[] = {
-        {"0", 0.0},       {"-0", -0.0},     {"+12.5", 12.5},    {"1E+21", 1e21},     {"1e21", 1e21},
-        {"1E-05", 1e-5},  {"1.5e-7", 1.5e-7}, {".5", 0.5},      {"5.", 5.0},         {"007", 7.0},
-        {"1e400", std::numeric_limits<double>::infinity()},     {"-1e400", -std::numeric_limits<double>::infinity()},
-        {"1e-400", 0.0},  {"Infinity", std::numeric_limits<double>::infinity()},
-        {"-Infinity", -std::numeric_limits<double>::infinity()}, {"infinity", std::numeric_limits<double>::infinity()},
+        {"0", 0.0},
+        {"-0", -0.0},
+        {"+12.5", 12.5},
+        {"1E+21", 1e21},
+        {"1e21", 1e21},
+        {"1E-05", 1e-5},
+        {"1.5e-7", 1.5e-7},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"007", 7.0},
+        {"1e400", std::numeric_limits<double>::infinity()},
+        {"-1e400", -std::numeric_limits<double>::infinity()},
+        {"1e-400", 0.0},
+        {"Infinity", std::numeric_limits<double>::infinity()},
+        {"-Infinity", -std::numeric_limits<double>::infinity()},
+        {"infinity", std::numeric_limits<double>::infinity()},
     };
     for (const auto& c : good) {
         double v = 123;
@@ -115,8 +126,8 @@ TEST(Numbers, ParseAcceptsInvariantFormsOnly) {
     ASSERT_TRUE(ParseDouble("NaN", nan));
     EXPECT_TRUE(std::isnan(nan));
 
-    const char* bad[] = {"",    " 1",  "1 ",   "1,5",  "1,000", "1e",  "e5",   ".",    "+",   "-",
-                         "+-1", "--1", "0x10", "inf",  "nan(1)", "1.2.3", "12abc", "1e+", "Inf", "\t"};
+    const char* bad[] = {"",    " 1",  "1 ",   "1,5", "1,000",  "1e",    "e5",    ".",   "+",   "-",
+                         "+-1", "--1", "0x10", "inf", "nan(1)", "1.2.3", "12abc", "1e+", "Inf", "\t"};
     for (const char* text : bad) {
         double v = 42;
         EXPECT_FALSE(ParseDouble(text, v)) << '"' << text << '"';
@@ -179,9 +190,8 @@ TEST(Numbers, N0GroupsThousandsAfterRounding) {
         double value;
         const char* text;
     } cases[] = {
-        {0, "0"},          {-0.3, "0"},          {999.5, "1,000"},      {1234567.5, "1,234,568"},
-        {-1234.0, "-1,234"}, {100, "100"},       {1000, "1,000"},       {123456, "123,456"},
-        {-999999.5, "-1,000,000"}, {1e15, "1,000,000,000,000,000"},
+        {0, "0"},     {-0.3, "0"},     {999.5, "1,000"},    {1234567.5, "1,234,568"},  {-1234.0, "-1,234"},
+        {100, "100"}, {1000, "1,000"}, {123456, "123,456"}, {-999999.5, "-1,000,000"}, {1e15, "1,000,000,000,000,000"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatN0(c.value), c.text) << c.value;
 }

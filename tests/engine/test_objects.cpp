@@ -20,7 +20,10 @@ public:
     void OnEnable() override { Log("OnEnable"); }
     void Start() override { Log("Start"); }
     void FixedUpdate() override { ++fixedCount; }
-    void Update() override { ++updateCount; if (logUpdates) Log("Update"); }
+    void Update() override {
+        ++updateCount;
+        if (logUpdates) Log("Update");
+    }
     void LateUpdate() override { ++lateCount; }
     void OnDisable() override { Log("OnDisable"); }
     void OnDestroy() override { Log("OnDestroy"); }

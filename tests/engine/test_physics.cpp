@@ -35,8 +35,7 @@ class PhysicsTest : public ::testing::Test {
 protected:
     ~PhysicsTest() override { LayerMask::ResetLayers(); }
 
-    GameObject* Box(const std::string& name, glm::vec3 pos, glm::vec3 size = glm::vec3(1), int layer = 0,
-                    bool trigger = false) {
+    GameObject* Box(const std::string& name, glm::vec3 pos, glm::vec3 size = glm::vec3(1), int layer = 0, bool trigger = false) {
         GameObject* go = GameObject::Create(name);
         go->transform()->SetPosition(pos);
         go->SetLayer(layer);
@@ -268,7 +267,7 @@ TEST_F(PhysicsTest, TriggerPairsNeedATriggerAndTwoObjects) {
     GameObject* actor = Sphere("actor", {0, 0, 0}, 0.5f);
     actor->AddComponent<BoxCollider>()->SetIsTrigger(true);  // its own trigger overlaps its own sphere
     auto* actorLog = actor->AddComponent<TriggerLog>();
-    Sphere("solid", {-0.9f, 0, 0}, 0.5f);                    // two solids touching: nothing
+    Sphere("solid", {-0.9f, 0, 0}, 0.5f);  // two solids touching: nothing
     auto* zoneLog = Sphere("zone", {0, 0.6f, 0}, 0.5f, 0, true)->AddComponent<TriggerLog>();
     FixedSteps(2);
     // The actor's trigger touches "solid" and "zone"; its sphere touches "zone" as well.
@@ -303,8 +302,7 @@ TEST_F(PhysicsTest, RotatedBoxesAndFacesOverlapOnlyWhenTheyTouch) {
 
     // Faces are hit from both sides.
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast(Ray({-3, 0.5f, 0.5f}, {1, 0, 0}), hit, 10, LayerMask::Everything(),
-                                 QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(Physics::Raycast(Ray({-3, 0.5f, 0.5f}, {1, 0, 0}), hit, 10, LayerMask::Everything(), QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider->GetName(), "wall");
     EXPECT_NEAR(hit.distance, 2.4f, 1e-5f);
     EXPECT_NEAR(hit.normal.x, -1.0f, 1e-5f);

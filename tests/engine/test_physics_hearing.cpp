@@ -279,16 +279,14 @@ public:
             const Rigidbody* body = c->attachedRigidbody();
             return body && body->gameObject()->HearsTriggers();
         };
-        return static_cast<std::size_t>(std::count_if(contacts_.begin(), contacts_.end(), [&](const Pair& p) {
-            return hears(p.first) || hears(p.second);
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(contacts_.begin(), contacts_.end(), [&](const Pair& p) { return hears(p.first) || hears(p.second); }));
     }
 
 private:
     // Ordered as the world orders its pairs: by the ids of the two colliders, lower first.
     struct ById {
-        bool operator()(const std::pair<const Collider*, const Collider*>& x,
-                        const std::pair<const Collider*, const Collider*>& y) const {
+        bool operator()(const std::pair<const Collider*, const Collider*>& x, const std::pair<const Collider*, const Collider*>& y) const {
             const auto key = [](const auto& p) { return std::pair(p.first->GetInstanceID(), p.second->GetInstanceID()); };
             return key(x) < key(y);
         }
@@ -320,8 +318,7 @@ private:
             const GameObject* go = self->gameObject();
             if (go->IsDestroying()) return;
             std::vector<const GameObject*> objects{go};
-            if (const Rigidbody* body = self->attachedRigidbody(); body && body->gameObject() != go)
-                objects.push_back(body->gameObject());
+            if (const Rigidbody* body = self->attachedRigidbody(); body && body->gameObject() != go) objects.push_back(body->gameObject());
             for (const GameObject* o : objects)
                 for (const Listener* l : o->GetComponents<Listener>())
                     if (l->IsActiveAndEnabled()) out.push_back(o->GetName() + ":" + what + ":" + other->GetName());
@@ -388,7 +385,10 @@ TEST_F(HearingTest, CallsMatchAWorldFollowingEveryPair) {
                 switch (rng() % 11) {
                     case 0:
                     case 1:
-                    case 2: go->transform()->SetLocalPosition(go->transform()->localPosition() + glm::vec3(uniform(-0.4f, 0.4f), 0, uniform(-0.4f, 0.4f))); break;
+                    case 2:
+                        go->transform()->SetLocalPosition(go->transform()->localPosition() +
+                                                          glm::vec3(uniform(-0.4f, 0.4f), 0, uniform(-0.4f, 0.4f)));
+                        break;
                     case 3: c->SetIsTrigger(!c->isTrigger()); break;
                     case 4: {
                         Calls expected;
@@ -410,7 +410,10 @@ TEST_F(HearingTest, CallsMatchAWorldFollowingEveryPair) {
                         if (auto* body = group->GetComponent<Rigidbody>()) DestroyImmediate(body);
                         else group->AddComponent<Rigidbody>()->isKinematic = true;
                         break;
-                    case 8: group->transform()->SetPosition(group->transform()->position() + glm::vec3(uniform(-1.5f, 1.5f), 0, uniform(-0.5f, 0.5f))); break;
+                    case 8:
+                        group->transform()->SetPosition(group->transform()->position() +
+                                                        glm::vec3(uniform(-1.5f, 1.5f), 0, uniform(-0.5f, 0.5f)));
+                        break;
                     case 9: go->transform()->SetLocalPosition({uniform(0, 6), uniform(0, 1), uniform(0, 6)}); break;  // a jump across cells
                     default: go->transform()->Rotate({0, 1, 0}, uniform(0, 90)); break;
                 }

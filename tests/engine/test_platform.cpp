@@ -17,8 +17,7 @@ class TempDir {
 public:
     TempDir() {
         static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("tower_platform_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        path_ = std::filesystem::temp_directory_path() / ("tower_platform_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
@@ -49,8 +48,7 @@ std::vector<AnalyticsParameter> SampleParameters() {
             {"quote", std::string("x'); DROP TABLE publisher_analytics_events; --")}};
 }
 
-void ExpectSameEvents(const std::vector<RecordedAnalyticsEvent>& expected,
-                      const std::vector<RecordedAnalyticsEvent>& actual) {
+void ExpectSameEvents(const std::vector<RecordedAnalyticsEvent>& expected, const std::vector<RecordedAnalyticsEvent>& actual) {
     ASSERT_EQ(expected.size(), actual.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);

@@ -25,8 +25,7 @@ class PreferencesFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("prefs-" + std::to_string(::getpid()) + "-" + info->name());
+        dir_ = fs::temp_directory_path() / ("prefs-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -38,9 +37,7 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    static void WriteAll(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    static void WriteAll(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
     fs::path dir_;
 };
@@ -195,7 +192,10 @@ TEST(Preferences, NestedScopesJoinTheOuterTransaction) {
     {
         PreferencesTransaction outer(*store);
         store->SetInt("a", 1);
-        { PreferencesTransaction inner(*store); store->SetInt("b", 2); }  // inner fails
+        {
+            PreferencesTransaction inner(*store);
+            store->SetInt("b", 2);
+        }  // inner fails
         EXPECT_THROW(outer.Commit(), PreferencesError);
     }
     EXPECT_FALSE(store->HasKey("a"));
@@ -203,7 +203,11 @@ TEST(Preferences, NestedScopesJoinTheOuterTransaction) {
 
     {
         PreferencesTransaction outer(*store);
-        { PreferencesTransaction inner(*store); store->SetInt("a", 1); inner.Commit(); }
+        {
+            PreferencesTransaction inner(*store);
+            store->SetInt("a", 1);
+            inner.Commit();
+        }
         outer.Commit();
         EXPECT_THROW(outer.Commit(), PreferencesError);
     }
@@ -223,15 +227,13 @@ TEST_F(PreferencesFiles, RefusesWhatIsNotAPreferencesDatabaseAndLeavesItAlone) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(foreign.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE preferences (a, b); INSERT INTO preferences VALUES (1, 2);",
-                               nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE preferences (a, b); INSERT INTO preferences VALUES (1, 2);", nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }
     const std::string foreignBytes = ReadAll(foreign);
 
-    for (const auto& [path, original] : {std::pair{text, bytes}, std::pair{damaged, damagedBytes},
-                                         std::pair{foreign, foreignBytes}}) {
+    for (const auto& [path, original] : {std::pair{text, bytes}, std::pair{damaged, damagedBytes}, std::pair{foreign, foreignBytes}}) {
         try {
             PreferencesStore::Open(path);
             ADD_FAILURE() << "opened " << path;
@@ -330,8 +332,7 @@ TEST_F(PreferencesFiles, AProfileThatMayNotBeOpenedSaysPermissionDenied) {
                 PreferencesStore::Open(path);
             } catch (const PreferencesError& e) {
                 const std::string what = e.what();
-                ::_exit(what.find("permission denied") != std::string::npos &&
-                                what.find("not a preferences database") == std::string::npos
+                ::_exit(what.find("permission denied") != std::string::npos && what.find("not a preferences database") == std::string::npos
                             ? 0
                             : 1);
             }

@@ -222,9 +222,9 @@ TEST_F(PresentationTest, PrimitivesHaveTheirUsualSizesAndFaceOutwards) {
         glm::vec3 size;
     };
     const Case cases[] = {
-        {PrimitiveType::Cube, "Cube", {1, 1, 1}},         {PrimitiveType::Sphere, "Sphere", {1, 1, 1}},
-        {PrimitiveType::Capsule, "Capsule", {1, 2, 1}},   {PrimitiveType::Cylinder, "Cylinder", {1, 2, 1}},
-        {PrimitiveType::Plane, "Plane", {10, 0, 10}},     {PrimitiveType::Quad, "Quad", {1, 1, 0}},
+        {PrimitiveType::Cube, "Cube", {1, 1, 1}},       {PrimitiveType::Sphere, "Sphere", {1, 1, 1}},
+        {PrimitiveType::Capsule, "Capsule", {1, 2, 1}}, {PrimitiveType::Cylinder, "Cylinder", {1, 2, 1}},
+        {PrimitiveType::Plane, "Plane", {10, 0, 10}},   {PrimitiveType::Quad, "Quad", {1, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

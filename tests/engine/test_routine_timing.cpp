@@ -27,8 +27,8 @@ struct Resume {
 double WaitOf(int id, int n, int pattern) {
     const std::uint32_t h = static_cast<std::uint32_t>(id * 7919 + n * 104729) * 2654435761u;
     switch (pattern) {
-        case 0: return 0.05;                                    // one duration for all
-        case 1: return (1 + (id + n) % 4) / 60.0;               // a few durations in turn
+        case 0: return 0.05;                                      // one duration for all
+        case 1: return (1 + (id + n) % 4) / 60.0;                 // a few durations in turn
         default: return 0.002 + double(h % 1000) / 1000.0 * 0.3;  // all different
     }
 }
@@ -82,9 +82,9 @@ TEST(RoutineTimingTest, ManyTimedWaitsResumeWhenAndInTheOrderTheyAreDue) {
         ASSERT_EQ(log.size(), expected.size()) << "pattern " << pattern;
         const auto mismatch = std::mismatch(log.begin(), log.end(), expected.begin());
         EXPECT_TRUE(mismatch.first == log.end())
-            << "pattern " << pattern << ": resume " << (mismatch.first - log.begin()) << " was routine "
-            << mismatch.first->routine << " in frame " << mismatch.first->frame << ", expected routine "
-            << mismatch.second->routine << " in frame " << mismatch.second->frame;
+            << "pattern " << pattern << ": resume " << (mismatch.first - log.begin()) << " was routine " << mismatch.first->routine
+            << " in frame " << mismatch.first->frame << ", expected routine " << mismatch.second->routine << " in frame "
+            << mismatch.second->frame;
     }
 }
 

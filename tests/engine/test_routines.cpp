@@ -228,8 +228,8 @@ TEST_F(RoutinesTest, AChangeWaitRunsWhereAPollerWouldFirstSeeTheChange) {
     Frames(7);
     signal.Raise();
     Frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"A1", "W1", "C1", "A2", "C2", "A3", "W3", "C3", "A4", "C4", "A5", "C5",
-                                             "A6", "W6", "C6", "A7", "C7", "A8", "W8", "C8"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"A1", "W1", "C1", "A2", "C2", "A3", "W3", "C3", "A4", "C4",
+                                             "A5", "C5", "A6", "W6", "C6", "A7", "C7", "A8", "W8", "C8"}));
 }
 
 TEST_F(RoutinesTest, AChangeWaitWakesForItsOwnSignalOnlyAfterQuietFramesAndOtherSignals) {
@@ -261,8 +261,8 @@ Routine SwitchingWaiter(const ChangeSignal* first, const ChangeSignal* second, s
 
 TEST_F(RoutinesTest, ChangeWaitsOnOneSignalWakeInQueueOrderAndOnlyForTheirOwnSignal) {
     ChangeSignal shared, other;
-    host->StartCoroutine(ChangeWaiter(&shared, &log));           // W, before the raiser
-    host->StartCoroutine(Poller("A", &shared, {2, 4}, &log));    // raises in frames 2 and 4
+    host->StartCoroutine(ChangeWaiter(&shared, &log));             // W, before the raiser
+    host->StartCoroutine(Poller("A", &shared, {2, 4}, &log));      // raises in frames 2 and 4
     host->StartCoroutine(SwitchingWaiter(&shared, &other, &log));  // S: shared once, then other
     RoutineHandle stopped = host->StartCoroutine(ChangeWaiter(&shared, &log));
     stopped.Stop();

@@ -25,13 +25,10 @@ glm::mat4 Fresh(const Transform* t) {
 glm::mat4 FreshInverse(const Transform* t) {
     const glm::vec3 s = t->localScale();
     const glm::mat4 local = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / s.x, 1.0f / s.y, 1.0f / s.z)) *
-                            glm::mat4_cast(glm::conjugate(t->localRotation())) *
-                            glm::translate(glm::mat4(1.0f), -t->localPosition());
+                            glm::mat4_cast(glm::conjugate(t->localRotation())) * glm::translate(glm::mat4(1.0f), -t->localPosition());
     return t->parent() ? local * FreshInverse(t->parent()) : local;
 }
-glm::quat FreshRotation(const Transform* t) {
-    return t->parent() ? FreshRotation(t->parent()) * t->localRotation() : t->localRotation();
-}
+glm::quat FreshRotation(const Transform* t) { return t->parent() ? FreshRotation(t->parent()) * t->localRotation() : t->localRotation(); }
 
 TEST(TransformCacheTest, WorldValuesFollowEveryKindOfChangeAnywhereAbove) {
     Engine engine;

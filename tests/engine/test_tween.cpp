@@ -175,7 +175,7 @@ TEST_F(TweenTest, TweenStartedInUpdateMovesThatFrameOneStartedByATweenCallbackTh
     EXPECT_FLOAT_EQ(value, 0.5f);  // frame 2 already advanced it
     Frames(1);
     EXPECT_EQ(value, 1.0f);
-    EXPECT_EQ(second, 0.0f);       // started in the tween phase of frame 3: not advanced yet
+    EXPECT_EQ(second, 0.0f);  // started in the tween phase of frame 3: not advanced yet
     Frames(1);
     EXPECT_FLOAT_EQ(second, 0.5f);
 }
@@ -231,9 +231,12 @@ TEST_F(TweenTest, TimeScaleZeroFreezesScaledTweensButNotUnscaledOnes) {
 
 TEST_F(TweenTest, DelayedCallsRunOnceInScaledOrRealTime) {
     std::vector<std::string> calls;
-    DelayedCall(0.25, [&] { calls.push_back("scaled@" + std::to_string(Frame())); }, false);
-    DelayedCall(0.25, [&] { calls.push_back("real@" + std::to_string(Frame())); }, true);
-    DelayedCall(0, [&] { calls.push_back("zero@" + std::to_string(Frame())); }, false);
+    DelayedCall(
+        0.25, [&] { calls.push_back("scaled@" + std::to_string(Frame())); }, false);
+    DelayedCall(
+        0.25, [&] { calls.push_back("real@" + std::to_string(Frame())); }, true);
+    DelayedCall(
+        0, [&] { calls.push_back("zero@" + std::to_string(Frame())); }, false);
     Time::SetTimeScale(0);
     Frames(3);
     EXPECT_EQ(calls, (std::vector<std::string>{"zero@1", "real@2"}));
@@ -254,10 +257,9 @@ TEST_F(TweenTest, KillByTargetWithOrWithoutCompleting) {
         .OnComplete([&] { events.push_back("a:complete"); })
         .OnKill([&] { events.push_back("a:kill"); });
     TweenScale(a, 3.0f, 1.0).OnKill([&] { events.push_back("a2:kill"); });
-    TweenLocalPosition(b, glm::vec3(0, 8, 0), 1.0)
-        .SetEase(Ease::Linear)
-        .OnComplete([&] { events.push_back("b:complete"); })
-        .OnKill([&] { events.push_back("b:kill"); });
+    TweenLocalPosition(b, glm::vec3(0, 8, 0), 1.0).SetEase(Ease::Linear).OnComplete([&] { events.push_back("b:complete"); }).OnKill([&] {
+        events.push_back("b:kill");
+    });
     Frames(2);
     events.clear();
     EXPECT_TRUE(IsTweening(a));
@@ -289,13 +291,11 @@ TEST_F(TweenTest, KillByTargetWithOrWithoutCompleting) {
 // older tween was given the target later; a tween moved to another target is no longer its old one's.
 TEST_F(TweenTest, KillByTargetFollowsCreationOrderAcrossChangedTargets) {
     int x = 0, y = 0;
-    auto value = [this](const char* name) {
-        return TweenValue(0, 1, 1.0, [](float) {}).OnKill([this, name] { events.push_back(name); });
-    };
+    auto value = [this](const char* name) { return TweenValue(0, 1, 1.0, [](float) {}).OnKill([this, name] { events.push_back(name); }); };
     Tween first = value("first").SetTarget(&y);
     value("second").SetTarget(&x);
     value("third").SetTarget(&x);
-    first.SetTarget(&x);          // the oldest, filed under x only now
+    first.SetTarget(&x);  // the oldest, filed under x only now
     value("fourth").SetTarget(&y);
     value("fifth").SetTarget(&x).SetTarget(&y);
     EXPECT_EQ(KillTweens(&x), 3);
@@ -384,7 +384,8 @@ TEST_F(TweenTest, KillAllEndsEveryTweenButThoseItsCallbacksStart) {
         events.push_back("first:complete");
         To([&] { return other; }, [&](float v) { other = v; }, 1.0f, 0.25).SetEase(Ease::Linear);
     });
-    DelayedCall(10, [&] { events.push_back("call"); }, false);
+    DelayedCall(
+        10, [&] { events.push_back("call"); }, false);
     engine.tweens().KillAll(true);
     EXPECT_EQ(value, 1.0f);
     EXPECT_EQ(events, (std::vector<std::string>{"first:complete", "call"}));
@@ -400,8 +401,7 @@ TEST_F(TweenTest, KillAllEndsEveryTweenButThoseItsCallbacksStart) {
 
 TEST_F(TweenTest, CallbacksMayKillOrCompleteTheirOwnAndOtherTweens) {
     float other = 0;
-    Tween victim = To([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0)
-                       .OnKill([&] { events.push_back("victim:kill"); });
+    Tween victim = To([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0).OnKill([&] { events.push_back("victim:kill"); });
     Tween self;
     self = FloatTween(1.0f, 1.0)
                .SetEase(Ease::Linear)
@@ -484,12 +484,12 @@ TEST_F(TweenTest, TweensOfADestroyedObjectAreDroppedWithoutTouchingIt) {
         .OnKill([&] { events.push_back("fill:kill"); });
     Frames(1);
     events.clear();
-    Destroy(go);   // goes at the end of the next frame, after that frame's tweens
+    Destroy(go);  // goes at the end of the next frame, after that frame's tweens
     Frames(1);
     EXPECT_EQ(events, (std::vector<std::string>{"move:update", "fill:update"}));
     EXPECT_FALSE(IsTweening(t));  // the address may be reused by a new object
     events.clear();
-    Frames(1);    // would write into freed memory if the tweens were not dropped
+    Frames(1);  // would write into freed memory if the tweens were not dropped
     EXPECT_EQ(events, (std::vector<std::string>{"move:kill", "fill:kill"}));
     EXPECT_EQ(engine.tweens().ActiveCount(), 0u);
 }
@@ -539,7 +539,7 @@ TEST_F(TweenTest, SingleAxisTweensLeaveTheOtherAxesToTheirOwnTweens) {
     parent->transform()->SetPosition(glm::vec3(10, 0, 0));
     Transform* t = GameObject::Create("child", parent->transform())->transform();
     t->SetLocalPosition(glm::vec3(0, 0, 7));
-    TweenPositionX(t, 14.0f, 0.5).SetEase(Ease::Linear);   // world x: 10 -> 14
+    TweenPositionX(t, 14.0f, 0.5).SetEase(Ease::Linear);  // world x: 10 -> 14
     TweenLocalPositionY(t, 4.0f, 0.25).SetEase(Ease::Linear);
     Frames(1);
     ExpectNear(t->position(), glm::vec3(11, 2, 7));

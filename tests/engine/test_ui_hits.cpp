@@ -300,10 +300,10 @@ TEST_F(UIHitTest, TextMeasuresThroughTheEnginesMeasurer) {
     };
     const Case cases[] = {
         {"Hello world", 1000, {110, 25}},
-        {"Hello world", 60, {50, 50}},      // wraps at the blank
-        {"Hello world", 20, {50, 50}},      // a word wider than the line keeps a line of its own
+        {"Hello world", 60, {50, 50}},  // wraps at the blank
+        {"Hello world", 20, {50, 50}},  // a word wider than the line keeps a line of its own
         {"Buy Floor\nFree", 1000, {90, 50}},
-        {"caf\xc3\xa9", 1000, {40, 25}},    // one character, two bytes
+        {"caf\xc3\xa9", 1000, {40, 25}},  // one character, two bytes
         {"", 1000, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -322,9 +322,7 @@ TEST_F(UIHitTest, TextMeasuresThroughTheEnginesMeasurer) {
 
     // The front end's font replaces the measurer for every text.
     struct Wide : TextMeasurer {
-        glm::vec2 Measure(std::string_view t, float size, float) const override {
-            return {static_cast<float>(t.size()) * size, size};
-        }
+        glm::vec2 Measure(std::string_view t, float size, float) const override { return {static_cast<float>(t.size()) * size, size}; }
     };
     ui().SetTextMeasurer(std::make_shared<Wide>());
     EXPECT_FLOAT_EQ(220, text->preferredWidth());

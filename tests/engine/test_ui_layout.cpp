@@ -125,8 +125,8 @@ TEST_F(UILayoutTest, OverlayCanvasCoversTheScreenAtTheScalerFactor) {
         float factor;
     };
     const Case cases[] = {
-        {1080, 1920, 1.0f, 0.96f},               // the height decides
-        {1080, 1920, 0.0f, 1.08f},               // the width decides
+        {1080, 1920, 1.0f, 0.96f},  // the height decides
+        {1080, 1920, 0.0f, 1.08f},  // the width decides
         {1080, 1920, 0.5f, std::sqrt(1.08f * 0.96f)},
         {2000, 4000, 1.0f, 2.0f},
     };
@@ -192,7 +192,7 @@ TEST_F(UILayoutTest, ScreenPointsConvertIntoAScaledRectangle) {
     ExpectVec({0, 0}, local);
     ASSERT_TRUE(ScreenPointToLocalPointInRectangle(*rt, {600, 1025}, local));
     ExpectVec({100, 50}, local);
-    EXPECT_TRUE(RectangleContainsScreenPoint(*rt, {600, 1025}));   // on the corner
+    EXPECT_TRUE(RectangleContainsScreenPoint(*rt, {600, 1025}));  // on the corner
     EXPECT_FALSE(RectangleContainsScreenPoint(*rt, {601, 1000}));
 
     // Into the canvas itself: the canvas's own units, centred.

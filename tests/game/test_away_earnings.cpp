@@ -21,10 +21,10 @@ TEST(AwaySum, ManagedFloorsEarnTheirRateForTheTimeAwayUpToTheirCap) {
     for (const Case& c : std::vector<Case>{
              {3600, 2.0 * 3600 + 0.5 * 3600},
              {7200, 2.0 * 7200 + 0.5 * 7200},
-             {9000, 2.0 * 7200 + 0.5 * 9000},     // the first floor is capped
-             {86400, 2.0 * 7200 + 0.5 * 10800},   // both are
+             {9000, 2.0 * 7200 + 0.5 * 9000},    // the first floor is capped
+             {86400, 2.0 * 7200 + 0.5 * 10800},  // both are
              {0, 0},
-             {-3600, 0},                           // the clock moved back
+             {-3600, 0},  // the clock moved back
              {std::numeric_limits<double>::quiet_NaN(), 0},
          }) {
         SCOPED_TRACE(c.away);

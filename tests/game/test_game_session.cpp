@@ -101,8 +101,8 @@ TEST_F(GameSessionTest, BuyingFloorsPaysTheirPriceAndReportsTheLevels) {
     ASSERT_TRUE(PlayerActions::BuyNextFloor(tower, 1));
     EXPECT_EQ(tower.FloorCount(), 2);
     EXPECT_DOUBLE_EQ(CurrentGame::money(), 5.0);
-    EXPECT_EQ(LevelReports(), (std::vector<std::pair<std::string, int>>{
-                                  {"level_started", 1}, {"level_completed", 1}, {"level_started", 2}}));
+    EXPECT_EQ(LevelReports(),
+              (std::vector<std::pair<std::string, int>>{{"level_started", 1}, {"level_completed", 1}, {"level_started", 2}}));
     EXPECT_GT(tower.GetFloor(1)->transform()->localPosition().y, 0.0f);
 }
 
@@ -140,8 +140,7 @@ TEST_F(GameSessionTest, ARestartRestoresMoneyFloorsLevelsUpgradesAndManagers) {
     EXPECT_TRUE(field.HasManager());
     EXPECT_EQ(field.Record()->purchasedUpgrades, std::vector<std::string>{upgradeId});
     for (const auto& offer : field.AvailableUpgrades()) EXPECT_NE(offer->Id(), upgradeId);
-    EXPECT_EQ(gm.currentGameData.FirstTower()->floorData[0]->floorConfigId,
-              gm.ProgressionConfig().DefaultFirstFloor()->Id());
+    EXPECT_EQ(gm.currentGameData.FirstTower()->floorData[0]->floorConfigId, gm.ProgressionConfig().DefaultFirstFloor()->Id());
 }
 
 TEST_F(GameSessionTest, AnUnreadableSaveIsKeptUnderABackupKeyAndANewGameStarts) {
@@ -314,11 +313,36 @@ TEST_F(GameSessionTest, TheWalletRefusesAmountsThatAreNotNumbersOrWouldLeaveItsR
         std::size_t errors;
     };
     const Case cases[] = {
-        {"earn infinity", 10, [&] { gm.EarnCurrency(inf, {}, false); return true; }, true, 10, 1},
-        {"earn NaN", 10, [&] { gm.EarnCurrency(nan, {}, false); return true; }, true, 10, 1},
-        {"earn a negative amount", 10, [&] { gm.EarnCurrency(-5, {}, false); return true; }, true, 10, 0},
-        {"earn past the range", max, [&] { gm.EarnCurrency(max, {}, false); return true; }, true, max, 1},
-        {"earn", 10, [&] { gm.EarnCurrency(5, {}, false); return true; }, true, 15, 0},
+        {"earn infinity", 10,
+         [&] {
+             gm.EarnCurrency(inf, {}, false);
+             return true;
+         },
+         true, 10, 1},
+        {"earn NaN", 10,
+         [&] {
+             gm.EarnCurrency(nan, {}, false);
+             return true;
+         },
+         true, 10, 1},
+        {"earn a negative amount", 10,
+         [&] {
+             gm.EarnCurrency(-5, {}, false);
+             return true;
+         },
+         true, 10, 0},
+        {"earn past the range", max,
+         [&] {
+             gm.EarnCurrency(max, {}, false);
+             return true;
+         },
+         true, max, 1},
+        {"earn", 10,
+         [&] {
+             gm.EarnCurrency(5, {}, false);
+             return true;
+         },
+         true, 15, 0},
         {"spend a negative amount", 10, [&] { return gm.SpendCurrency(-50); }, false, 10, 1},
         {"spend NaN", 10, [&] { return gm.SpendCurrency(nan); }, false, 10, 1},
         {"spend infinity", inf, [&] { return gm.SpendCurrency(inf); }, false, inf, 1},

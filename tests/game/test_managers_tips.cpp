@@ -144,9 +144,9 @@ TEST(TipFlight, ArcsInFromTheOriginAndIsCollectibleOnlyOnceLandedAndSettled) {
             EXPECT_NEAR(tip->transform()->localPosition().y, -0.1f, 1e-4f);
         }
     }
-    EXPECT_GT(highest, 0.45f);              // the arc peaks near half a unit above the line
-    EXPECT_NEAR(landed, 24, 1);             // 0.4 s
-    EXPECT_NEAR(enabled - landed, 6, 1);    // then 0.1 s of settling
+    EXPECT_GT(highest, 0.45f);            // the arc peaks near half a unit above the line
+    EXPECT_NEAR(landed, 24, 1);           // 0.4 s
+    EXPECT_NEAR(enabled - landed, 6, 1);  // then 0.1 s of settling
     EXPECT_NEAR(tip->transform()->localPosition().y, 0.1f, 1e-4f);
     EXPECT_FALSE(tip->IsCollected());
 
@@ -181,9 +181,8 @@ TEST(ManagerPickUp, CollectsASettledTipWithinReachAndDancesOnEveryAnimatorOfItsS
         scene.Step();
         EXPECT_EQ(tip.IsCollected(), c.collected);
         EXPECT_EQ(scene.log.CountContaining("[MANAGER] Collected tip"), c.collected ? 1u : 0u);
-        for (const auto& animator : manager.Animators())
-            EXPECT_EQ(animator->TriggerCount("Dance"), c.collected ? 1u : 0u);
-        scene.Run(0.5);  // standing by the shrinking tip does not collect it again
+        for (const auto& animator : manager.Animators()) EXPECT_EQ(animator->TriggerCount("Dance"), c.collected ? 1u : 0u);
+        scene.Run(0.5);                                     // standing by the shrinking tip does not collect it again
         EXPECT_EQ(Dances(manager), c.collected ? 2u : 0u);  // once on each of the two animators
         EXPECT_EQ(spot.Occupied(), !c.collected);
         EXPECT_DOUBLE_EQ(CurrentGame::money(), c.collected ? 5.0 : 0.0);
@@ -212,7 +211,7 @@ TEST(ManagerPickUp, ATipFlyingAndSettlingOnTheManagerIsTakenOnlyOnceItsColliderI
         }
     }
     EXPECT_TRUE(tip->IsCollected());
-    EXPECT_TRUE(onAtUpdate);  // taken in the first frame that began with its collider on
+    EXPECT_TRUE(onAtUpdate);     // taken in the first frame that began with its collider on
     EXPECT_NEAR(frames, 31, 1);  // 0.4 s of flight and 0.1 s of settling, then the next frame
     EXPECT_EQ(Dances(manager), 1u);
 }

@@ -36,8 +36,8 @@ TEST(TowerOffers, PoolLeavesOutTheHighestFloorsAndRefillsWhenShort) {
         std::string pool;
     };
     const std::vector<Case> cases = {
-        {{A, B, C, D}, {C, A}, "BD"},            // floors A then C
-        {{A, B, C}, {C, B, A}, "AB"},            // emptied, refilled, then the top floor (k = 1) out
+        {{A, B, C, D}, {C, A}, "BD"},  // floors A then C
+        {{A, B, C}, {C, B, A}, "AB"},  // emptied, refilled, then the top floor (k = 1) out
         {{A, B, C}, {A}, "BC"},
         {{A, B, C, D}, {D, C, B}, "AAB"},        // one left: refill, then D and C (k = 2) out
         {{A, B, C, D}, {A, A, A, A, A}, "BCD"},  // only one occurrence per floor can go

@@ -30,8 +30,7 @@ idle::Actor* Walker(FloorScene& scene, double speed = 2) {
     actor->actorSpeed = Kavo::EffectsSystem::FixedStat(speed);
     actor->skinParent = engine::GameObject::Create("Skin", go->transform())->transform();
     actor->availableSkins = {engine::Templates::Load("Test/Skin/A"), engine::Templates::Load("Test/Skin/B")};
-    actor->inventoryVisualizer =
-        engine::GameObject::Create("Stack", go->transform())->AddComponent<idle::items::StackVisualizer>();
+    actor->inventoryVisualizer = engine::GameObject::Create("Stack", go->transform())->AddComponent<idle::items::StackVisualizer>();
     actor->InitActor(scene.field, 3, 5);
     actor->SetSkin(-1);
     return actor;

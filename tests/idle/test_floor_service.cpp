@@ -121,8 +121,8 @@ TEST(FloorService, OneSaleRunsInOrderPaysThePriceOnceAndResetsTheDesk) {
     EXPECT_EQ(desk.state(), DeskState::CustomerActorRequest);
     EXPECT_TRUE(desk.customerRequestActionNode->IsFree());
     for (const auto& q : desk.customerQueueActionNodes) EXPECT_TRUE(q->IsFree());
-    for (idle::ActionNode* slot : {desk.employeeGreetActionNode.Get(), desk.employeeRequestActionNode.Get(),
-                                   desk.employeeDeliverActionNode.Get()}) {
+    for (idle::ActionNode* slot :
+         {desk.employeeGreetActionNode.Get(), desk.employeeRequestActionNode.Get(), desk.employeeDeliverActionNode.Get()}) {
         EXPECT_FALSE(slot->isAvailable);
         EXPECT_TRUE(slot->occupyingActors.empty());
     }

@@ -37,9 +37,7 @@ public:
     std::vector<std::pair<engine::GameObject*, bool>> colliderSwitches;
     std::vector<engine::GameObject*> removedBodies;
 
-    void SetColliderEnabled(engine::GameObject& piece, bool enabled) override {
-        colliderSwitches.emplace_back(&piece, enabled);
-    }
+    void SetColliderEnabled(engine::GameObject& piece, bool enabled) override { colliderSwitches.emplace_back(&piece, enabled); }
     void Launch(engine::GameObject& piece, glm::vec3 velocityChange, glm::vec3 relativeTorque) override {
         launches.push_back({&piece, velocityChange, relativeTorque});
     }

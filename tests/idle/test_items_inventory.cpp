@@ -122,8 +122,7 @@ TEST_F(InventoryTest, FlightDurationHonoursThePlayerOverrideOnlyForThePlayerInve
         bool player;
         int framesToLand;  // at 0.125 s per frame; AnimDuration 0.5
     };
-    const std::vector<Case> cases = {{0.25f, true, 2}, {0.25f, false, 4}, {-1.0f, true, 4}, {-1.0f, false, 4},
-                                     {0.75f, true, 4}};
+    const std::vector<Case> cases = {{0.25f, true, 2}, {0.25f, false, 4}, {-1.0f, true, 4}, {-1.0f, false, 4}, {0.75f, true, 4}};
     for (const Case& c : cases) {
         config->PlayerPickupSpeedOverride = c.override_;
         auto* inv = MakeInventory("P");
@@ -141,8 +140,8 @@ TEST_F(InventoryTest, FlightDurationHonoursThePlayerOverrideOnlyForThePlayerInve
 
 TEST_F(InventoryTest, ArcRisesByElevationTimesMaxAndAnOvershootingMoveStopsAtTheTarget) {
     config->MaxElevation = 2.0f;
-    config->ElevationChange = engine::AnimationCurve(
-        {engine::Keyframe{0, 0, 0, 2}, engine::Keyframe{0.5f, 1, 0, 0}, engine::Keyframe{1, 0, -2, 0}});
+    config->ElevationChange =
+        engine::AnimationCurve({engine::Keyframe{0, 0, 0, 2}, engine::Keyframe{0.5f, 1, 0, 0}, engine::Keyframe{1, 0, -2, 0}});
     // Overshoots to 1.5 at mid-flight: the item must not pass the target.
     config->MoveCurve = engine::AnimationCurve::Linear(0, 0, 0.5f, 1.5f);
     auto* inv = MakeInventory("A", glm::vec3(8, 0, 0));
@@ -213,8 +212,8 @@ TEST_F(InventoryTest, ClearingHidesParksAtOnceOrParksAfterTheShrink) {
         bool parkedAtOnce;
         bool parkedAfterShrink;
     };
-    for (const Case c : {Case{false, true, false, false}, Case{false, false, true, true}, Case{true, false, false, true},
-                         Case{true, true, false, true}}) {
+    for (const Case c :
+         {Case{false, true, false, false}, Case{false, false, true, true}, Case{true, false, false, true}, Case{true, true, false, true}}) {
         SCOPED_TRACE(testing::Message() << "animate " << c.animate << " hideOnly " << c.hideOnly);
         auto* inv = MakeInventory("A");
         Item* a = inv->AddItem(Product("p"), nullptr, false, false, false);

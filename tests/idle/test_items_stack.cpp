@@ -259,9 +259,8 @@ TEST_F(StackTest, GridPutsAFloorObjectUnderEveryStartedLayerAndShrinksAwayAnEmpt
     auto* grid = MakeHolder<GridStacker>("grid");
     grid->SetGridSize(2, 2);
     grid->_floorObjOffset = glm::vec3(0, -0.05f, 0);
-    grid->_floorObjTemplate = engine::MakePrefab("Tray", [](engine::GameObject& root) {
-        root.transform()->SetLocalScale(glm::vec3(2, 1, 2));
-    });
+    grid->_floorObjTemplate =
+        engine::MakePrefab("Tray", [](engine::GameObject& root) { root.transform()->SetLocalScale(glm::vec3(2, 1, 2)); });
     const auto p = Product("p", 1, 0, 1);
     for (int i = 0; i < 4; ++i) grid->AddItem(p, nullptr, false, false, false);
     Frames(1);

@@ -48,7 +48,9 @@ struct TwinGrids {
     testsupport::LiteralAstar literal;
 
     TwinGrids(int cols, int rows, const std::set<Cell>& blocked, bool diagonals = true)
-        : grid(cols, rows), fast(grid), literal(cols, rows, [&](int c, int r) { return !blocked.count({c, r}); }) {
+        : grid(cols, rows), fast(grid), literal(cols, rows, [&](int c, int r) {
+              return !blocked.count({c, r});
+          }) {
         for (const Cell& b : blocked) grid.SetWalkable(b.first, b.second, false);
         fast.IsDiagonalEnabled = diagonals;
         literal.IsDiagonalEnabled = diagonals;
@@ -116,10 +118,15 @@ TEST(GridPathFinding, FindsTheDiscoveryOrderPath) {
         {"open 3x3, two diagonal steps", 3, 3, {}, {0, 0}, {2, 2}, true, Cells{{1, 1}, {2, 2}}},
         {"3x1 with the middle blocked", 3, 1, {{1, 0}}, {0, 0}, {2, 0}, true, std::nullopt},
         {"unwalkable end", 3, 3, {{2, 2}}, {0, 0}, {2, 2}, true, std::nullopt},
-        {"no diagonals: y+1 first, ties keep discovery order", 3, 3, {}, {0, 0}, {2, 2}, false,
-         Cells{{0, 1}, {0, 2}, {1, 2}, {2, 2}}},
-        {"5x5 detour of six steps where five would do", 5, 5, {{0, 2}, {1, 1}, {2, 1}, {2, 3}, {3, 2}, {4, 1}},
-         {0, 0}, {4, 4}, true, Cells{{0, 1}, {1, 2}, {1, 3}, {2, 4}, {3, 4}, {4, 4}}},
+        {"no diagonals: y+1 first, ties keep discovery order", 3, 3, {}, {0, 0}, {2, 2}, false, Cells{{0, 1}, {0, 2}, {1, 2}, {2, 2}}},
+        {"5x5 detour of six steps where five would do",
+         5,
+         5,
+         {{0, 2}, {1, 1}, {2, 1}, {2, 3}, {3, 2}, {4, 1}},
+         {0, 0},
+         {4, 4},
+         true,
+         Cells{{0, 1}, {1, 2}, {1, 3}, {2, 4}, {3, 4}, {4, 4}}},
         {"diagonal between two blocked cells", 2, 2, {{1, 0}, {0, 1}}, {0, 0}, {1, 1}, true, Cells{{1, 1}}},
         {"start equals end", 3, 3, {}, {1, 1}, {1, 1}, true, Cells{{1, 1}}},
         {"start equals end on an unwalkable cell", 3, 3, {{1, 1}}, {1, 1}, {1, 1}, true, Cells{{1, 1}}},
@@ -145,8 +152,7 @@ TEST(GridPathFinding, NeighboursComeInTheFixedOrder) {
         for (const idle::Node* n : nodes) out.emplace_back(n->col(), n->row());
         return out;
     };
-    EXPECT_EQ(cellsOf(astar.GetAdjacentNodes(grid.At(1, 1))),
-              (Cells{{1, 2}, {1, 0}, {0, 1}, {2, 1}, {2, 2}, {2, 0}, {0, 0}, {0, 2}}));
+    EXPECT_EQ(cellsOf(astar.GetAdjacentNodes(grid.At(1, 1))), (Cells{{1, 2}, {1, 0}, {0, 1}, {2, 1}, {2, 2}, {2, 0}, {0, 0}, {0, 2}}));
     EXPECT_EQ(cellsOf(astar.GetAdjacentNodes(grid.At(0, 0))), (Cells{{0, 1}, {1, 0}, {1, 1}}));
     grid.SetWalkable(1, 2, false);  // walkability is the search's business, not the neighbours'
     astar.IsDiagonalEnabled = false;
@@ -176,8 +182,8 @@ TEST(GridPathFinding, MatchesTheLiteralSearchOnRandomGrids) {
         for (int s = 0; s < 5; ++s) {
             const Cell start{colDist(rng), rowDist(rng)}, end{colDist(rng), rowDist(rng)};
             const glm::vec2 startPos(float(start.first), float(start.second)), endPos(float(end.first), float(end.second));
-            SCOPED_TRACE("grid " + std::to_string(g) + " " + std::to_string(cols) + "x" + std::to_string(rows) +
-                         " search " + std::to_string(s));
+            SCOPED_TRACE("grid " + std::to_string(g) + " " + std::to_string(cols) + "x" + std::to_string(rows) + " search " +
+                         std::to_string(s));
             const std::optional<Cells> fast = FastCells(twins.fast, startPos, endPos);
             const std::optional<Cells> literal = LiteralCells(twins.literal, startPos, endPos);
             ASSERT_EQ(Describe(fast), Describe(literal));

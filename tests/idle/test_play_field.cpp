@@ -51,7 +51,7 @@ TEST(PlayFieldSetup, WalkabilityFollowsTheLayoutsGridEntries) {
         d.gridObjectType = type;
         return d;
     };
-    layout.gridObjects = {entry(0, 0, false), entry(0, 0, true), entry(1, 0, false), entry(2, 1, false, GridObjectType::Employee),
+    layout.gridObjects = {entry(0, 0, false), entry(0, 0, true),  entry(1, 0, false), entry(2, 1, false, GridObjectType::Employee),
                           entry(3, 0, false), entry(0, 2, false), entry(-1, 0, false)};
     scene.field->CreateGridsForPathFinding(layout, false);
     EXPECT_TRUE(scene.field->gridArea.At(0, 0).Walkable());
@@ -81,8 +81,8 @@ TEST(PlayFieldSetup, GridObjectsAreCreatedPlacedTurnedAndRegistered) {
     EXPECT_EQ(desk.colIdx, 3);
     EXPECT_EQ(desk.rowIdx, 3);
     EXPECT_EQ(desk.transform()->localPosition(), glm::vec3(3, 0, 3));
-    EXPECT_NEAR(desk.transform()->localEulerAngles().y, 0.0f, 1e-3f);                  // Down
-    EXPECT_NEAR(scene.Station(1).transform()->localEulerAngles().y, 180.0f, 1e-3f);    // Up
+    EXPECT_NEAR(desk.transform()->localEulerAngles().y, 0.0f, 1e-3f);                // Down
+    EXPECT_NEAR(scene.Station(1).transform()->localEulerAngles().y, 180.0f, 1e-3f);  // Up
     ASSERT_EQ(desk.actionNodes.size(), 7u);
     EXPECT_EQ(desk.actionNodes[0]->actionType, ActionType::CustomerActorRequest);
     EXPECT_EQ(desk.actionNodes[0]->gridIdx(), idle::Cell(3, 2));
@@ -214,8 +214,9 @@ TEST(PlayFieldUpgrades, BuyingTakesTheMoneyOnceAppliesTheEffectsAndRecordsIt) {
     EXPECT_EQ(scene.gameManager->stats.upgradesBought, 1);
     const auto sent = Events("global_upgrade");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].parameters, Params({{"floor_index", std::int32_t(0)}, {"floor_id", std::string("test_shop")},
-                                          {"upgrade_id", std::string("product_price")}}));
+    EXPECT_EQ(
+        sent[0].parameters,
+        Params({{"floor_index", std::int32_t(0)}, {"floor_id", std::string("test_shop")}, {"upgrade_id", std::string("product_price")}}));
     // Not on offer any more: nothing happens twice.
     EXPECT_FALSE(scene.field->PurchaseUpgrade(price));
     EXPECT_DOUBLE_EQ(CurrentGame::money(), 50.0);
@@ -259,8 +260,7 @@ TEST(PlayFieldEmployees, EmployeeCountCreatesEmployeesAtTheLayoutsStartCells) {
         o.customers = false;
         FloorScene scene(o);
         if (c.raise > 0) {
-            EffectsSystem::AddEffect(testsupport::detail::MakeEffect(
-                                         "staff", "", {testsupport::detail::Add("employee_count", c.raise)}),
+            EffectsSystem::AddEffect(testsupport::detail::MakeEffect("staff", "", {testsupport::detail::Add("employee_count", c.raise)}),
                                      scene.field);
         }
         const auto& list = scene.field->employeeActorList;
@@ -343,7 +343,7 @@ TEST(PlayFieldManager, AHiredManagerWorksFromSetUpAndSpeedsTheFloorUp) {
     EXPECT_DOUBLE_EQ(managers[0]->actorSpeed.Value(), 3.0);
     EXPECT_EQ(managers[0]->actorPlacementData, idle::Cell(0, 0));
 
-    scene.Run(2.5);  // 0.3 s, then five steps home at 3 units per second
+    scene.Run(2.5);                                                           // 0.3 s, then five steps home at 3 units per second
     const std::vector<idle::Cell> waypoints{{5, 0}, {6, 1}, {6, 0}, {6, 2}};  // home, then tips by index
     EXPECT_EQ(managers[0]->Waypoints(), waypoints);
     EXPECT_TRUE(scene.log.Contains("[MANAGER] Wait for"));

@@ -39,7 +39,7 @@ TEST(Milestones, QueriesFollowTheTiersOfTheList) {
         int level, tier, next, previous;
     };
     // -1 stands for none.
-    const std::vector<Case> cases{{0, 0, 10, -1}, {9, 0, 10, -1}, {10, 1, 25, 10}, {24, 1, 25, 10},
+    const std::vector<Case> cases{{0, 0, 10, -1},  {9, 0, 10, -1},  {10, 1, 25, 10}, {24, 1, 25, 10},
                                   {25, 2, 50, 25}, {49, 2, 50, 25}, {50, 3, -1, 50}, {70, 3, -1, 50}};
     for (const Case& c : cases) {
         EXPECT_EQ(m.GetMilestoneTier(c.level), c.tier) << c.level;
@@ -88,10 +88,14 @@ TEST(ProductLine, LevelUpToAMilestoneSendsItsEventsAppliesItOnceAndRecordsTheLev
     EXPECT_EQ(SentIds(), (std::vector<std::string>{"product_upgrade", "product_milestone"}));
     const auto& events = engine::PublisherAnalytics::Recorded();
     using P = std::vector<engine::AnalyticsParameter>;
-    EXPECT_EQ(events[0].parameters, (P{{"floor_index", std::int32_t(0)}, {"product_index", std::int32_t(0)},
-                                       {"level", std::int32_t(25)}, {"floor_id", std::string("test_shop")}}));
-    EXPECT_EQ(events[1].parameters, (P{{"floor_index", std::int32_t(0)}, {"product_index", std::int32_t(0)},
-                                       {"milestone_level", std::int32_t(25)}, {"floor_id", std::string("test_shop")}}));
+    EXPECT_EQ(events[0].parameters, (P{{"floor_index", std::int32_t(0)},
+                                       {"product_index", std::int32_t(0)},
+                                       {"level", std::int32_t(25)},
+                                       {"floor_id", std::string("test_shop")}}));
+    EXPECT_EQ(events[1].parameters, (P{{"floor_index", std::int32_t(0)},
+                                       {"product_index", std::int32_t(0)},
+                                       {"milestone_level", std::int32_t(25)},
+                                       {"floor_id", std::string("test_shop")}}));
     EXPECT_DOUBLE_EQ(tea.GetProductionTime(), 1.0);  // the milestone halves it, once
     EXPECT_EQ(scene.log.CountContaining("Milestone applied"), 1u);
     EXPECT_EQ(engine::Haptics::Count(engine::HapticKind::Medium), 1u);

@@ -57,8 +57,7 @@ TEST(ServiceLoop, TheDeskOpensItsEmployeeSlotsInTurnAndTheBubbleFollowsTheOrder)
 
     while (customer && scene.Now() < 30) {
         scene.Step();
-        if (desk.state() != seen.back().state)
-            seen.push_back({desk.state(), greet.isAvailable, order.isAvailable, deliver.isAvailable});
+        if (desk.state() != seen.back().state) seen.push_back({desk.state(), greet.isAvailable, order.isAvailable, deliver.isAvailable});
         if (!customer) break;
         if (!orderChecked && order.isAvailable) {
             orderChecked = true;
@@ -96,8 +95,7 @@ TEST(ServiceLoop, TheDeskOpensItsEmployeeSlotsInTurnAndTheBubbleFollowsTheOrder)
     // greeting, and no order can be taken before it.
     ASSERT_EQ(seen.size(), 5u);
     const std::vector<DeskState> expected{DeskState::CustomerActorRequest, DeskState::CustomerWaitingArrival,
-                                          DeskState::CustomerWaitForGreet, DeskState::CustomerRequest,
-                                          DeskState::CustomerActorRequest};
+                                          DeskState::CustomerWaitForGreet, DeskState::CustomerRequest, DeskState::CustomerActorRequest};
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].state, expected[i]) << "step " << i;
     EXPECT_FALSE(seen[1].greetOpen);
     EXPECT_TRUE(seen[2].greetOpen);
@@ -149,8 +147,7 @@ TEST(ServiceLoop, FloorEffectsReachTheActorsStatsAndTheGreetingStaysInstant) {
     using testsupport::detail::Add;
     using testsupport::detail::Mult;
     Kavo::EffectsSystem::EffectsSystem::AddEffect(
-        testsupport::detail::MakeEffect("slow greeting, quick feet", "", {Add("greetTime", 2), Mult("actorSpeed", 2)}),
-        scene.field);
+        testsupport::detail::MakeEffect("slow greeting, quick feet", "", {Add("greetTime", 2), Mult("actorSpeed", 2)}), scene.field);
     EXPECT_DOUBLE_EQ(employee.greetTime.Value(), 2.0);
     EXPECT_DOUBLE_EQ(employee.actorSpeed.Value(), 4.0);
 
@@ -188,8 +185,7 @@ TEST(ServiceLoop, APaidCustomerTipsByChanceThenShrinksAwayAndItsGoodsGoBackToThe
         FloorScene scene(o);
         scene.gameManager->hooks.moneyFeedback = &texts;
         if (c.priceFactor != 1)
-            scene.field->GetContainer(0)->productPrice.AddModifier(
-                testsupport::detail::Mult("prod_price", c.priceFactor), true);
+            scene.field->GetContainer(0)->productPrice.AddModifier(testsupport::detail::Mult("prod_price", c.priceFactor), true);
         const double price = scene.field->GetProductPrice(scene.tea.get());
 
         std::vector<double> payments;
@@ -263,8 +259,7 @@ TEST(ServiceLoop, AfterASaleTheUnheldSlotsAreFreeAndCustomersOnlyMoveCloser) {
             }
             // A free slot as far as the one held is on offer: it must be left alone.
             idle::ActionNode* offered = desk.NextAvailableCustomerNode();
-            if (!c->isCustomerServed && offered && offered != node &&
-                offered->OffsetManhattanDist() == node->OffsetManhattanDist())
+            if (!c->isCustomerServed && offered && offered != node && offered->OffsetManhattanDist() == node->OffsetManhattanDist())
                 ++equalMovesOffered;
         }
         if (previous == DeskState::CustomerRequest && desk.state() == DeskState::CustomerActorRequest) {

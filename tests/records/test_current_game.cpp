@@ -162,8 +162,7 @@ TEST_F(CurrentGameTest, SavedGameInsideAnAbandonedTransactionWritesNeither) {
 // write fails (here a trigger in the database refuses the saved game's key), the money written
 // just before it is rolled back too, and the store is left as it was.
 TEST_F(CurrentGameTest, AFailedSavedGameWriteTakesTheMoneyWrittenBeforeItBack) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tower-save-tx-" + std::to_string(getpid()) + ".db");
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("tower-save-tx-" + std::to_string(getpid()) + ".db");
     std::filesystem::remove(path);
     PlayerPrefs::SetStore(nullptr);
     store = engine::PreferencesStore::Open(path.string());

@@ -98,11 +98,10 @@ TEST(RecordText, LayoutGameDataCarriesTheTypeNameFirst) {
 }
 
 TEST(RecordText, TypeNameMatchesTheClassWhateverTheModule) {
-    for (const char* type : {"FloorData, TowerGame", "FloorData, SomeOtherModule", "FloorData,X, Version=1.0",
-                             "FloorData", " FloorData , TowerGame"}) {
+    for (const char* type :
+         {"FloorData, TowerGame", "FloorData, SomeOtherModule", "FloorData,X, Version=1.0", "FloorData", " FloorData , TowerGame"}) {
         SCOPED_TRACE(type);
-        const std::string text =
-            std::string(R"({"gameData":{"floorConfigId":"a","$type":")") + type + R"("}})";
+        const std::string text = std::string(R"({"gameData":{"floorConfigId":"a","$type":")") + type + R"("}})";
         const LevelData level = ReadLevelData(text, "layout");
         const auto* floor = dynamic_cast<const FloorData*>(level.gameData.get());
         ASSERT_NE(floor, nullptr);
@@ -127,8 +126,7 @@ TEST(RecordText, ExtraMembersAndAWrongFloorCountHaveNoEffect) {
 }
 
 TEST(RecordText, MissingMembersKeepTheConstructorValues) {
-    const LevelData level = ReadLevelData(
-        R"({"width":3,"gridObjects":[{"col":2,"row":1,"actionNodes":[{"offsetY":-1}]},{}]})", "layout");
+    const LevelData level = ReadLevelData(R"({"width":3,"gridObjects":[{"col":2,"row":1,"actionNodes":[{"offsetY":-1}]},{}]})", "layout");
     EXPECT_EQ(level.width, 3);
     EXPECT_EQ(level.height, 0);
     EXPECT_EQ(level.gameData, nullptr);
@@ -156,8 +154,8 @@ TEST(RecordText, MissingMembersKeepTheConstructorValues) {
 }
 
 TEST(RecordText, ArraysTakeTheTextsLength) {
-    const GameData game = ReadGameData(
-        R"({"towerData":[{"floorData":[{"productLevels":[4,5,6],"purchasedUpgrades":["a"]},{"productLevels":[]}]}]})");
+    const GameData game =
+        ReadGameData(R"({"towerData":[{"floorData":[{"productLevels":[4,5,6],"purchasedUpgrades":["a"]},{"productLevels":[]}]}]})");
     const auto& floors = game.towerData.at(0)->floorData;
     ASSERT_EQ(floors.size(), 2u);
     EXPECT_EQ(floors[0]->productLevels, (std::vector<int>{4, 5, 6}));
@@ -166,9 +164,9 @@ TEST(RecordText, ArraysTakeTheTextsLength) {
 }
 
 TEST(RecordText, NullTextsAndObjectsReadAsNull) {
-    const GameData game = ReadGameData(
-        R"({"levelData":{"gameData":null,"gridObjects":[{"prefabName":null,"actionNodes":[{"productDefinitionName":null}]}]},)"
-        R"("towerData":[{"floorData":[{"floorConfigId":null}]}]})");
+    const GameData game =
+        ReadGameData(R"({"levelData":{"gameData":null,"gridObjects":[{"prefabName":null,"actionNodes":[{"productDefinitionName":null}]}]},)"
+                     R"("towerData":[{"floorData":[{"floorConfigId":null}]}]})");
     ASSERT_NE(game.levelData, nullptr);
     EXPECT_EQ(game.levelData->gameData, nullptr);
     EXPECT_FALSE(game.levelData->gridObjects.at(0).prefabName.has_value());
@@ -202,20 +200,17 @@ TEST(RecordText, BadTextsAreErrorsThatSayWhatWasExpectedWhere) {
          "expected an integer, found a string \"2\""},
         {R"({"towerData":[{"floorData":[{"purchasedUpgrades":[7]}]}]})", "/towerData/0/floorData/0/purchasedUpgrades/0",
          "expected a string, found an integer 7"},
-        {R"({"towerData":[{"floorData":[{"floorConfigId":12}]}]})", "/towerData/0/floorData/0/floorConfigId",
-         "expected a string"},
+        {R"({"towerData":[{"floorData":[{"floorConfigId":12}]}]})", "/towerData/0/floorData/0/floorConfigId", "expected a string"},
         {R"({"towerData":[{"floorData":[{"managerPurchased":"yes"}]}]})", "/towerData/0/floorData/0/managerPurchased",
          "expected true or false"},
         {R"({"levelData":{"gridObjects":[{},{"rotation":4}]}})", "/levelData/gridObjects/1/rotation",
          "expected a Direction value from 0 to 3, found 4"},
         {R"({"levelData":{"gridObjects":[{"gridObjectType":-1}]}})", "/levelData/gridObjects/0/gridObjectType",
          "expected a GridObjectType value from 0 to 4, found -1"},
-        {R"({"levelData":{"gridObjects":[{"actionNodes":[{"actionType":13}]}]}})",
-         "/levelData/gridObjects/0/actionNodes/0/actionType", "expected an ActionType value from 0 to 12, found 13"},
-        {R"({"levelData":{"gridObjects":[{"isWalkable":"true"}]}})", "/levelData/gridObjects/0/isWalkable",
-         "expected true or false"},
-        {R"({"levelData":{"gridObjects":[{"prefabName":5}]}})", "/levelData/gridObjects/0/prefabName",
-         "expected a string"},
+        {R"({"levelData":{"gridObjects":[{"actionNodes":[{"actionType":13}]}]}})", "/levelData/gridObjects/0/actionNodes/0/actionType",
+         "expected an ActionType value from 0 to 12, found 13"},
+        {R"({"levelData":{"gridObjects":[{"isWalkable":"true"}]}})", "/levelData/gridObjects/0/isWalkable", "expected true or false"},
+        {R"({"levelData":{"gridObjects":[{"prefabName":5}]}})", "/levelData/gridObjects/0/prefabName", "expected a string"},
         {R"({"levelData":{"width":"10"}})", "/levelData/width", "expected an integer"},
         {R"({"levelData":{"width":257}})", "/levelData/width", "at most 256 by 256 cells), found 257"},
         {R"({"levelData":{"width":4,"height":-1}})", "/levelData/height", "expected a height from 0 to 256"},
@@ -226,12 +221,11 @@ TEST(RecordText, BadTextsAreErrorsThatSayWhatWasExpectedWhere) {
         {R"({"levelData":{"gameData":{"floorConfigId":"x"}}})", "/levelData/gameData", "\"$type\""},
         {R"({"levelData":{"gameData":{"$type":"ShopData, TowerGame"}}})", "/levelData/gameData/$type",
          "expected the type name FloorData, TowerGame, found \"ShopData, TowerGame\""},
-        {R"({"levelData":{"gameData":{"$type":"Kavo.Idle.FloorData, TowerGame"}}})", "/levelData/gameData/$type",
-         "expected the type name"},
+        {R"({"levelData":{"gameData":{"$type":"Kavo.Idle.FloorData, TowerGame"}}})", "/levelData/gameData/$type", "expected the type name"},
         {R"({"levelData":{"gameData":{"$type":3}}})", "/levelData/gameData/$type", "expected a string"},
         {R"({"levelData":{"gameData":"FloorData"}})", "/levelData/gameData", "expected an object, found a string"},
-        {R"({"levelData":{"gameData":{"$type":"FloorData","productLevels":null}}})",
-         "/levelData/gameData/productLevels", "expected an array, found null"},
+        {R"({"levelData":{"gameData":{"$type":"FloorData","productLevels":null}}})", "/levelData/gameData/productLevels",
+         "expected an array, found null"},
     };
     std::string tooTall = R"({"towerData":[{"floorData":[)";
     for (int i = 0; i <= kMaxSavedFloors; ++i) tooTall += i ? ",{}" : "{}";

@@ -32,7 +32,9 @@ using testsupport::GameSession;
 
 class BoosterScreens : public ::testing::Test {
 protected:
-    BoosterScreens() { engine::Clock::SetSource([this] { return now; }); }
+    BoosterScreens() {
+        engine::Clock::SetSource([this] { return now; });
+    }
     ~BoosterScreens() override {
         session.Quit();
         engine::Clock::SetSource({});

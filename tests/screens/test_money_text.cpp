@@ -51,7 +51,7 @@ TEST(MoneyText, ShortMoneyOfBothTables) {
         {7e12, "7T", "7T"},
         {3e15, "3A", "3A"},
         {2e45, "2P", "2P"},
-        {2e48, "2Q", "2Q"},      // past the HUD's table it goes on with the longer one
+        {2e48, "2Q", "2Q"},  // past the HUD's table it goes on with the longer one
         {4.5e72, "4.5Z", "4.5Z"},
         {5e75, "5aa", "5aa"},  // past both tables: two lower-case letters
         {2.5e80, "250ab", "250ab"},
@@ -96,8 +96,14 @@ TEST(MoneyText, NoAmountShowsAnEmptySuffixOrAnEmptyText) {
 
 TEST(MoneyText, CommaSeparatedIntegers) {
     const std::pair<int, const char*> cases[] = {
-        {0, "0"},         {999, "999"},     {1000, "1,000"}, {1234567, "1,234,567"}, {-1234, "-1,234"},
-        {-999, "-999"},   {INT_MAX, "2,147,483,647"},        {INT_MIN, "-2,147,483,648"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {1234567, "1,234,567"},
+        {-1234, "-1,234"},
+        {-999, "-999"},
+        {INT_MAX, "2,147,483,647"},
+        {INT_MIN, "-2,147,483,648"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(StringExtensions::ToCommaSeparatedText(value), text) << value;
 }
@@ -110,14 +116,10 @@ TEST(MoneyText, DottedTimer) {
         const char* full;
     };
     const Case cases[] = {
-        {TimeSpan::FromSeconds(65), "01:05", "0:01:05"},
-        {TimeSpan::FromSeconds(0), "00:00", "0:00:00"},
-        {TimeSpan::FromSeconds(59.9), "00:59", "0:00:59"},
-        {TimeSpan(0, 1, 4, 7), "1:04:07", "1:04:07"},
-        {TimeSpan(0, 23, 59, 59), "23:59:59", "23:59:59"},
-        {TimeSpan(1, 0, 5, 0), "05:00", "0:05:00"},  // whole days are not shown
-        {TimeSpan(2, 3, 0, 1), "3:00:01", "3:00:01"},
-        {TimeSpan::FromSeconds(-65), "00:00", "0:00:00"},  // a timer just past its end
+        {TimeSpan::FromSeconds(65), "01:05", "0:01:05"},   {TimeSpan::FromSeconds(0), "00:00", "0:00:00"},
+        {TimeSpan::FromSeconds(59.9), "00:59", "0:00:59"}, {TimeSpan(0, 1, 4, 7), "1:04:07", "1:04:07"},
+        {TimeSpan(0, 23, 59, 59), "23:59:59", "23:59:59"}, {TimeSpan(1, 0, 5, 0), "05:00", "0:05:00"},        // whole days are not shown
+        {TimeSpan(2, 3, 0, 1), "3:00:01", "3:00:01"},      {TimeSpan::FromSeconds(-65), "00:00", "0:00:00"},  // a timer just past its end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.full);

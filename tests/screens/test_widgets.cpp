@@ -235,8 +235,8 @@ TEST_F(WidgetTest, TheSettingsWindowShowsTheSwitchesAndGivesBackTheTimeScale) {
     engine::Templates::Register(engine::MakePrefab(screens::SettingsPopup::kTemplateName, [](GameObject& root) {
         auto* window = root.AddComponent<screens::SettingsPopup>();
         window->insideBgr = engine::CreateUIObject("Inside", root.transform());
-        for (auto* image : {&window->musicOnImage, &window->musicOffImage, &window->soundOnImage,
-                            &window->soundOffImage, &window->vibrateOnImage, &window->vibrateOffImage})
+        for (auto* image : {&window->musicOnImage, &window->musicOffImage, &window->soundOnImage, &window->soundOffImage,
+                            &window->vibrateOnImage, &window->vibrateOffImage})
             *image = GameObject::Create("Switch", root.transform());
     }));
     canvas->gameObject()->SetName(screens::SettingsPopup::kParentName);
@@ -262,16 +262,14 @@ TEST_F(WidgetTest, TheSettingsWindowShowsTheSwitchesAndGivesBackTheTimeScale) {
 TEST(MilestoneTexts, SayTheMilestonesRealEffects) {
     using Kavo::EffectsSystem::Effect;
     using Kavo::EffectsSystem::Modifier;
-    const auto effect = std::make_shared<Effect>(
-        "m", "",
-        Effect::ModifierList{{"prod_price", 2, Modifier::Type::Multiplier},
-                             {"prod_time", 0.75, Modifier::Type::Multiplier},
-                             {"employee_count", 1, Modifier::Type::Fixed},
-                             {"tip_prob", 0.05, Modifier::Type::Fixed},
-                             {"upgrade_cost", -10, Modifier::Type::Fixed}});
+    const auto effect = std::make_shared<Effect>("m", "",
+                                                 Effect::ModifierList{{"prod_price", 2, Modifier::Type::Multiplier},
+                                                                      {"prod_time", 0.75, Modifier::Type::Multiplier},
+                                                                      {"employee_count", 1, Modifier::Type::Fixed},
+                                                                      {"tip_prob", 0.05, Modifier::Type::Fixed},
+                                                                      {"upgrade_cost", -10, Modifier::Type::Fixed}});
     const idle::MilestoneEntry entry(10, {effect});
-    const std::vector<std::string> expected = {"Price \u00d72", "Production \u221225 %", "Staff +1", "Tips +5 %",
-                                               "Upgrade cost \u221210"};
+    const std::vector<std::string> expected = {"Price \u00d72", "Production \u221225 %", "Staff +1", "Tips +5 %", "Upgrade cost \u221210"};
     EXPECT_EQ(expected, screens::MilestoneTexts(entry));
 }
 

@@ -101,9 +101,8 @@ protected:
 
     template <class Module, class... A>
     void RegisterModule(const std::string& name, A... args) {
-        engine::Templates::Register(engine::MakePrefab("Initializers/" + name, [=](engine::GameObject& root) {
-            root.AddComponent<Module>(args...);
-        }));
+        engine::Templates::Register(
+            engine::MakePrefab("Initializers/" + name, [=](engine::GameObject& root) { root.AddComponent<Module>(args...); }));
     }
 
     // A new process: an engine and the core's object, with the analytics integration beside the core.

@@ -57,8 +57,7 @@ protected:
 };
 
 TEST_F(Consent, TheConfigurationCanBypassTheFlowOrThePopup) {
-    for (const char* config : {R"({"useConsentFlow": false, "showPrePermissionPopup": true})",
-                               R"({"showPrePermissionPopup": false})"}) {
+    for (const char* config : {R"({"useConsentFlow": false, "showPrePermissionPopup": true})", R"({"showPrePermissionPopup": false})"}) {
         SCOPED_TRACE(config);
         WriteConfig(config);
         Launch();
@@ -130,8 +129,7 @@ TEST_F(Consent, ThePopupIsScheduledTwiceAtMostNeverAfterAnAcceptanceNorTwiceOnAD
         const char* stored;
         bool shows;
     };
-    for (const DateCase& c : {DateCase{"01/05/2026 08:00:00", false}, DateCase{"02/06/2026 08:00:00", true},
-                              DateCase{"garbage", true}}) {
+    for (const DateCase& c : {DateCase{"01/05/2026 08:00:00", false}, DateCase{"02/06/2026 08:00:00", true}, DateCase{"garbage", true}}) {
         SCOPED_TRACE(c.stored);
         store_->DeleteAll();
         store_->SetString(ConsentInitializer::PrePopupShowDateKey, c.stored);

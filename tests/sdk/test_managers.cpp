@@ -39,8 +39,7 @@ TEST_F(ManagersTest, DummyAnalyticsWritesIdAndValuesInOrderAsWarning) {
     const std::vector<Case> cases = {
         {{"FirstSession", 0, std::nullopt}, "[Analytics Event]: FirstSession"},
         {{"Empty", 0, KavoParameters{}}, "[Analytics Event]: Empty"},
-        {{"NewSession", 0, KavoParameters{{"sessionCount", "2"}, {"sessionTime", "12.5"}}},
-         "[Analytics Event]: NewSession:2:12.5"},
+        {{"NewSession", 0, KavoParameters{{"sessionCount", "2"}, {"sessionTime", "12.5"}}}, "[Analytics Event]: NewSession:2:12.5"},
         // insertion order, not key order; braces are data, not format
         {{"X", 0, KavoParameters{{"z", "{0}"}, {"a", ""}}}, "[Analytics Event]: X:{0}:"},
     };
@@ -100,9 +99,8 @@ TEST_F(ManagersTest, DummyAdsGrantRewardAtOnceInEventOrder) {
     ads.ShowRewardedVideo("upgrade_x2", [&](bool ok) { order.push_back(std::string("callback:") + (ok ? "1" : "0")); });
     ads.ShowRewardedVideo("no_callback", nullptr);
     ads.ShowInterstitial("level", [&](bool ok) { order.push_back(std::string("icallback:") + (ok ? "1" : "0")); });
-    const std::vector<std::string> expected = {"rewarded:upgrade_x2", "closed:1", "callback:1",
-                                               "rewarded:no_callback", "closed:1",
-                                               "iclosed:1", "icallback:1"};
+    const std::vector<std::string> expected = {"rewarded:upgrade_x2", "closed:1",   "callback:1", "rewarded:no_callback", "closed:1",
+                                               "iclosed:1",           "icallback:1"};
     EXPECT_EQ(order, expected);
 }
 
@@ -123,13 +121,9 @@ TEST_F(ManagersTest, DummyRemoteConfigAnswersTheCallersDefault) {
 
 TEST_F(ManagersTest, VastrelBagKeepsTextIntegersAndWidenedFloatsOnly) {
     const VastrelParameters parameters = {
-        {"floor_id", "burger_shop"},        // text literal must stay text, not become a bool
-        {"floor_index", 3},
-        {"ratio", 0.5f},
-        {"price", 1234.5678},
-        {"nothing", nullptr},
-        {"flag", true},
-        {"big", std::int64_t{5'000'000'000}},
+        {"floor_id", "burger_shop"},  // text literal must stay text, not become a bool
+        {"floor_index", 3},          {"ratio", 0.5f}, {"price", 1234.5678},
+        {"nothing", nullptr},        {"flag", true},  {"big", std::int64_t{5'000'000'000}},
         {"name", std::string("x")},
     };
     const auto bag = VastrelEvent::BuildParameterBag(parameters);

@@ -45,8 +45,7 @@ TEST(AutoplayerEstimate, TracksWhatTheFloorPaysWithinAFifth) {
     // barely changes the pay: the runs stay short and the comparison still tight.
     const std::vector<FloorState> states = {
         {"the first product alone", 1, 0, false, {}},
-        {"both products, a manager, milestones and the speed upgrades", 45, 10, true,
-         {"product0_speed", "product1_speed", "comfy_shoes"}},
+        {"both products, a manager, milestones and the speed upgrades", 45, 10, true, {"product0_speed", "product1_speed", "comfy_shoes"}},
         // Two employees cannot keep both desks busy (each crosses to the other desk between
         // sales and waits for the stations); a third one can.
         {"both products and a manager", 45, 10, true, {}},

@@ -25,8 +25,7 @@
 
 namespace {
 
-nlohmann::ordered_json Play(engine::PreferencesStore& store, double seconds, bool autoplay,
-                           std::optional<double> away = std::nullopt) {
+nlohmann::ordered_json Play(engine::PreferencesStore& store, double seconds, bool autoplay, std::optional<double> away = std::nullopt) {
     content::SimulationOptions options;
     options.seconds = seconds;
     options.autoplay = autoplay;
@@ -47,9 +46,7 @@ double ExpectedAwaySum(engine::PreferencesStore& store, double away) {
     return sum;
 }
 
-double PendingAmount(engine::PreferencesStore& store) {
-    return AwayRecord::Read(store.GetString(AwayRecord::Key)).pending.amount;
-}
+double PendingAmount(engine::PreferencesStore& store) { return AwayRecord::Read(store.GetString(AwayRecord::Key)).pending.amount; }
 
 TEST(AwayGame, AProfileLeftThreeHoursIsOfferedTwoHoursOfItsManagedFloorsAndPaidWhenItCollects) {
     auto store = engine::PreferencesStore::Open(":memory:");
