@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/ContentTemplates.h"
+#include "content/UiParts.h"
 #include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/Prefab.h"
@@ -25,40 +26,9 @@ using engine::Color;
 using engine::GameObject;
 using engine::RectTransform;
 
-constexpr glm::vec2 kReferenceResolution{1080, 1920};
 constexpr int kVideoSortingOrder = 3000;  // a video covers everything, popups included
 constexpr int kPopupSortingOrder = 500;   // over the HUD
 constexpr int kHudSortingOrder = 100;
-
-void MakeRootCanvas(GameObject& root, int sortingOrder) {
-    RectTransform::Require(&root);
-    auto* canvas = root.AddComponent<engine::Canvas>();
-    canvas->SetSortingOrder(sortingOrder);
-    auto* scaler = root.AddComponent<engine::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(kReferenceResolution);
-    scaler->SetMatchWidthOrHeight(0.5f);
-    root.AddComponent<engine::TouchReceiver>();
-}
-
-engine::Image* AddImage(engine::Transform* parent, std::string name, Color color) {
-    RectTransform* rt = engine::CreateUIObject(std::move(name), parent);
-    auto* image = rt->gameObject()->AddComponent<engine::Image>();
-    image->SetColor(color);
-    return image;
-}
-
-engine::Text* AddLabel(engine::Transform* parent, std::string name, std::string text, float size, Color color) {
-    RectTransform* rt = engine::CreateUIObject(std::move(name), parent);
-    auto* label = rt->gameObject()->AddComponent<engine::Text>();
-    label->SetText(std::move(text));
-    label->SetFontSize(size);
-    label->SetAlignment(engine::TextAlignment::Center);
-    label->SetWordWrapping(true);
-    label->SetColor(color);
-    label->SetRaycastTarget(false);
-    return label;
-}
 
 void BuildRewardedVideoPanel(GameObject& root) {
     MakeRootCanvas(root, kVideoSortingOrder);

@@ -3,6 +3,7 @@
 // popup; and the "While you were away" popup of the Game scene.
 #include "content/StartupContent.h"
 #include "engine/AnimationCurve.h"
+#include "content/UiParts.h"
 #include "engine/Color.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -28,40 +29,9 @@ using engine::Color;
 using engine::GameObject;
 using engine::RectTransform;
 
-constexpr glm::vec2 kReferenceResolution{1080, 1920};
 constexpr int kSplashSortingOrder = 1000;  // above every canvas of the game while it fades
 constexpr int kPopupSortingOrder = 2000;   // above the splash
 constexpr int kAwaySortingOrder = 500;     // above the game's screens, below the splash
-
-void MakeRootCanvas(GameObject& root, int sortingOrder) {
-    RectTransform::Require(&root);
-    auto* canvas = root.AddComponent<engine::Canvas>();
-    canvas->SetSortingOrder(sortingOrder);
-    auto* scaler = root.AddComponent<engine::CanvasScaler>();
-    scaler->SetUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
-    scaler->SetReferenceResolution(kReferenceResolution);
-    scaler->SetMatchWidthOrHeight(0.5f);
-    root.AddComponent<engine::TouchReceiver>();
-}
-
-engine::Image* AddImage(engine::Transform* parent, std::string name, Color color) {
-    RectTransform* rt = engine::CreateUIObject(std::move(name), parent);
-    auto* image = rt->gameObject()->AddComponent<engine::Image>();
-    image->SetColor(color);
-    return image;
-}
-
-engine::Text* AddLabel(engine::Transform* parent, std::string name, std::string text, float size, Color color) {
-    RectTransform* rt = engine::CreateUIObject(std::move(name), parent);
-    auto* label = rt->gameObject()->AddComponent<engine::Text>();
-    label->SetText(std::move(text));
-    label->SetFontSize(size);
-    label->SetAlignment(engine::TextAlignment::Center);
-    label->SetWordWrapping(true);
-    label->SetColor(color);
-    label->SetRaycastTarget(false);
-    return label;
-}
 
 engine::Button* AddButton(engine::Transform* parent, std::string name, std::string caption, Color color, glm::vec2 position) {
     engine::Image* face = AddImage(parent, std::move(name), color);
