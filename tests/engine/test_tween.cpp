@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -92,6 +94,21 @@ TEST(EaseTest, EveryEaseRunsFromZeroToOneAndOnlyBackLeavesTheRange) {
     double peak = 0;
     for (int k = 0; k <= 1000; ++k) peak = std::max(peak, EaseValue(Ease::OutBack, k / 1000.0));
     EXPECT_NEAR(peak, 1.1, 0.01);
+}
+
+TEST(EaseTest, CurvesWorkedOutInPlaceGiveTheSameBitsAsTheFullCurve) {
+    // Replays depend on every share to the bit: the inline paths must not drift from EaseCurve.
+    const double odd[] = {-1.0, -0.0, 0.0, 1e-300, 0.1, 1.0 / 3.0, 0.5, 0.7, 0.9999999999, 1.0, 1.0 + 1e-15, 2.0};
+    for (const Ease ease : {Ease::Linear, Ease::OutQuad}) {
+        for (const double t : odd)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(EaseValue(ease, t)), std::bit_cast<std::uint64_t>(EaseCurve(ease, t)))
+                << int(ease) << " at " << t;
+        for (int k = 0; k <= 4096; ++k) {
+            const double t = k / 4096.0 * 1.25 - 0.125;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(EaseValue(ease, t)), std::bit_cast<std::uint64_t>(EaseCurve(ease, t)))
+                << int(ease) << " at " << t;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
