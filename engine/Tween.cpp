@@ -97,14 +97,46 @@ struct TransformAxis {
     }
 };
 
+// glm::slerp with what depends on the two ends alone worked out once, when the start is read: the
+// same operations in the same order, so the same bits, with an arc cosine and a sine fewer per frame.
+struct Arc {
+    glm::quat from{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat to{1.0f, 0.0f, 0.0f, 0.0f};  // the end on the near side of `from`
+    bool straight = true;                  // so near that a plain mix is taken
+    float angle = 0, sinAngle = 0;
+
+    void Set(const glm::quat& x, const glm::quat& y) {
+        from = x;
+        to = y;
+        float cosTheta = glm::dot(x, y);
+        if (cosTheta < 0.0f) {
+            to = -y;
+            cosTheta = -cosTheta;
+        }
+        straight = cosTheta > 1.0f - glm::epsilon<float>();
+        if (!straight) {
+            angle = glm::acos(cosTheta);
+            sinAngle = glm::sin(angle);
+        }
+    }
+    glm::quat At(float a) const {
+        if (straight) return {glm::mix(from.w, to.w, a), glm::mix(from.x, to.x, a), glm::mix(from.y, to.y, a), glm::mix(from.z, to.z, a)};
+        return (glm::sin((1.0f - a) * angle) * from + glm::sin(a * angle) * to) / sinAngle;
+    }
+};
+
 struct TransformRotation {
     Transform* transform;
     bool world;
     glm::quat start{1.0f, 0.0f, 0.0f, 0.0f}, end{1.0f, 0.0f, 0.0f, 0.0f};
+    Arc arc;
 
-    void Capture() { start = world ? transform->rotation() : transform->localRotation(); }
+    void Capture() {
+        start = world ? transform->rotation() : transform->localRotation();
+        arc.Set(start, end);
+    }
     void Apply(bool atEnd, double share) {
-        const glm::quat q = atEnd ? end : Lerp(start, end, share);
+        const glm::quat q = atEnd ? end : arc.At(static_cast<float>(share));
         if (world) transform->SetRotation(q);
         else transform->SetLocalRotation(q);
     }
@@ -604,7 +636,7 @@ Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, 
     if (!transform) return {};
     if (IsVectorChannel(channel)) throw std::invalid_argument("tween: a rotation needs a rotation channel");
     const bool world = channel == TransformChannel::Rotation;
-    return Guarded(transform, TransformRotation{transform, world, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::normalize(end)}, duration);
+    return Guarded(transform, TransformRotation{transform, world, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::normalize(end), Arc{}}, duration);
 }
 
 // ---------------------------------------------------------------------------------------------
