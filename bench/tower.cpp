@@ -41,6 +41,8 @@ struct BigTower {
     explicit BigTower(int wanted) {
         session.Launch(1);
         Tower& tower = session.tower();
+        // The designer data caps a tower well below the tallest one measured here.
+        if (tower.MaxFloors() < wanted) tower._maxFloors.UpdateBaseValue(wanted, true);
         // Money is no object: the tower is built the way a player would, one purchase at a time.
         for (int guard = 0; tower.FloorCount() < wanted && guard < 2 * wanted + 10; ++guard) {
             CurrentGame::SetMoney(1e300);
