@@ -177,9 +177,13 @@ bool PhysicsWorld::SurelyFarFromHearing(std::size_t i) {
         r.reach = glm::dot(lengths, glm::abs(info.boxCenter) + glm::abs(info.boxSize) * 0.5f) * 1.001f + 1e-4f;
     }
     const float spread = r.reach + (std::abs(t.x) + std::abs(t.y) + std::abs(t.z)) * 2e-5f;
-    // Not a number or infinite anywhere: nothing is sure.
-    if (!(spread - spread == 0.0f) || !(t.x - t.x + t.y - t.y + t.z - t.z == 0.0f)) return false;
-    return !NearHearing(SlotBox{t - glm::vec3(spread), t + glm::vec3(spread)});
+    // Not a number or infinite anywhere (or too large to add up): nothing is sure.
+    const float probe = spread + t.x + t.y + t.z;
+    if (!(probe - probe == 0.0f)) return false;
+    const SlotBox cube{t - glm::vec3(spread), t + glm::vec3(spread)};
+    // Most boxes are away from every collider that hears: told without a call.
+    if (!cube.Meets(heardBounds_)) return true;
+    return !NearHearing(cube);
 }
 
 // Whether `rough` meets the box of a collider that hears (the heard grid is up to date).
