@@ -30,7 +30,9 @@ namespace {
 // follow the camera have settled where the picture shows the world.
 constexpr std::uint64_t kSettleFrames = 30;
 
-void HoldViewInRange() {
+}  // namespace
+
+void HoldViewInScrollRange() {
     Player* player = Player::Instance();
     if (!player) return;
     const float height = std::clamp(player->CameraHeight(), player->cameraMinY, player->UpperLimit());
@@ -38,8 +40,6 @@ void HoldViewInRange() {
     player->SetCameraHeight(height);
     player->SnapCamera();
 }
-
-}  // namespace
 
 bool DisplayAvailable() { return GlWindow::DisplayAvailable(); }
 
@@ -55,7 +55,7 @@ std::function<void(engine::Engine&, std::uint64_t, std::uint64_t)> ScreenshotRec
             impl_->attached = &engine;
         }
         if (frame + static_cast<std::uint64_t>(impl_->drawnFrames) >= total && frame > 0) Capture(engine);
-        if (frame + kSettleFrames >= total && frame < total) HoldViewInRange();
+        if (frame + kSettleFrames >= total && frame < total) HoldViewInScrollRange();
     };
 }
 

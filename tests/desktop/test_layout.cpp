@@ -154,20 +154,20 @@ TEST_F(LayoutTest, AScreenshotShowsTheViewWithinTheScrollRange) {
     Launch({180, 320});
     AddFloors(3);
     Player& player = *Player::Instance();
-    desktop::ScreenshotRecorder recorder({180, 320});
-    const auto hook = recorder.Hook();
-    constexpr std::uint64_t kTotal = 100;
-    for (std::uint64_t frame = 0; frame <= kTotal; ++frame) {
-        // The autoplayer's hands bring the view to what they tap, the ground floor's desk here,
-        // until the last half second.
-        if (frame < kTotal - 40) Look(0.5f);
-        else game().Step(1);
-        hook(game().engine(), frame, kTotal);
-        if (frame == kTotal - 40) EXPECT_FLOAT_EQ(0.5f, player.CameraHeight()) << "the run itself is left as it plays";
-    }
-    ASSERT_TRUE(recorder.captured());
-    EXPECT_GE(player.CameraHeight(), player.cameraMinY);
-    EXPECT_LE(player.CameraHeight(), player.UpperLimit());
+    // The autoplayer's hands bring the view to what they tap, the ground floor's desk here.
+    Look(0.5f);
+    desktop::HoldViewInScrollRange();
+    game().Step(1);
+    EXPECT_FLOAT_EQ(player.cameraMinY, player.CameraHeight());
+    EXPECT_FLOAT_EQ(player.cameraMinY, engine::Camera::main()->transform()->position().y);
+    // Above the top it comes down to the top; within the range it stays.
+    Look(100.0f);
+    desktop::HoldViewInScrollRange();
+    EXPECT_FLOAT_EQ(player.UpperLimit(), player.CameraHeight());
+    const float between = (player.cameraMinY + player.UpperLimit()) * 0.5f;
+    Look(between);
+    desktop::HoldViewInScrollRange();
+    EXPECT_FLOAT_EQ(between, player.CameraHeight());
 }
 
 TEST_F(LayoutTest, TheProductPopupPointsAtItsStationFromJustBelow) {
