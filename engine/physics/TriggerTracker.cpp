@@ -156,7 +156,7 @@ void PhysicsWorld::Resolve(std::size_t i) {
 // The rough box of a pending box lies within its reach of the placement's origin on every axis:
 // the center's offset and the extent along an axis are at most the axes' lengths times the box's
 // center and half size, and the reach adds room for the rough box's own widening and rounding.
-bool PhysicsWorld::SurelyFarFromHearing(std::size_t i) {
+inline bool PhysicsWorld::SurelyFarFromHearing(std::size_t i) {
     const glm::mat4& m = placements_[i];
     const glm::vec3 x(m[0]), y(m[1]), z(m[2]), t(m[3]);
     const glm::vec3 axes2(glm::dot(x, x), glm::dot(y, y), glm::dot(z, z));
@@ -344,6 +344,19 @@ void PhysicsWorld::UpdateTriggers() {
     // this step like any other.
     RefreshHearing(HearingMayHaveChanged());
     hadBodies_ = !bodies_.empty();
+    // A moved slot is noted at once: for the queries' stamps, for the heard grid when it hears,
+    // and for the grid of all slots.
+    const bool layersKnown = LayersCurrent();
+    auto noteMoved = [&](std::uint32_t m) {
+        movedAt[m] = pass;
+        movedSlots_.push_back(m);
+        CountLayerChange(layersKnown ? layers_[m] : colliders_[m]->layer());
+        if (info_[m].hears) heardGrid_.valid = false;
+        if (grid_.valid && !staleMark_[m]) {
+            staleMark_[m] = 1;
+            gridStale_.push_back(m);
+        }
+    };
     if (quick && meshColliders_ == 0 && !bodiesWent) {
         // Measures a collider of a moved transform. Quick, no setting of this collider has changed
         // since it was measured and no body is about: a moved box that nobody hears can be left
@@ -364,15 +377,11 @@ void PhysicsWorld::UpdateTriggers() {
             } else if (!Measure(i, true)) {
                 return;
             }
-            movedAt[i] = pass;
-            movedSlots_.push_back(i);
+            noteMoved(i);
         };
         for (Collider* c : settingsChanged_) {
             const auto i = static_cast<std::uint32_t>(c->worldIndex_);
-            if (movedAt[i] != pass && Measure(i, false)) {
-                movedAt[i] = pass;
-                movedSlots_.push_back(i);
-            }
+            if (movedAt[i] != pass && Measure(i, false)) noteMoved(i);
         }
         for (const std::uint32_t f : fresh_) look(f);
         // Each listed transform is heard again from now on, and its colliders are looked at while
@@ -388,10 +397,7 @@ void PhysicsWorld::UpdateTriggers() {
         for (std::size_t i = 0; i < n; ++i) {
             // The transforms lie all over the heap: ask for the next ones early.
             if (i + 8 < n) __builtin_prefetch(info_[i + 8].transform);
-            if (Measure(i, quick && !colliders_[i]->settingsNoted_)) {
-                movedAt[i] = pass;
-                movedSlots_.push_back(static_cast<std::uint32_t>(i));
-            }
+            if (Measure(i, quick && !colliders_[i]->settingsNoted_)) noteMoved(static_cast<std::uint32_t>(i));
         }
     }
     for (Collider* c : settingsChanged_) c->settingsNoted_ = false;
@@ -402,15 +408,6 @@ void PhysicsWorld::UpdateTriggers() {
     fresh_.clear();
     // Nothing moved: every pair is as it was (colliders that went have ended theirs).
     if (movedSlots_.empty()) return;
-    const bool layersKnown = LayersCurrent();
-    for (const std::uint32_t m : movedSlots_) {
-        CountLayerChange(layersKnown ? layers_[m] : colliders_[m]->layer());
-        if (info_[m].hears) heardGrid_.valid = false;
-        if (grid_.valid && !staleMark_[m]) {
-            staleMark_[m] = 1;
-            gridStale_.push_back(m);
-        }
-    }
     // Marks older than the current search mean nothing, whichever collider has the slot now.
     if (visit_.size() < n) visit_.resize(n, 0u);
     if (!deferred_.empty()) {
