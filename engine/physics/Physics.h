@@ -166,6 +166,7 @@ private:
     std::vector<std::uint32_t> movedAt_;  // per slot: the last pass that found it moved
     std::uint32_t pass_ = 0;
     std::vector<std::uint32_t> movedSlots_;
+    std::vector<std::uint32_t> searched_;  // the moved slots the pair search starts from
     // The transforms of the colliders, watched: a change of one's world placement lists its key
     // in changed_, so that a pass looks only at the colliders of listed transforms (unless
     // something forces a look at all: colliders came or went, settings changed, bodies, meshes).

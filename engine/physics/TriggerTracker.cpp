@@ -345,11 +345,14 @@ void PhysicsWorld::UpdateTriggers() {
     RefreshHearing(HearingMayHaveChanged());
     hadBodies_ = !bodies_.empty();
     // A moved slot is noted at once: for the queries' stamps, for the heard grid when it hears,
-    // and for the grid of all slots.
+    // and for the grid of all slots; and for the pair search unless it was left pending (a
+    // pending box found near a collider that hears joins the search once measured).
     const bool layersKnown = LayersCurrent();
+    searched_.clear();
     auto noteMoved = [&](std::uint32_t m) {
         movedAt[m] = pass;
         movedSlots_.push_back(m);
+        if (!info_[m].pending) searched_.push_back(m);
         CountLayerChange(layersKnown ? layers_[m] : colliders_[m]->layer());
         if (info_[m].hears) heardGrid_.valid = false;
         if (grid_.valid && !staleMark_[m]) {
@@ -418,8 +421,10 @@ void PhysicsWorld::UpdateTriggers() {
             if (SurelyFarFromHearing(d)) continue;
             SlotBox rough;
             const ColliderInfo& info = info_[d];
-            if (!BoxCollider::RoughBounds(placements_[d], info.boxCenter, info.boxSize, rough.lo, rough.hi) || NearHearing(rough))
+            if (!BoxCollider::RoughBounds(placements_[d], info.boxCenter, info.boxSize, rough.lo, rough.hi) || NearHearing(rough)) {
                 Resolve(d);
+                searched_.push_back(d);
+            }
         }
         deferred_.clear();
     }
@@ -434,9 +439,10 @@ void PhysicsWorld::UpdateTriggers() {
         if (ia < 0 || ib < 0 || movedAt[ia] == pass || movedAt[ib] == pass) continue;
         now_.push_back(k);
     }
-    for (const std::uint32_t m : movedSlots_) {
+    // The boxes still pending are far from every collider that hears (a search made measured
+    // them all, and would find nothing for them).
+    for (const std::uint32_t m : searched_) {
         const bool hears = info_[m].hears;
-        if (!hears && info_[m].pending) continue;  // far from every collider that hears
         auto test = [&](std::size_t j) {
             if (j == m || (movedAt[j] == pass && j < m)) return;
             if (!hears && !info_[j].hears) return;
