@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -193,13 +192,23 @@ double CostUpTo(const idle::ProductContainer& line, int level, double priceScale
     return sum * priceScale;
 }
 
-struct Candidate {
+}  // namespace
+
+// One purchase weighed by BuyBest: what it costs and adds, and what to buy.
+struct Autoplayer::Candidate {
+    enum class Kind : std::uint8_t { Level, Manager, Floor, Upgrade };
     double cost = 0;
     double gain = 0;   // income per second it adds
     double price = 0;  // what buying it now takes from the wallet (its first level, for a bundle)
-    std::function<bool()> buy;
-    std::int64_t AutoplayCounts::*counter = nullptr;
+    Kind kind = Kind::Level;
+    idle::ProductContainer* line = nullptr;  // Level
+    int zone = 0;                            // Level: the line's place on its floor
+    idle::PlayField* field = nullptr;        // Manager, Upgrade
+    const ProceduralUpgrade* upgrade = nullptr;
+    Tower* tower = nullptr;  // Floor
 };
+
+namespace {
 
 double TowerIncome(const std::vector<FloorModel>& floors) {
     double total = 0;
@@ -296,11 +305,17 @@ void Autoplayer::Act() {
     if (_hands && !_hands->Busy()) _hands->EndRound();
 }
 
-double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) {
+namespace {
+
+std::vector<FloorModel> ModelsOf(const Tower& tower) {
     std::vector<FloorModel> models;
     for (int i = 0; i < tower.FloorCount(); ++i)
         if (const Floor* floor = tower.GetFloor(i))
             if (const idle::PlayField* pf = floor->Playfield()) models.push_back(ModelOf(*pf));
+    return models;
+}
+
+double BoosterGainOver(const std::vector<FloorModel>& models, const BoosterUpgrade& offer) {
     if (!offer.pickRandomSupply) {
         double gain = 0;
         for (const FloorModel& now : models) {
@@ -327,6 +342,10 @@ double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) 
     return lines > 0 ? sum / lines : 0;
 }
 
+}  // namespace
+
+double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) { return BoosterGainOver(ModelsOf(tower), offer); }
+
 namespace {
 
 bool UseBoosterDirectly(BoosterService& service, const BoosterUpgrade& offer) {
@@ -346,23 +365,34 @@ bool Autoplayer::UseBooster(BoosterService& service, const BoosterUpgrade& offer
 bool Autoplayer::UseBoosters(Tower& tower, BoosterService& boosters) {
     bool saving = false;
     const double income = EstimatedIncome(tower);
+    // The floors as they are, for every offer weighed until one is used (which changes them).
+    std::vector<FloorModel> models;
+    bool modelsTaken = false;
     for (const BoosterUpgrade& offer : boosters.Offers()) {
         // One run of each at a time: a stack bought every second would pay for the same minutes
         // over and over.
         if (boosters.ActiveBooster(offer.Id())) continue;
         const BoosterRefusal refusal = boosters.CanActivate(offer);
         if (offer.rewarded) {
-            if (refusal == BoosterRefusal::None) UseBooster(boosters, offer);  // off cooldown: free
+            if (refusal == BoosterRefusal::None) {
+                UseBooster(boosters, offer);  // off cooldown: free
+                modelsTaken = false;
+            }
             continue;
         }
         if (refusal != BoosterRefusal::None && refusal != BoosterRefusal::NotEnoughMoney) continue;
         // A money booster is worth it when what it adds over its duration beats its price; worth
         // saving up for when it returns at least twice that and costs a short while of income.
         const double price = boosters.PriceOf(offer);
-        const double returns = BoosterGain(tower, offer) * offer.duration;
+        if (!modelsTaken) {
+            models = ModelsOf(tower);
+            modelsTaken = true;
+        }
+        const double returns = BoosterGainOver(models, offer) * offer.duration;
         if (!(returns > price)) continue;
         if (refusal == BoosterRefusal::None) {
             UseBooster(boosters, offer);
+            modelsTaken = false;
         } else if (returns >= 2 * price && price <= kBoosterSavingSeconds * income) {
             saving = true;
         }
@@ -408,40 +438,49 @@ bool Autoplayer::BuyBest(Tower& tower) {
             idle::ProductContainer* line = lines[k].get();
             if (line->IsMaxed()) continue;
             const int zone = static_cast<int>(k);
-            IPlayerHands* hands = _hands;
-            auto buy = [line, zone, hands] {
-                return hands ? hands->BuyProductLevel(*line, zone) : PlayerActions::BuyProductLevel(*line, zone);
-            };
+            Candidate level;
+            level.kind = Candidate::Kind::Level;
+            level.line = line;
+            level.zone = zone;
             const double raised = IncomeRaised(models, incomes, i, k, *line, line->Level() + 1);
             const double levelCost = line->GetUpgradeCost();
-            candidates.push_back({levelCost, raised - income, levelCost, buy, &AutoplayCounts::levelsBought});
+            level.cost = level.price = levelCost;
+            level.gain = raised - income;
+            candidates.push_back(level);
             // The levels up to the next milestone, weighed as one purchase: a level just before a
             // milestone earns little on its own, the milestone a lot. Its first level is bought.
             const idle::MilestoneEntry* next = line->NextMilestone(line->Level() + 1);
             if (next && next->Level() - line->Level() <= kMilestoneReach) {
                 const double reached = IncomeRaised(models, incomes, i, k, *line, next->Level());
-                candidates.push_back({CostUpTo(*line, next->Level(), now.lines[k].priceScale), reached - income, levelCost, buy,
-                                      &AutoplayCounts::levelsBought});
+                Candidate bundle = level;
+                bundle.cost = CostUpTo(*line, next->Level(), now.lines[k].priceScale);
+                bundle.gain = reached - income;
+                candidates.push_back(bundle);
             }
         }
         if (floorIncome <= 0) continue;  // nothing sells yet: nothing to speed up
         if (!pf->HasManager() && progression.DefaultManagerEffects()) {
             FloorModel hired = now;
             hired.Apply(*progression.DefaultManagerEffects());
-            const double price = progression.ManagerPrice(pf->FloorIndex());
-            candidates.push_back({price, hired.Income() - floorIncome, price,
-                                  [pf, hands = _hands] { return hands ? hands->HireManager(*pf) : PlayerActions::HireManager(*pf); },
-                                  &AutoplayCounts::managersHired});
+            Candidate manager;
+            manager.kind = Candidate::Kind::Manager;
+            manager.field = pf;
+            manager.cost = manager.price = progression.ManagerPrice(pf->FloorIndex());
+            manager.gain = hired.Income() - floorIncome;
+            candidates.push_back(manager);
         }
         for (const auto& upgrade : pf->AvailableUpgrades()) {
             const ProceduralUpgrade* u = upgrade.get();
             FloorModel bought = now;
             for (const EffectPtr& e : u->Effects())
                 if (e) bought.Apply(*e);
-            candidates.push_back(
-                {u->Price(), bought.Income() - floorIncome, u->Price(),
-                 [pf, u, hands = _hands] { return hands ? hands->BuyUpgrade(*pf, *u) : PlayerActions::BuyUpgrade(*pf, *u); },
-                 &AutoplayCounts::upgradesBought});
+            Candidate shop;
+            shop.kind = Candidate::Kind::Upgrade;
+            shop.field = pf;
+            shop.upgrade = u;
+            shop.cost = shop.price = u->Price();
+            shop.gain = bought.Income() - floorIncome;
+            candidates.push_back(shop);
         }
     }
 
@@ -450,11 +489,12 @@ bool Autoplayer::BuyBest(Tower& tower) {
         // The first floor is free and the only way to start earning.
         const idle::PlayField* anyField = fields.empty() ? nullptr : fields[0];
         const double gain = tower.FloorCount() == 0 ? std::numeric_limits<double>::infinity() : NewFloorIncome(tower, *slot, anyField);
-        Tower* t = &tower;
-        const double price = tower.NextFloorPrice();
-        candidates.push_back({price, gain, price,
-                              [t, hands = _hands] { return hands ? hands->BuyNextFloor(*t, 0) : PlayerActions::BuyNextFloor(*t, 0); },
-                              &AutoplayCounts::floorsBought});
+        Candidate floor;
+        floor.kind = Candidate::Kind::Floor;
+        floor.tower = &tower;
+        floor.cost = floor.price = tower.NextFloorPrice();
+        floor.gain = gain;
+        candidates.push_back(floor);
     }
 
     // Income gained per unit of cost, counting how long the cost takes to earn: of two purchases
@@ -473,7 +513,28 @@ bool Autoplayer::BuyBest(Tower& tower) {
         }
     }
     if (!best || best->price > CurrentGame::money()) return false;
-    if (!best->buy()) return false;
-    ++(_counts.*(best->counter));
-    return true;
+    return Buy(*best);
+}
+
+bool Autoplayer::Buy(const Candidate& c) {
+    IPlayerHands* hands = _hands;
+    switch (c.kind) {
+        case Candidate::Kind::Level:
+            if (!(hands ? hands->BuyProductLevel(*c.line, c.zone) : PlayerActions::BuyProductLevel(*c.line, c.zone))) return false;
+            ++_counts.levelsBought;
+            return true;
+        case Candidate::Kind::Manager:
+            if (!(hands ? hands->HireManager(*c.field) : PlayerActions::HireManager(*c.field))) return false;
+            ++_counts.managersHired;
+            return true;
+        case Candidate::Kind::Floor:
+            if (!(hands ? hands->BuyNextFloor(*c.tower, 0) : PlayerActions::BuyNextFloor(*c.tower, 0))) return false;
+            ++_counts.floorsBought;
+            return true;
+        case Candidate::Kind::Upgrade:
+            if (!(hands ? hands->BuyUpgrade(*c.field, *c.upgrade) : PlayerActions::BuyUpgrade(*c.field, *c.upgrade))) return false;
+            ++_counts.upgradesBought;
+            return true;
+    }
+    return false;
 }
