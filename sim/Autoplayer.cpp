@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,14 +168,17 @@ FloorModel ModelOf(const idle::PlayField& field) {
     return f;
 }
 
+using Milestones = std::vector<const idle::MilestoneEntry*>;
+
 // The line raised to `level`: the price table's value there (with the line's present modifiers),
-// and the milestones reached on the way.
-void RaiseLine(std::vector<FloorModel>& tower, std::size_t floorSlot, std::size_t lineSlot, const idle::ProductContainer& line, int level) {
-    FloorModel& model = tower[floorSlot];
+// and the milestones reached on the way (`milestones`, from the line's level to `level`), those
+// for every floor applied to each of `tower`.
+void RaiseLine(FloorModel& model, std::span<FloorModel> tower, std::size_t lineSlot, const idle::ProductContainer& line, int level,
+               const Milestones& milestones) {
     LineModel& l = model.lines[lineSlot];
     l.open = level > 0;
     l.price = line.productPrice.GetValueForLevel(level) * l.priceScale;
-    for (const idle::MilestoneEntry* milestone : line.MilestonesAtRange(line.Level(), level))
+    for (const idle::MilestoneEntry* milestone : milestones)
         for (const EffectPtr& e : milestone->Effects()) {
             if (!e) continue;
             if (!e->forceGlobal) {
@@ -224,25 +228,27 @@ double TowerIncomeWith(const std::vector<double>& incomes, std::size_t slot, dou
     return total;
 }
 
-// Whether raising the line to `level` reaches a milestone whose effects reach every floor.
-bool RaiseReachesAllFloors(const idle::ProductContainer& line, int level) {
-    for (const idle::MilestoneEntry* milestone : line.MilestonesAtRange(line.Level(), level))
+// Whether one of the milestones has effects that reach every floor.
+bool ReachesAllFloors(const Milestones& milestones) {
+    for (const idle::MilestoneEntry* milestone : milestones)
         for (const EffectPtr& e : milestone->Effects())
             if (e && e->forceGlobal) return true;
     return false;
 }
 
-// The tower's income with one line raised to `level`.
+// The tower's income with one line raised to `level`. `scratch` holds the changed floor (kept by
+// the caller, so that its lists are not allocated anew for every line weighed).
 double IncomeRaised(const std::vector<FloorModel>& models, const std::vector<double>& incomes, std::size_t floorSlot, std::size_t lineSlot,
-                    const idle::ProductContainer& line, int level) {
-    if (RaiseReachesAllFloors(line, level)) {
+                    const idle::ProductContainer& line, int level, FloorModel& scratch) {
+    const Milestones milestones = line.MilestonesAtRange(line.Level(), level);
+    if (ReachesAllFloors(milestones)) {
         std::vector<FloorModel> after = models;
-        RaiseLine(after, floorSlot, lineSlot, line, level);
+        RaiseLine(after[floorSlot], after, lineSlot, line, level, milestones);
         return TowerIncome(after);
     }
-    std::vector<FloorModel> one{models[floorSlot]};
-    RaiseLine(one, 0, lineSlot, line, level);
-    return TowerIncomeWith(incomes, floorSlot, one[0].Income());
+    scratch = models[floorSlot];
+    RaiseLine(scratch, std::span<FloorModel>(&scratch, 1), lineSlot, line, level, milestones);
+    return TowerIncomeWith(incomes, floorSlot, scratch.Income());
 }
 
 // What a new floor earns from its first minute: its shop's products at their starting levels on
@@ -429,6 +435,7 @@ bool Autoplayer::BuyBest(Tower& tower) {
     for (const FloorModel& f : models) incomes.push_back(f.Income());
 
     std::vector<Candidate> candidates;
+    FloorModel scratch;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         idle::PlayField* pf = fields[i];
         const FloorModel& now = models[i];
@@ -442,7 +449,7 @@ bool Autoplayer::BuyBest(Tower& tower) {
             level.kind = Candidate::Kind::Level;
             level.line = line;
             level.zone = zone;
-            const double raised = IncomeRaised(models, incomes, i, k, *line, line->Level() + 1);
+            const double raised = IncomeRaised(models, incomes, i, k, *line, line->Level() + 1, scratch);
             const double levelCost = line->GetUpgradeCost();
             level.cost = level.price = levelCost;
             level.gain = raised - income;
@@ -451,7 +458,7 @@ bool Autoplayer::BuyBest(Tower& tower) {
             // milestone earns little on its own, the milestone a lot. Its first level is bought.
             const idle::MilestoneEntry* next = line->NextMilestone(line->Level() + 1);
             if (next && next->Level() - line->Level() <= kMilestoneReach) {
-                const double reached = IncomeRaised(models, incomes, i, k, *line, next->Level());
+                const double reached = IncomeRaised(models, incomes, i, k, *line, next->Level(), scratch);
                 Candidate bundle = level;
                 bundle.cost = CostUpTo(*line, next->Level(), now.lines[k].priceScale);
                 bundle.gain = reached - income;
