@@ -11,7 +11,7 @@ constexpr double kBack = 1.70158;
 constexpr double kBackInOut = kBack * 1.525;
 }  // namespace
 
-double EaseValue(Ease ease, double t) {
+double EaseCurve(Ease ease, double t) {
     t = std::clamp(t, 0.0, 1.0);
     const double u = 1.0 - t;         // time left, for the "out" halves
     const double m = -2.0 * t + 2.0;  // the mirrored second half of the in-out curves

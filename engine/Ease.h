@@ -31,7 +31,18 @@ enum class Ease : std::uint8_t {
 // The ease a tween gets when none is set.
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 
-// The eased share for `t` (clamped to 0..1).
-double EaseValue(Ease ease, double t);
+// The eased share for `t` (clamped to 0..1) by any curve.
+double EaseCurve(Ease ease, double t);
+
+// The same, with the two curves that every walking actor asks for each frame (a linear step and a
+// turn with the default ease) worked out in place; the same operations as EaseCurve.
+inline double EaseValue(Ease ease, double t) {
+    if (ease == Ease::Linear) return t < 0.0 ? 0.0 : (1.0 < t ? 1.0 : t);
+    if (ease == Ease::OutQuad) {
+        const double u = 1.0 - (t < 0.0 ? 0.0 : (1.0 < t ? 1.0 : t));
+        return 1.0 - u * u;
+    }
+    return EaseCurve(ease, t);
+}
 
 }  // namespace engine

@@ -54,8 +54,7 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     if (Assign(localRotation_, Euler(degrees))) InvalidateWorld();
 }
 
-void Transform::InvalidateWorld() {
-    if (cached_ == 0) return;
+void Transform::ClearWorld() {
     cached_ = 0;
     if (watchList_ && !watchListed_) {
         watchListed_ = true;
@@ -130,9 +129,16 @@ glm::quat Transform::rotation() const {
     return worldRotation_;
 }
 
+const glm::quat& Transform::inverseRotation() const {
+    if (cached_ & kInverseRotation) return inverseRotation_;
+    inverseRotation_ = glm::inverse(rotation());
+    cached_ |= kInverseRotation;
+    return inverseRotation_;
+}
+
 void Transform::SetRotation(const glm::quat& q) {
     const Transform* p = parent();
-    if (Assign(localRotation_, glm::normalize(p ? glm::inverse(p->rotation()) * q : q))) InvalidateWorld();
+    if (Assign(localRotation_, glm::normalize(p ? p->inverseRotation() * q : q))) InvalidateWorld();
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }

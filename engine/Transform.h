@@ -81,7 +81,7 @@ public:
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
-    glm::vec3 InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& d) const { return inverseRotation() * d; }
     glm::vec3 TransformVector(const glm::vec3& v) const;
 
     // Turns the transform so that forward points at `target` (world point).
@@ -113,8 +113,15 @@ public:
 private:
     // Bits of `cached_`. A bit clear here is clear on every transform below, so a change only
     // walks down while it still finds something to clear.
-    enum : std::uint8_t { kWorldMatrix = 1, kWorldInverse = 2, kWorldRotation = 4 };
-    void InvalidateWorld();
+    // kInverseRotation is only ever set together with kWorldRotation.
+    enum : std::uint8_t { kWorldMatrix = 1, kWorldInverse = 2, kWorldRotation = 4, kInverseRotation = 8 };
+    void InvalidateWorld() {
+        if (cached_ != 0) ClearWorld();
+    }
+    void ClearWorld();
+    // The inverse of rotation(), kept beside it: a child turned to a world rotation every frame
+    // (a walking actor under its floor) asks its parent for it each time.
+    const glm::quat& inverseRotation() const;
     // Stores `value` and tells whether that changed a bit of `field`: setting what is already
     // there (piles and finished tweens do it every frame) keeps the world caches.
     template <class V>
@@ -142,6 +149,7 @@ private:
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable glm::mat4 worldInverse_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::quat inverseRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace engine

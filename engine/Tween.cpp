@@ -97,14 +97,46 @@ struct TransformAxis {
     }
 };
 
+// glm::slerp with what depends on the two ends alone worked out once, when the start is read: the
+// same operations in the same order, so the same bits, with an arc cosine and a sine fewer per frame.
+struct Arc {
+    glm::quat from{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat to{1.0f, 0.0f, 0.0f, 0.0f};  // the end on the near side of `from`
+    bool straight = true;                  // so near that a plain mix is taken
+    float angle = 0, sinAngle = 0;
+
+    void Set(const glm::quat& x, const glm::quat& y) {
+        from = x;
+        to = y;
+        float cosTheta = glm::dot(x, y);
+        if (cosTheta < 0.0f) {
+            to = -y;
+            cosTheta = -cosTheta;
+        }
+        straight = cosTheta > 1.0f - glm::epsilon<float>();
+        if (!straight) {
+            angle = glm::acos(cosTheta);
+            sinAngle = glm::sin(angle);
+        }
+    }
+    glm::quat At(float a) const {
+        if (straight) return {glm::mix(from.w, to.w, a), glm::mix(from.x, to.x, a), glm::mix(from.y, to.y, a), glm::mix(from.z, to.z, a)};
+        return (glm::sin((1.0f - a) * angle) * from + glm::sin(a * angle) * to) / sinAngle;
+    }
+};
+
 struct TransformRotation {
     Transform* transform;
     bool world;
     glm::quat start{1.0f, 0.0f, 0.0f, 0.0f}, end{1.0f, 0.0f, 0.0f, 0.0f};
+    Arc arc;
 
-    void Capture() { start = world ? transform->rotation() : transform->localRotation(); }
+    void Capture() {
+        start = world ? transform->rotation() : transform->localRotation();
+        arc.Set(start, end);
+    }
     void Apply(bool atEnd, double share) {
-        const glm::quat q = atEnd ? end : Lerp(start, end, share);
+        const glm::quat q = atEnd ? end : arc.At(static_cast<float>(share));
         if (world) transform->SetRotation(q);
         else transform->SetLocalRotation(q);
     }
@@ -147,6 +179,7 @@ struct TweenManager::Slot {
     const void* target = nullptr;
     std::function<void()> onComplete, onKill;
 
+    bool LiveAs(std::uint32_t gen) const { return generation == gen && state == State::Live; }
     bool Dropped() const { return (link && !link->target) || (guard && !guard->target); }
     bool DroppedNow() {
         const std::uint64_t deaths = Object::Deaths();
@@ -307,7 +340,7 @@ TweenManager::Slot& TweenManager::At(std::uint32_t index) const { return chunks_
 TweenManager::Slot* TweenManager::Live(std::uint32_t index, std::uint32_t generation) const {
     if (index >= slotCount_) return nullptr;
     Slot& s = At(index);
-    return s.generation == generation && s.state == Slot::State::Live ? &s : nullptr;
+    return s.LiveAs(generation) ? &s : nullptr;
 }
 
 Tween TweenManager::Create(Slot*& out) {
@@ -330,7 +363,7 @@ Tween TweenManager::Create(Slot*& out) {
     s.elapsed = 0;
     s.target = nullptr;
     s.aliveAt = ~std::uint64_t{0};
-    active_.push_back({index, s.generation});
+    active_.push_back({&s, index, s.generation});
     ++live_;
     out = &s;
     return Tween(this, index, s.generation);
@@ -345,9 +378,8 @@ void TweenManager::Apply(Slot& s, bool atEnd) {
     std::visit([atEnd, share](auto& a) { a.Apply(atEnd, share); }, s.accessor);
 }
 
-void TweenManager::CallOnUpdate(std::uint32_t index, std::uint32_t generation) {
-    Slot* s = Live(index, generation);
-    if (s && s->onUpdate) s->onUpdate();
+void TweenManager::CallOnUpdate(Slot& s, std::uint32_t generation) {
+    if (s.onUpdate && s.LiveAs(generation)) s.onUpdate();
 }
 
 void TweenManager::Update(double scaledDelta, double unscaledDelta) {
@@ -359,13 +391,13 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
         const std::size_t n = active_.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Entry e = active_[i];
-            Slot* s = Live(e.slot, e.generation);
-            if (!s) continue;
+            Slot& s = *e.at;
+            if (!s.LiveAs(e.generation)) continue;
             // A throwing getter, setter or callback ends its own tween; the frame goes on.
             for (bool failed = false;;) {
                 try {
-                    if (!failed) Advance(e, *s, scaledDelta, unscaledDelta);
-                    else if (Live(e.slot, e.generation)) Finish(e.slot, false);
+                    if (!failed) Advance(e, s, scaledDelta, unscaledDelta);
+                    else if (s.LiveAs(e.generation)) Finish(s, e.slot, false);
                     break;
                 } catch (const std::exception& ex) {
                     LogCallbackError(ex.what());
@@ -384,8 +416,11 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
 }
 
 void TweenManager::Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta) {
+    // The slot stays where it is while user code runs (slots are released only in Settle, once
+    // the manager is off the stack), so `s` stays valid; whether it is still this tween is told by
+    // its generation.
     if (s.DroppedNow()) {
-        Finish(e.slot, false);
+        Finish(s, e.slot, false);
         return;
     }
     s.elapsed += s.unscaled ? unscaledDelta : scaledDelta;
@@ -394,24 +429,24 @@ void TweenManager::Advance(const Entry& e, Slot& s, double scaledDelta, double u
         s.started = true;
         Capture(s);
         // The getter is user code: it may have ended the tween or destroyed its link.
-        if (!Live(e.slot, e.generation)) return;
+        if (!s.LiveAs(e.generation)) return;
         if (s.Dropped()) {
-            Finish(e.slot, false);
+            Finish(s, e.slot, false);
             return;
         }
     }
     const bool atEnd = s.elapsed + kTimeEpsilon >= s.delay + s.duration;
     if (atEnd) s.completing = true;
     Apply(s, atEnd);
-    CallOnUpdate(e.slot, e.generation);
-    if (atEnd && Live(e.slot, e.generation)) Finish(e.slot, true);
+    CallOnUpdate(s, e.generation);
+    if (atEnd && s.LiveAs(e.generation)) Finish(s, e.slot, true);
 }
 
 void TweenManager::Kill(std::uint32_t index, bool complete) {
     Slot& s = At(index);
     if (s.state != Slot::State::Live) return;
     if (!complete || s.Dropped()) {
-        Finish(index, false);
+        Finish(s, index, false);
         return;
     }
     if (s.completing) return;  // already on its way to the end: a second completion adds nothing
@@ -419,12 +454,13 @@ void TweenManager::Kill(std::uint32_t index, bool complete) {
     s.completing = true;
     s.started = true;
     Apply(s, true);
-    CallOnUpdate(index, generation);
-    if (Live(index, generation)) Finish(index, true);
+    CallOnUpdate(s, generation);
+    if (s.LiveAs(generation)) Finish(s, index, true);
 }
 
-void TweenManager::Finish(std::uint32_t index, bool completed) {
-    Slot& s = At(index);
+void TweenManager::Finish(std::uint32_t index, bool completed) { Finish(At(index), index, completed); }
+
+void TweenManager::Finish(Slot& s, std::uint32_t index, bool completed) {
     if (s.state != Slot::State::Live) return;
     // Dead from here on: handles read inactive and every call on them does nothing. The slot and
     // its callbacks stay until Settle, since one of them may be running right now.
@@ -467,7 +503,7 @@ void TweenManager::Compact() {
     std::size_t w = 0;
     for (std::size_t r = 0; r < active_.size(); ++r) {
         const Entry e = active_[r];
-        if (Live(e.slot, e.generation)) active_[w++] = e;
+        if (e.at->LiveAs(e.generation)) active_[w++] = e;
     }
     active_.resize(w);
     dead_ = 0;
@@ -600,7 +636,7 @@ Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, 
     if (!transform) return {};
     if (IsVectorChannel(channel)) throw std::invalid_argument("tween: a rotation needs a rotation channel");
     const bool world = channel == TransformChannel::Rotation;
-    return Guarded(transform, TransformRotation{transform, world, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::normalize(end)}, duration);
+    return Guarded(transform, TransformRotation{transform, world, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::normalize(end), Arc{}}, duration);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -138,7 +138,9 @@ private:
     friend class Tween;
     struct Slot;
     class Busy;
+    // A listed tween: its slot (slots never move) with the index and generation it had then.
     struct Entry {
+        Slot* at;
         std::uint32_t slot;
         std::uint32_t generation;
     };
@@ -155,9 +157,10 @@ private:
     void Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta);
     void Capture(Slot& s);
     void Apply(Slot& s, bool atEnd);
-    void CallOnUpdate(std::uint32_t index, std::uint32_t generation);
+    void CallOnUpdate(Slot& s, std::uint32_t generation);
     void Kill(std::uint32_t index, bool complete);
     void Finish(std::uint32_t index, bool completed);
+    void Finish(Slot& s, std::uint32_t index, bool completed);
     void Settle();
     void Compact();
     void SetSlotTarget(Slot& s, const void* target);

@@ -49,7 +49,14 @@ TEST(TransformCacheTest, WorldValuesFollowEveryKindOfChangeAnywhereAbove) {
             case 1: t->SetLocalRotation(Transform::Euler({angle(rng), angle(rng), angle(rng)})); break;
             case 2: t->SetLocalScale({scale(rng), scale(rng), scale(rng)}); break;
             case 3: t->SetPosition(v); break;
-            case 4: t->SetRotation(Transform::Euler({0, angle(rng), 0})); break;
+            case 4: {
+                // The parent's inverse rotation is kept between calls: it must follow the parent.
+                const glm::quat q = Transform::Euler({0, angle(rng), 0});
+                t->SetRotation(q);
+                const glm::quat want = t->parent() ? glm::normalize(glm::inverse(FreshRotation(t->parent())) * q) : glm::normalize(q);
+                ASSERT_EQ(t->localRotation(), want) << "step " << step;
+                break;
+            }
             case 5: t->SetLocalEulerAngles({angle(rng), 0, 0}); break;
             case 6: t->Rotate({0, 1, 0}, angle(rng), step % 2 ? Space::Self : Space::World); break;
             case 7: t->Translate(v, step % 2 ? Space::Self : Space::World); break;
@@ -65,6 +72,7 @@ TEST(TransformCacheTest, WorldValuesFollowEveryKindOfChangeAnywhereAbove) {
         ASSERT_EQ(probe->localToWorldMatrix(), Fresh(probe)) << "step " << step;
         ASSERT_EQ(probe->rotation(), FreshRotation(probe)) << "step " << step;
         ASSERT_EQ(probe->worldToLocalMatrix(), FreshInverse(probe)) << "step " << step;
+        ASSERT_EQ(probe->InverseTransformDirection(v), glm::inverse(FreshRotation(probe)) * v) << "step " << step;
     }
     for (Transform* t : all) {
         EXPECT_EQ(t->localToWorldMatrix(), Fresh(t));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -92,6 +95,21 @@ TEST(EaseTest, EveryEaseRunsFromZeroToOneAndOnlyBackLeavesTheRange) {
     double peak = 0;
     for (int k = 0; k <= 1000; ++k) peak = std::max(peak, EaseValue(Ease::OutBack, k / 1000.0));
     EXPECT_NEAR(peak, 1.1, 0.01);
+}
+
+TEST(EaseTest, CurvesWorkedOutInPlaceGiveTheSameBitsAsTheFullCurve) {
+    // Replays depend on every share to the bit: the inline paths must not drift from EaseCurve.
+    const double odd[] = {-1.0, -0.0, 0.0, 1e-300, 0.1, 1.0 / 3.0, 0.5, 0.7, 0.9999999999, 1.0, 1.0 + 1e-15, 2.0};
+    for (const Ease ease : {Ease::Linear, Ease::OutQuad}) {
+        for (const double t : odd)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(EaseValue(ease, t)), std::bit_cast<std::uint64_t>(EaseCurve(ease, t)))
+                << int(ease) << " at " << t;
+        for (int k = 0; k <= 4096; ++k) {
+            const double t = k / 4096.0 * 1.25 - 0.125;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(EaseValue(ease, t)), std::bit_cast<std::uint64_t>(EaseCurve(ease, t)))
+                << int(ease) << " at " << t;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -572,6 +590,35 @@ TEST_F(TweenTest, RotationsTurnAlongTheShorterArc) {
     To([&] { return q; }, [&](glm::quat v) { q = v; }, target, 0.25).SetEase(Ease::Linear);
     Frames(1);
     EXPECT_NEAR(std::abs(glm::dot(q, glm::angleAxis(float(kPi / 4), glm::vec3(0, 1, 0)))), 1.0, 1e-5);
+}
+
+TEST_F(TweenTest, TransformTurnsGiveTheSameBitsAsASphericalMixOfTheirEnds) {
+    // The turn of a transform keeps what depends on its two ends from the first frame on; every
+    // frame must still land on the bits of glm::slerp, as a quaternion getter / setter tween has.
+    struct Turn {
+        glm::vec3 from, to;  // Euler degrees
+    };
+    const std::vector<Turn> turns = {
+        {{0, 10, 0}, {0, 100, 0}},      // a plain turn
+        {{0, 0, 0}, {0, 270, 0}},       // the end on the far side: the short way, negated
+        {{0, 45, 0}, {0, 45.001f, 0}},  // so near that the mix is linear
+        {{30, 60, 10}, {-20, 200, 5}},  // all three axes
+    };
+    const double frames[] = {0.013, 0.021, 0.008, 0.030, 0.017, 0.025, 0.040};
+    for (std::size_t k = 0; k < turns.size(); ++k) {
+        Transform* t = NewTransform();
+        t->SetRotation(Transform::Euler(turns[k].from));
+        glm::quat q = t->rotation();
+        const glm::quat end = Transform::Euler(turns[k].to);
+        TweenRotation(t, end, 0.12).SetEase(Ease::InOutSine);
+        To([&] { return q; }, [&](glm::quat v) { q = v; }, glm::normalize(end), 0.12).SetEase(Ease::InOutSine);
+        for (const double dt : frames) {
+            Frames(1, dt);
+            const glm::quat want = glm::normalize(q), got = t->localRotation();
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "turn " << k << " frame " << Frame();
+        }
+        EXPECT_FALSE(IsTweening(t));
+    }
 }
 
 TEST_F(TweenTest, LookAtTurnsTowardsThePointAndCanKeepUpright) {
