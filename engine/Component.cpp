@@ -8,6 +8,11 @@
 
 namespace engine {
 
+std::uint32_t detail::NewComponentClassId() {
+    static std::atomic<std::uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Component::~Component() = default;
 
 const std::string& Component::GetName() const { return gameObject_->GetName(); }

@@ -5,6 +5,7 @@
 // built), OnEnable, Start (once, before the first Update), FixedUpdate / Update / LateUpdate
 // every frame while active and enabled, OnDisable, OnDestroy; OnApplicationPause(bool),
 // OnApplicationFocus(bool) and OnApplicationQuit go to every active behaviour.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -20,6 +21,23 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider;
+class Component;
+
+namespace detail {
+// Dense ids of the classes of components, handed out as each class is first added to an object.
+inline constexpr std::uint32_t kNoComponentClass = ~std::uint32_t{0};
+std::uint32_t NewComponentClassId();
+template <class D>
+std::uint32_t ComponentClassId() {
+    static const std::uint32_t id = NewComponentClassId();
+    return id;
+}
+}  // namespace detail
+
+// dynamic_cast<T*>(c), remembering per class of component whether it is a T: lookups by type
+// ask it of every component they pass, and most answers are no.
+template <class T>
+T* ComponentAs(Component* c);
 
 class Component : public Object {
 public:
@@ -57,6 +75,8 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    template <class T>
+    friend T* ComponentAs(Component* c);
     GameObject* gameObject_ = nullptr;
     Transform* transform_ = nullptr;  // its object's, set by the object
     // Whether it is a Behaviour, told by AddComponent from its type (-1: not told, ask the type).
@@ -65,7 +85,32 @@ private:
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroying_ = false;
+    // The class it was created as (AddComponent tells it), indexing ComponentAs's answers.
+    std::uint32_t classId_ = detail::kNoComponentClass;
 };
+
+template <class T>
+T* ComponentAs(Component* c) {
+    // The answers depend on the classes alone, the same for every engine; classes beyond the
+    // table are asked every time. Relaxed atomics: two threads may both work an answer out.
+    constexpr std::uint32_t kClasses = 1024;
+    enum : std::uint8_t { kUnknown = 0, kIs = 1, kIsNot = 2 };
+    static std::atomic<std::uint8_t> answers[kClasses];
+    if (!c) return nullptr;
+    const std::uint32_t id = c->classId_;
+    if (id >= kClasses) return dynamic_cast<T*>(c);
+    const std::uint8_t known = answers[id].load(std::memory_order_relaxed);
+    if (known == kIsNot) return nullptr;
+    if (known == kIs) {
+        // A T below Component is reached without a look at the type; an interface beside it
+        // (or a T that only derives virtually) still takes the cast.
+        if constexpr (requires { static_cast<T*>(c); }) return static_cast<T*>(c);
+        else return dynamic_cast<T*>(c);
+    }
+    T* t = dynamic_cast<T*>(c);
+    answers[id].store(t ? kIs : kIsNot, std::memory_order_relaxed);
+    return t;
+}
 
 // The phases of a frame that run over behaviours, in the order a frame runs them; each indexes
 // the engine's list of the behaviours that have something in it.

@@ -14,7 +14,6 @@
 
 namespace engine {
 namespace {
-Engine* g_current = nullptr;
 // A frame never runs more fixed steps than this (a long stall is not caught up all at once).
 constexpr int kMaxFixedStepsPerFrame = 16;
 }  // namespace
@@ -23,8 +22,8 @@ Engine::Engine()
     : tweens_(std::make_unique<TweenManager>()),
       activeScene_(std::make_unique<Scene>("Untitled")),
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad")),
-      previous_(g_current) {
-    g_current = this;
+      previous_(current_) {
+    current_ = this;
     routines_.SetClock(0, 0, 0);
     BuildSystems();
 }
@@ -41,8 +40,8 @@ void Engine::BuildSystems() {
 }
 
 Engine::~Engine() {
-    Engine* const outer = g_current;
-    g_current = this;  // teardown callbacks reach this engine
+    Engine* const outer = current_;
+    current_ = this;  // teardown callbacks reach this engine
     tweens_->KillAll(false);
     auto destroyRoots = [this](Scene& scene) {
         while (!scene.roots_.empty()) DestroyGameObjectNow(scene.roots_.back().get());
@@ -51,14 +50,10 @@ Engine::~Engine() {
     destroyRoots(*persistent_);
     systemLookups_.clear();
     systems_.clear();
-    g_current = outer == this ? previous_ : outer;
+    current_ = outer == this ? previous_ : outer;
 }
 
-Engine& Engine::Current() {
-    if (!g_current) throw std::logic_error("no engine is running");
-    return *g_current;
-}
-Engine* Engine::CurrentOrNull() { return g_current; }
+void Engine::NoEngine() { throw std::logic_error("no engine is running"); }
 
 // ---------------------------------------------------------------------------------------------
 // Frame loop
@@ -291,12 +286,17 @@ void Engine::DeactivateComponent(Component* c) {
 void Engine::QueueStart(Behaviour* b) { pendingStart_.push_back(Ref<Behaviour>(b)); }
 
 void Engine::FlushPendingAwake() {
-    std::vector<Ref<Component>> work;
+    // A callback may instantiate again and flush again inside this loop: that one finds the
+    // spare list taken (empty) and works on a list of its own.
+    std::vector<Ref<Component>> work = std::move(pendingAwakeSpare_);
+    work.clear();
     work.swap(pendingAwake_);
     for (auto& ref : work) {
         Component* c = ref.Get();
         if (c && c->gameObject()->activeInHierarchy()) ActivateComponent(c);
     }
+    work.clear();
+    if (work.capacity() > pendingAwakeSpare_.capacity()) pendingAwakeSpare_ = std::move(work);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -390,7 +390,8 @@ void Engine::DestroyComponentNow(Component* c) {
 void Engine::ProcessDestroys() {
     // Destroying may queue more destroys; those that are due go in this frame too.
     for (int pass = 0; pass < 8 && !pendingDestroy_.empty(); ++pass) {
-        std::vector<PendingDestroy> work;
+        std::vector<PendingDestroy>& work = pendingDestroyWork_;  // kept for its capacity
+        work.clear();
         work.swap(pendingDestroy_);
         bool any = false;
         for (auto& p : work) {
@@ -402,6 +403,7 @@ void Engine::ProcessDestroys() {
             any = true;
             DestroyImmediate(p.object.Get());
         }
+        work.clear();
         if (!any) break;
     }
 }

@@ -87,8 +87,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
-    static Engine* CurrentOrNull();
+    // Inline: game code asks for it many times a frame (Time, Destroy, systems).
+    static Engine& Current() {
+        if (!current_) [[unlikely]]
+            NoEngine();
+        return *current_;
+    }
+    static Engine* CurrentOrNull() { return current_; }
 
     void Step(double dt);
     bool InStep() const { return inStep_; }
@@ -219,9 +224,9 @@ private:
     std::vector<Behaviour*> sleepers_;
     std::vector<std::uint32_t> freeSleepKeys_;
     std::vector<std::uint32_t> movedSleepers_, movedSleepersWork_;
-    std::vector<Ref<Component>> pendingAwake_;
+    std::vector<Ref<Component>> pendingAwake_, pendingAwakeSpare_;
     int instantiating_ = 0;
-    std::vector<PendingDestroy> pendingDestroy_;
+    std::vector<PendingDestroy> pendingDestroy_, pendingDestroyWork_;
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
     std::string pendingSceneLoad_;
     bool inStep_ = false;
@@ -229,6 +234,8 @@ private:
     bool quitRequested_ = false;
     bool paused_ = false;
     Engine* previous_ = nullptr;
+    static inline Engine* current_ = nullptr;
+    [[noreturn]] static void NoEngine();
 };
 
 template <class T>

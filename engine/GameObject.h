@@ -54,6 +54,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = owned.get();
+        static_cast<Component*>(raw)->classId_ = detail::ComponentClassId<T>();
         static_cast<Component*>(raw)->behaviourKind_ = std::is_base_of_v<Behaviour, T> ? 1 : 0;
         if constexpr (std::is_base_of_v<Behaviour, T>) {
             auto* b = static_cast<Behaviour*>(raw);
@@ -130,15 +131,18 @@ private:
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+        if (c->destroying_) continue;
+        if (auto* t = ComponentAs<T>(c.get())) return t;
     }
     return nullptr;
 }
 template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+    for (const auto& c : components_) {
+        if (c->destroying_) continue;
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
+    }
     return out;
 }
 template <class F>

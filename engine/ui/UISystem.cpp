@@ -43,10 +43,10 @@ struct Walker {
         }
         // Components are looked at in place: a walk per frame must not allocate.
         for (const auto& c : go->components())
-            if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group && group->enabled() && !group->blocksRaycasts())
+            if (auto* group = ComponentAs<CanvasGroup>(c.get()); group && group->enabled() && !group->blocksRaycasts())
                 state.blocks = false;
         for (const auto& c : go->components()) {
-            auto* graphic = dynamic_cast<Graphic*>(c.get());
+            auto* graphic = ComponentAs<Graphic>(c.get());
             if (!graphic || !graphic->IsActiveAndEnabled()) continue;
             const int d = (*depth)++;
             UIRaycastHit hit{graphic, state.canvas, state.sortingOrder, overlay, 0.0f, d};
@@ -74,7 +74,7 @@ bool Above(const UIRaycastHit& a, const UIRaycastHit& b) {
 Component* FindHandler(GameObject* go) {
     for (; go; go = go->parent())
         for (const auto& c : go->components())
-            if (dynamic_cast<PointerHandler*>(c.get()) && c->IsActiveAndEnabled()) return c.get();
+            if (ComponentAs<PointerHandler>(c.get()) && c->IsActiveAndEnabled()) return c.get();
     return nullptr;
 }
 

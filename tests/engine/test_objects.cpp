@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -167,6 +168,55 @@ TEST_F(ObjectsTest, GetComponentsInChildrenSkipsInactiveUnlessAsked) {
     EXPECT_EQ(root->GetComponentsInChildren<Probe>(true).size(), 2u);
     EXPECT_EQ(FindObjectsOfType<Probe>().size(), 1u);
     EXPECT_EQ(FindObjectsOfType<Probe>(true).size(), 2u);
+}
+
+// Classes for the lookups by type: a base and two leaves, one of them also an interface that is
+// not a component (its pointer sits apart from the component's), and a plain component.
+struct Touchable {
+    virtual ~Touchable() = default;
+    int touches = 0;
+};
+class Shape : public Behaviour {};
+class Square final : public Shape, public Touchable {};
+class Circle final : public Shape {};
+class Label final : public Component {};
+
+template <class T>
+void ExpectLookupsAnswerAsTheCast(Component* c) {
+    // Twice: the first answer is worked out, the second remembered.
+    for (int ask = 0; ask < 2; ++ask) EXPECT_EQ(ComponentAs<T>(c), dynamic_cast<T*>(c)) << typeid(T).name() << " ask " << ask;
+}
+
+TEST_F(ObjectsTest, LookupsByTypeAnswerAsTheCastForEveryClass) {
+    GameObject* a = GameObject::Create("a");
+    Square* square = a->AddComponent<Square>();
+    Label* label = a->AddComponent<Label>();
+    GameObject* b = GameObject::Create("b");
+    Circle* circle = b->AddComponent<Circle>();
+    for (Component* c : {static_cast<Component*>(a->transform()), static_cast<Component*>(square), static_cast<Component*>(label),
+                         static_cast<Component*>(circle)}) {
+        ExpectLookupsAnswerAsTheCast<Shape>(c);
+        ExpectLookupsAnswerAsTheCast<Square>(c);
+        ExpectLookupsAnswerAsTheCast<Circle>(c);
+        ExpectLookupsAnswerAsTheCast<Touchable>(c);
+        ExpectLookupsAnswerAsTheCast<Label>(c);
+        ExpectLookupsAnswerAsTheCast<Behaviour>(c);
+        ExpectLookupsAnswerAsTheCast<Transform>(c);
+    }
+    EXPECT_EQ(ComponentAs<Shape>(nullptr), nullptr);
+    // The interface is reached at its own address.
+    Touchable* touch = a->GetComponent<Touchable>();
+    ASSERT_EQ(touch, static_cast<Touchable*>(square));
+    EXPECT_NE(static_cast<void*>(touch), static_cast<void*>(static_cast<Component*>(square)));
+    EXPECT_EQ(a->GetComponent<Shape>(), square);
+    EXPECT_EQ(b->GetComponent<Shape>(), circle);
+    EXPECT_EQ(b->GetComponent<Square>(), nullptr);
+    EXPECT_EQ(a->GetComponents<Component>().size(), 3u);
+    // A component being destroyed is no longer found, though its class still is one.
+    b->AddComponent<Square>();
+    DestroyImmediate(circle);
+    EXPECT_EQ(b->GetComponents<Shape>().size(), 1u);
+    EXPECT_NE(b->GetComponent<Shape>(), nullptr);
 }
 
 TEST_F(ObjectsTest, ScenesReplaceObjectsExceptSurvivors) {
