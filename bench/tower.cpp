@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,8 @@ struct BigTower {
     explicit BigTower(int wanted) {
         session.Launch(1);
         Tower& tower = session.tower();
+        // The designer data caps a tower well below the tallest one measured here.
+        if (tower.MaxFloors() < wanted) tower._maxFloors.UpdateBaseValue(wanted, true);
         // Money is no object: the tower is built the way a player would, one purchase at a time.
         for (int guard = 0; tower.FloorCount() < wanted && guard < 2 * wanted + 10; ++guard) {
             CurrentGame::SetMoney(1e300);
@@ -67,10 +70,14 @@ struct BigTower {
     }
 };
 
+// The timed frames, apart so that an instruction count can collect them alone
+// (valgrind --tool=callgrind --toggle-collect=StepTower with TOWER_BENCH_ITERATIONS=1).
+[[gnu::noinline]] void StepTower(BigTower& tower) { tower.session.Step(kFramesPerIteration); }
+
 void BM_TowerOfFloors(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     auto tower = std::make_unique<BigTower>(static_cast<int>(state.range(0)));  // set-up, before the timed loop
-    for (auto _ : state) tower->session.Step(kFramesPerIteration);
+    for (auto _ : state) StepTower(*tower);
     const double frames = static_cast<double>(state.iterations()) * kFramesPerIteration;
     state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["floor_frame"] = benchmark::Counter(frames * tower->floors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -84,7 +91,15 @@ void BM_TowerOfFloors(benchmark::State& state) {
     tower.reset();
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
-BENCHMARK(BM_TowerOfFloors)->Name("tower/TowerOfFloors")->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// A fixed number of iterations from TOWER_BENCH_ITERATIONS (for instruction counts), else timed.
+benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* b, double minTime) {
+    const char* fixed = std::getenv("TOWER_BENCH_ITERATIONS");
+    if (fixed && std::atoi(fixed) > 0) return b->Iterations(std::atoi(fixed));
+    return b->MinTime(minTime);
+}
+BENCHMARK(BM_TowerOfFloors)->Name("tower/TowerOfFloors")->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->Apply([](auto* b) {
+    Timed(b, 3.0);
+});
 
 // Starting the game from a saved tower of N floors (each its shop's two products at level 40):
 // reading the save, building every floor and the first frame. Grows with N, never with N squared:

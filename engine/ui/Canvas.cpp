@@ -19,6 +19,17 @@ void Canvas::SetRenderMode(RenderMode mode) {
     laidOutWidth_ = -1;
     ApplyScreenLayout();
     FollowScreen();
+    if (IsActiveAndEnabled()) ListenToScreen(renderMode_ == RenderMode::ScreenSpaceOverlay);
+}
+
+// Only an overlay has anything to do when the screen changes: a world-space canvas (every actor's
+// bubble, shown and hidden all the time on every floor) stays off the screen's list, whose every
+// change copies it.
+void Canvas::ListenToScreen(bool on) {
+    if (on == listening_) return;
+    if (on) screenToken_ = Screen::Changed().Add([this] { FollowScreen(); });
+    else Screen::Changed().Remove(screenToken_);
+    listening_ = on;
 }
 
 // Only an overlay follows the screen, and only in the frame after it changed: a world-space
@@ -98,18 +109,12 @@ void Canvas::OnEnable() {
     laidOutWidth_ = -1;
     ApplyScreenLayout();
     FollowScreen();
-    if (!listening_) {
-        screenToken_ = Screen::Changed().Add([this] { FollowScreen(); });
-        listening_ = true;
-    }
+    ListenToScreen(renderMode_ == RenderMode::ScreenSpaceOverlay);
     UISystem::Of(Engine::Current()).Register(this);
 }
 
 void Canvas::OnDisable() {
-    if (listening_) {
-        Screen::Changed().Remove(screenToken_);
-        listening_ = false;
-    }
+    ListenToScreen(false);
     if (auto* ui = Engine::Current().GetSystem<UISystem>()) ui->Unregister(this);
 }
 

@@ -59,6 +59,7 @@ private:
     // An overlay comes back into the frame loop for one layout pass when the screen changes;
     // otherwise no canvas costs the frame anything.
     void FollowScreen();
+    void ListenToScreen(bool on);
 
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     int sortingOrder_ = 0;

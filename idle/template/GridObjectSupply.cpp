@@ -13,6 +13,7 @@
 #include "idle/items/Item.h"
 #include "idle/items/ItemPool.h"
 #include "idle/items/StackVisualizer.h"
+#include "idle/template/SupplyMarkerIndex.h"
 
 namespace idle {
 
@@ -27,7 +28,7 @@ void GridObjectSupply::Init(PlayField* pf, const GridObjectData& data) {
     _activated = false;
     ownerField = pf;
     _data = data;
-    _currencyChanged = CurrentGame::CurrencyChanged.Connect(this, &GridObjectSupply::OnCurrencyChanged);
+    SupplyMarkerIndex::Of(engine::Engine::Current()).Join(*this);
     employeeSupplyActionNode = GetComponentInChildren<ActionNode>(true);
     ProductContainer* line = GetProductContainer();
     // Every level change is rechecked: the wallet is charged before the level rises, so the
@@ -35,6 +36,11 @@ void GridObjectSupply::Init(PlayField* pf, const GridObjectData& data) {
     if (line) {
         line->LevelUp.Remove(this, &GridObjectSupply::OnProductLevelUp);
         line->LevelUp.Add(this, &GridObjectSupply::OnProductLevelUp);
+        // A modifier of the cost moves the station in the wallet's index, as a new level does.
+        for (auto* event : {&line->upgradeCost.ModifierAdded, &line->upgradeCost.ModifierRemoved}) {
+            event->Remove(this, &GridObjectSupply::OnUpgradeCostModified);
+            event->Add(this, &GridObjectSupply::OnUpgradeCostModified);
+        }
     }
     if (!line || line->Level() <= 0) {
         Hide(true);
@@ -70,10 +76,13 @@ void GridObjectSupply::OnProductLevelUp() {
     CheckUpgrades();
 }
 
+void GridObjectSupply::OnUpgradeCostModified(const Kavo::EffectsSystem::Modifier& /*modifier*/) {
+    if (auto* index = engine::Engine::Current().GetSystem<SupplyMarkerIndex>()) index->File(*this);
+}
+
 void GridObjectSupply::OnCurrencyChanged(double /*previous*/, double current) {
-    // Every change of money reaches every station of the tower, and nearly all of them leave what
-    // a station shows as it is: the comparison with the next level's cost comes first, the whole
-    // check only when the marker would be made, kept or faded differently.
+    // The wallet's index asks only the stations whose marker the change may concern; the full
+    // check runs only when the marker would be made, kept or faded differently.
     const ProductContainer* line = GetProductContainer();
     const bool affordable = line && current >= line->GetUpgradeCost() && line->NextMilestone(line->Level()) != nullptr;
     if (affordable ? CurrentIndicator() != nullptr || !CanMakeMarker() : CurrentIndicator() == nullptr) return;
@@ -116,15 +125,20 @@ void GridObjectSupply::CheckUpgrades() {
                 }
             }
         }
-        return;
+    } else {
+        if (IUpgradeIndicator* marker = CurrentIndicator()) marker->Fade(true);
+        currentIndicator = {};
     }
-    if (IUpgradeIndicator* marker = CurrentIndicator()) marker->Fade(true);
-    currentIndicator = {};
+    if (auto* index = engine::Engine::Current().GetSystem<SupplyMarkerIndex>()) index->File(*this);
 }
 
 void GridObjectSupply::OnDestroy() {
-    _currencyChanged.Disconnect();
-    if (ProductContainer* line = GetProductContainer()) line->LevelUp.Remove(this, &GridObjectSupply::OnProductLevelUp);
+    if (auto* index = engine::Engine::Current().GetSystem<SupplyMarkerIndex>()) index->Leave(*this);
+    if (ProductContainer* line = GetProductContainer()) {
+        line->LevelUp.Remove(this, &GridObjectSupply::OnProductLevelUp);
+        line->upgradeCost.ModifierAdded.Remove(this, &GridObjectSupply::OnUpgradeCostModified);
+        line->upgradeCost.ModifierRemoved.Remove(this, &GridObjectSupply::OnUpgradeCostModified);
+    }
 }
 
 }  // namespace idle

@@ -3,9 +3,15 @@
 // customers and employees) while the product is at level 0; active from level 1 on. It plays its
 // animations when an employee arrives and when an item is ready, hands the item to the employee,
 // and shows an upgrade marker while the player can afford the product's next level.
+#include <cstdint>
+
 #include "engine/Event.h"
 #include "idle/ActionNode.h"
 #include "idle/GridObject.h"
+
+namespace Kavo::EffectsSystem {
+struct Modifier;
+}
 
 namespace idle {
 
@@ -30,7 +36,9 @@ public:
     void OnDestroy() override;
 
 private:
+    friend class SupplyMarkerIndex;  // tells the station of the changes of money that concern it
     void OnProductLevelUp();
+    void OnUpgradeCostModified(const Kavo::EffectsSystem::Modifier& modifier);
     void OnCurrencyChanged(double previous, double current);
     bool CanMakeMarker() const;  // the HUD is there to make upgrade markers
     void OnEmployeeArrived(Actor* actor);
@@ -38,7 +46,7 @@ private:
 
     bool _activated = false;
     engine::Ref<engine::Component> currentIndicator;  // a component implementing IUpgradeIndicator
-    engine::Connection _currencyChanged;              // the wallet outlives every station
+    std::uint64_t _walletOrder = 0;                   // its place among the wallet's stations (0: none)
 };
 
 }  // namespace idle

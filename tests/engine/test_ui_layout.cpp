@@ -162,11 +162,15 @@ TEST_F(UILayoutTest, CanvasFollowsAScreenChangeWithItsStretchedChildren) {
 }
 
 // A world-space canvas stays out of the frame loop; made an overlay, it follows the screen again.
+// Nor does it listen to the screen (bubbles come and go on every floor all the time).
 TEST_F(UILayoutTest, OnlyAnOverlayCanvasRunsEveryFrame) {
+    const std::size_t listeners = Screen::Changed().Count();
     Canvas* canvas = CreateOverlayCanvas("canvas");
     RectTransform* cover = CreateUIObject("cover", canvas->transform());
     Stretch(cover);
+    EXPECT_EQ(listeners + 1, Screen::Changed().Count());
     canvas->SetRenderMode(RenderMode::WorldSpace);
+    EXPECT_EQ(listeners, Screen::Changed().Count());
     Frames(1);
     EXPECT_TRUE(canvas->UpdatePaused());
     canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
@@ -178,6 +182,12 @@ TEST_F(UILayoutTest, OnlyAnOverlayCanvasRunsEveryFrame) {
     canvas->gameObject()->SetActive(false);
     canvas->gameObject()->SetActive(true);
     EXPECT_TRUE(canvas->UpdatePaused());
+    EXPECT_EQ(listeners, Screen::Changed().Count());
+    canvas->gameObject()->SetActive(false);
+    canvas->SetRenderMode(RenderMode::ScreenSpaceOverlay);
+    EXPECT_EQ(listeners, Screen::Changed().Count()) << "an inactive canvas listens from its next enable on";
+    canvas->gameObject()->SetActive(true);
+    EXPECT_EQ(listeners + 1, Screen::Changed().Count());
 }
 
 TEST_F(UILayoutTest, ScreenPointsConvertIntoAScaledRectangle) {
