@@ -1,6 +1,6 @@
 // Physics queries and trigger checks at the sizes of a busy tower: ray casts and overlap spheres
-// against 1,000 colliders, and whole frames of 200 walking actors with 10 trigger volumes (and
-// optionally the 1,000 static colliders beside them).
+// against 1,000 colliders, whole frames of 200 walking actors with 10 trigger volumes (and
+// optionally the 1,000 static colliders beside them), and towers of 10 and 100 floors.
 #include "engine/Engine.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
@@ -8,7 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <array>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -118,6 +121,77 @@ void BM_TriggerFrame(benchmark::State& state) {
     state.counters["contacts"] = static_cast<double>(Physics::World().ContactCount());
 }
 BENCHMARK(BM_TriggerFrame)->Name("physics/TriggerFrame")->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A tower of N floors as the game has them: on each floor an elevator volume that hears, a dozen
+// solid counters, and a dozen actors (trigger boxes) walking between the elevator and the far
+// wall, turning at either end; at the elevator an actor sometimes leaves for a while (its
+// collider goes off and comes back, as customers come and go). Reports the cost of one floor in
+// one frame: flat in N when a floor costs only what happens on it.
+class FloorWalker : public Behaviour {
+public:
+    float speed = 1.5f;
+    int away = 0;  // frames until it comes back
+    std::uint32_t seed = 1;
+    BoxCollider* body = nullptr;
+    void Update() override {
+        if (away > 0) {
+            if (--away == 0) body->SetEnabled(true);
+            return;
+        }
+        glm::vec3 p = transform()->localPosition();
+        p.x += speed * static_cast<float>(Time::deltaTime());
+        if (p.x > 9.0f || p.x < 0.0f) {
+            speed = -speed;
+            transform()->SetLocalRotation(glm::angleAxis(speed > 0 ? 1.5708f : -1.5708f, glm::vec3(0, 1, 0)));
+            seed = seed * 1664525u + 1013904223u;
+            if (p.x < 0.0f && (seed >> 28) < 6) {
+                away = 60 + static_cast<int>(seed >> 26);
+                body->SetEnabled(false);
+            }
+        }
+        transform()->SetLocalPosition(p);
+    }
+};
+
+void BM_TriggerFloors(benchmark::State& state) {
+    Engine engine;
+    const int floors = static_cast<int>(state.range(0));
+    std::mt19937 rng(10u);
+    std::uniform_real_distribution<float> x(0, 9), z(-2, 2);
+    for (int f = 0; f < floors; ++f) {
+        GameObject* floor = GameObject::Create("floor");
+        floor->transform()->SetPosition({0, 3.0f * static_cast<float>(f), 0});
+        GameObject* elevator = GameObject::Create("elevator", floor->transform());
+        auto* volume = elevator->AddComponent<BoxCollider>();
+        volume->SetCenter({0, 1, 0});
+        volume->SetSize({0.9f, 2, 0.9f});
+        volume->SetIsTrigger(true);
+        elevator->AddComponent<DoorCount>();
+        for (int i = 0; i < 12; ++i) {
+            GameObject* counter = GameObject::Create("counter", floor->transform());
+            counter->transform()->SetLocalPosition({1.0f + 0.7f * static_cast<float>(i), 0, 2.5f});
+            counter->AddComponent<BoxCollider>()->SetSize({0.6f, 0.9f, 0.8f});
+        }
+        for (int i = 0; i < 12; ++i) {
+            GameObject* actor = GameObject::Create("actor", floor->transform());
+            actor->transform()->SetLocalPosition({x(rng), 0, z(rng)});
+            auto* body = actor->AddComponent<BoxCollider>();
+            body->SetCenter({0, 0.7f, 0});
+            body->SetSize({0.4f, 1.4f, 0.4f});
+            body->SetIsTrigger(true);
+            auto* walker = actor->AddComponent<FloorWalker>();
+            walker->speed = (i % 2 ? 1.0f : -1.0f) * (1.0f + 0.05f * static_cast<float>(i));
+            walker->seed = static_cast<std::uint32_t>(f * 12 + i + 1);
+            walker->body = body;
+        }
+    }
+    for (int i = 0; i < 120; ++i) engine.Step(1.0 / 60.0);  // every actor under way
+    for (auto _ : state) engine.Step(1.0 / 60.0);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["floor_frame"] = benchmark::Counter(frames * floors, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["contacts"] = static_cast<double>(Physics::World().ContactCount());
+}
+BENCHMARK(BM_TriggerFloors)->Name("physics/TriggerFloors")->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -93,9 +93,8 @@ void PhysicsWorld::Add(Collider* c) {
     Watch(colliders_.size() - 1);
     fresh_.push_back(static_cast<std::uint32_t>(colliders_.size() - 1));
     if (dynamic_cast<MeshCollider*>(c)) ++meshColliders_;
+    // A new collider hears from the next pass on: the colliders that hear stay as they are.
     grid_.valid = false;
-    heardGrid_.valid = false;
-    hearingListValid_ = false;
     ++c->gameObject()->worldColliders_;
     CountLayerChange(c->layer());
     // The new slot is the highest: appended, the lists by layer stay in slot order.
@@ -127,6 +126,7 @@ void PhysicsWorld::Remove(Collider* c) {
             if (s == last) s = static_cast<std::uint32_t>(i);
     }
     if (dynamic_cast<MeshCollider*>(c)) --meshColliders_;
+    SetHears(i, false);
     colliders_[i] = colliders_.back();
     colliders_[i]->worldIndex_ = static_cast<int>(i);
     colliders_.pop_back();
@@ -134,6 +134,11 @@ void PhysicsWorld::Remove(Collider* c) {
     shapes_.pop_back();
     info_[i] = info_.back();
     info_.pop_back();
+    if (i != last && info_[i].hears) {
+        // The heard grid lists the slot by its old number.
+        hearing_[info_[i].hearingAt] = static_cast<std::uint32_t>(i);
+        heardGrid_.valid = false;
+    }
     boxes_[i] = boxes_.back();
     boxes_.pop_back();
     placements_[i] = placements_.back();
@@ -141,8 +146,6 @@ void PhysicsWorld::Remove(Collider* c) {
     reaches_[i] = reaches_.back();
     reaches_.pop_back();
     grid_.valid = false;
-    heardGrid_.valid = false;
-    hearingListValid_ = false;
     if (GameObject* go = c->gameObject()) {
         --go->worldColliders_;
         CountLayerChange(go->layer());

@@ -131,11 +131,12 @@ private:
         bool valid = false;
         bool trigger = false;
         bool mesh = false;     // measured on every step
-        bool hears = false;    // as of the last pass
+        bool hears = false;    // as of the last pass (then listed in hearing_, at hearingAt)
         bool pending = false;  // a box moved since its shape was made: see placements_
         bool box = false;      // a BoxCollider, of this center and size when measured
         glm::vec3 boxCenter{0.0f}, boxSize{0.0f};
         std::uint32_t watch = 0;  // key of its transform in watched_
+        std::uint32_t hearingAt = 0;
         const Rigidbody* body = nullptr;
         const GameObject* object = nullptr;
     };
@@ -162,7 +163,8 @@ private:
     };
     std::vector<Reach> reaches_;
     bool SurelyFarFromHearing(std::size_t slot);
-    std::vector<char> moved_;
+    std::vector<std::uint32_t> movedAt_;  // per slot: the last pass that found it moved
+    std::uint32_t pass_ = 0;
     std::vector<std::uint32_t> movedSlots_;
     // The transforms of the colliders, watched: a change of one's world placement lists its key
     // in changed_, so that a pass looks only at the colliders of listed transforms (unless
@@ -218,9 +220,10 @@ private:
     bool HearingMayHaveChanged() const;
     void RefreshHearing(bool all);
     void UnheardExits(std::size_t slot, std::vector<Event>& exits);
+    // Lists or unlists the slot in hearing_ (in no particular order) as its hearing changes.
+    void SetHears(std::size_t slot, bool hears);
     std::vector<std::uint32_t> hearing_;
     std::vector<char> gained_;
-    bool hearingListValid_ = false;
     std::uint64_t hearingAt_ = 0;  // GameObject::HearingChanges() at the last pass
     // The broad phase: grids of cubic cells, each cell listing the slots whose boxes reach into
     // it; slots whose boxes are too big for cells (or not numbers) are listed apart and tested

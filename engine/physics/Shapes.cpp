@@ -158,6 +158,25 @@ bool ConvexOverlap(const Convex& a, const Convex& b) {
     return true;
 }
 
+// Whether the axes of a box are unit and at right angles to within 1e-5 (a sheared placement
+// gives a box whose axes are not).
+bool NearlyOrthonormal(const WorldShape& b) {
+    constexpr float kTol = 1e-5f;
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::abs(glm::dot(b.axes[i], b.axes[i]) - 1.0f) <= kTol)) return false;
+        if (!(std::abs(glm::dot(b.axes[i], b.axes[(i + 1) % 3])) <= kTol)) return false;
+    }
+    return true;
+}
+
+// Whether `q` lies inside box `b` at least `depth` from each pair of its faces.
+bool DeepInside(const WorldShape& b, const glm::vec3& q, float depth) {
+    const glm::vec3 d = q - b.center;
+    for (int k = 0; k < 3; ++k)
+        if (!(std::abs(glm::dot(d, b.axes[k])) <= b.half[k] - depth)) return false;
+    return true;
+}
+
 template <class F>
 bool AnyTriangle(const WorldShape& m, F&& f) {
     for (std::size_t i = 0; i + 2 < m.triangles.size(); i += 3)
@@ -245,11 +264,36 @@ bool SphereOverlapsShape(const glm::vec3& center, float radius, const WorldShape
     return glm::dot(q - center, q - center) <= radius * radius;
 }
 
+bool BoxesOverlapBySeparatingAxes(const WorldShape& a, const WorldShape& b) { return ConvexOverlap(BoxConvex(a), BoxConvex(b)); }
+
+// A point deep inside both boxes lies, on any axis L, within both projections with room of about
+// depth * |L| on either side. The separating-axis test measures each projection from the corners
+// it computes, off from the exact one by at most about 7e-7 * |L| * (|center| + half sizes) (the
+// rounding of corners and dot products); the depth asked for is more than twenty times that, and
+// also covers axes off orthonormal by 1e-5 and the rounding of the check itself. So on every axis
+// the test looks at, the computed projections still overlap and it finds no separation. Anything
+// not a number or infinite fails a comparison and leaves the answer to the test.
+bool BoxesSurelyOverlap(const WorldShape& a, const WorldShape& b) {
+    auto scale = [](const WorldShape& s) {
+        return std::max({std::abs(s.center.x), std::abs(s.center.y), std::abs(s.center.z)}) + s.half.x + s.half.y + s.half.z;
+    };
+    const float halves = a.half.x + a.half.y + a.half.z + b.half.x + b.half.y + b.half.z;
+    const float depth = 1e-5f * (scale(a) + scale(b)) + 2e-5f * halves + 1e-20f;
+    if (!(depth < std::numeric_limits<float>::max())) return false;
+    if (!NearlyOrthonormal(a) || !NearlyOrthonormal(b)) return false;
+    // The centers, and the middle of where the world boxes overlap (inside both when the boxes
+    // are about aligned with the world and overlap partly).
+    const glm::vec3 middle = (glm::max(a.aabb.min(), b.aabb.min()) + glm::min(a.aabb.max(), b.aabb.max())) * 0.5f;
+    for (const glm::vec3* q : {&a.center, &b.center, &middle})
+        if (DeepInside(a, *q, depth) && DeepInside(b, *q, depth)) return true;
+    return false;
+}
+
 bool Overlap(const WorldShape& a, const WorldShape& b) {
     if (!a.aabb.Intersects(b.aabb)) return false;
     if (a.kind == ShapeKind::Sphere) return SphereOverlapsShape(a.center, a.radius, b);
     if (b.kind == ShapeKind::Sphere) return SphereOverlapsShape(b.center, b.radius, a);
-    if (a.kind == ShapeKind::Box && b.kind == ShapeKind::Box) return ConvexOverlap(BoxConvex(a), BoxConvex(b));
+    if (a.kind == ShapeKind::Box && b.kind == ShapeKind::Box) return BoxesSurelyOverlap(a, b) || BoxesOverlapBySeparatingAxes(a, b);
     if (a.kind == ShapeKind::Box || b.kind == ShapeKind::Box) {
         const WorldShape& box = a.kind == ShapeKind::Box ? a : b;
         const WorldShape& mesh = a.kind == ShapeKind::Box ? b : a;

@@ -32,6 +32,11 @@ struct ShapeHit {
 bool RayShape(const Ray& ray, const WorldShape& s, float maxDistance, ShapeHit& hit);
 // Whether the shapes touch or overlap.
 bool Overlap(const WorldShape& a, const WorldShape& b);
+// Two boxes, by the separating-axis test alone (what Overlap answers for them).
+bool BoxesOverlapBySeparatingAxes(const WorldShape& a, const WorldShape& b);
+// True only where the separating-axis test surely finds the boxes overlapping (a point lies deep
+// inside both), at a fraction of its cost; false when not sure.
+bool BoxesSurelyOverlap(const WorldShape& a, const WorldShape& b);
 bool SphereOverlapsShape(const glm::vec3& center, float radius, const WorldShape& s);
 glm::vec3 ClosestPoint(const WorldShape& s, const glm::vec3& p);
 

@@ -238,7 +238,7 @@ void PhysicsWorld::RefreshHearing(bool all) {
     const std::size_t n = colliders_.size();
     hearingAt_ = GameObject::HearingChanges();
     if (!all) {
-        for (const std::uint32_t f : fresh_) info_[f].hears = HearsNow(f, nullptr);
+        for (const std::uint32_t f : fresh_) SetHears(f, HearsNow(f, nullptr));
     } else {
         if (!bodies_.empty()) {
             bodyNow_.resize(n);
@@ -250,7 +250,7 @@ void PhysicsWorld::RefreshHearing(bool all) {
             const bool now = HearsNow(i, bodies_.empty() ? nullptr : bodyNow_[i]);
             ColliderInfo& info = info_[i];
             if (!info.valid) {
-                info.hears = now;  // new: it has no contacts yet
+                SetHears(i, now);  // new: it has no contacts yet
             } else if (now && !info.hears) {
                 gained_[i] = 1;
                 gained.push_back(static_cast<std::uint32_t>(i));
@@ -271,29 +271,37 @@ void PhysicsWorld::RefreshHearing(bool all) {
                     taken.push_back(ContactOf(g, j, true));
                 }
             }
-            for (const std::uint32_t g : gained) info_[g].hears = true;
-            hearingListValid_ = false;
+            for (const std::uint32_t g : gained) SetHears(g, true);
             std::sort(taken.begin(), taken.end());
             const auto mid = static_cast<std::ptrdiff_t>(contacts_.size());
             contacts_.insert(contacts_.end(), taken.begin(), taken.end());
             std::inplace_merge(contacts_.begin(), contacts_.begin() + mid, contacts_.end());
         }
-        for (const std::uint32_t l : lost) info_[l].hears = false;
+        for (const std::uint32_t l : lost) SetHears(l, false);
         if (!lost.empty()) {
-            hearingListValid_ = false;
             std::erase_if(contacts_, [&](const Contact& k) {
                 return !info_[static_cast<std::size_t>(k.ca->worldIndex_)].hears &&
                        !info_[static_cast<std::size_t>(k.cb->worldIndex_)].hears;
             });
         }
     }
-    if (!hearingListValid_) {
-        heardGrid_.valid = false;
-        hearing_.clear();
-        for (std::size_t i = 0; i < n; ++i)
-            if (info_[i].hears) hearing_.push_back(static_cast<std::uint32_t>(i));
-        hearingListValid_ = true;
+}
+
+void PhysicsWorld::SetHears(std::size_t slot, bool hears) {
+    ColliderInfo& info = info_[slot];
+    if (info.hears == hears) return;
+    info.hears = hears;
+    heardGrid_.valid = false;
+    if (hears) {
+        info.hearingAt = static_cast<std::uint32_t>(hearing_.size());
+        hearing_.push_back(static_cast<std::uint32_t>(slot));
+        return;
     }
+    // The last of the list takes its place.
+    const std::uint32_t last = hearing_.back();
+    hearing_[info.hearingAt] = last;
+    info_[last].hearingAt = info.hearingAt;
+    hearing_.pop_back();
 }
 
 // The exits a collider leaving now owes for the pairs that were not followed because nobody heard
@@ -324,7 +332,15 @@ void PhysicsWorld::UpdateTriggers() {
     // stand after the bodies moved, and what the pair test asks of each collider. Usually only the
     // colliders whose transforms reported a change are looked at.
     const std::size_t n = colliders_.size();
-    moved_.assign(n, 0);
+    // A slot moved at this pass carries its number: no clearing between passes, and colliders
+    // coming and going cost nothing here (the size follows the largest the world was).
+    if (++pass_ == 0) {
+        std::fill(movedAt_.begin(), movedAt_.end(), 0u);
+        pass_ = 1;
+    }
+    if (movedAt_.size() < n) movedAt_.resize(n, 0u);
+    std::uint32_t* const movedAt = movedAt_.data();
+    const std::uint32_t pass = pass_;
     movedSlots_.clear();
     const bool quick = bodies_.empty();
     // The last body just went: every collider that had one must be looked at.
@@ -335,15 +351,15 @@ void PhysicsWorld::UpdateTriggers() {
     hadBodies_ = !bodies_.empty();
     if (quick && meshColliders_ == 0 && !bodiesWent) {
         auto look = [&](std::uint32_t i) {
-            if (!moved_[i] && Measure(i, true, true)) {
-                moved_[i] = 1;
+            if (movedAt[i] != pass && Measure(i, true, true)) {
+                movedAt[i] = pass;
                 movedSlots_.push_back(i);
             }
         };
         for (Collider* c : settingsChanged_) {
             const auto i = static_cast<std::uint32_t>(c->worldIndex_);
-            if (!moved_[i] && Measure(i, false)) {
-                moved_[i] = 1;
+            if (movedAt[i] != pass && Measure(i, false)) {
+                movedAt[i] = pass;
                 movedSlots_.push_back(i);
             }
         }
@@ -362,7 +378,7 @@ void PhysicsWorld::UpdateTriggers() {
             // The transforms lie all over the heap: ask for the next ones early.
             if (i + 8 < n) __builtin_prefetch(info_[i + 8].transform);
             if (Measure(i, quick && !colliders_[i]->settingsNoted_)) {
-                moved_[i] = 1;
+                movedAt[i] = pass;
                 movedSlots_.push_back(static_cast<std::uint32_t>(i));
             }
         }
@@ -384,10 +400,8 @@ void PhysicsWorld::UpdateTriggers() {
             gridStale_.push_back(m);
         }
     }
-    if (visit_.size() != n) {
-        visit_.assign(n, 0u);
-        visitMark_ = 0;
-    }
+    // Marks older than the current search mean nothing, whichever collider has the slot now.
+    if (visit_.size() < n) visit_.resize(n, 0u);
     if (!deferred_.empty()) {
         // Boxes left pending whose rough box reaches the colliders that hear are measured now;
         // the others cannot touch any of them.
@@ -409,14 +423,14 @@ void PhysicsWorld::UpdateTriggers() {
     now_.clear();
     for (const Contact& k : contacts_) {
         const int ia = k.ca->worldIndex_, ib = k.cb->worldIndex_;
-        if (ia < 0 || ib < 0 || moved_[static_cast<std::size_t>(ia)] || moved_[static_cast<std::size_t>(ib)]) continue;
+        if (ia < 0 || ib < 0 || movedAt[ia] == pass || movedAt[ib] == pass) continue;
         now_.push_back(k);
     }
     for (const std::uint32_t m : movedSlots_) {
         const bool hears = info_[m].hears;
         if (!hears && info_[m].pending) continue;  // far from every collider that hears
         auto test = [&](std::size_t j) {
-            if (j == m || (moved_[j] && j < m)) return;
+            if (j == m || (movedAt[j] == pass && j < m)) return;
             if (!hears && !info_[j].hears) return;
             if (!Touching(m, j)) return;
             now_.push_back(ContactOf(m, j, false));

@@ -148,6 +148,40 @@ TEST_F(HearingTest, ALateListenerHearsThePartingOfAContactButNotItsStart) {
     }
 }
 
+// Colliders that hear keep being found under the numbers the world gives them as others come and
+// go: a door that takes the place of one that went, with a newcomer in the place it left, still
+// holds the walker standing in it, and hears it leave and come back. With few doors (tested one
+// by one) and with many (through cells).
+TEST_F(HearingTest, ADoorThatTakesTheSlotOfOneThatWentKeepsItsWalker) {
+    for (const int doors : {2, 8}) {
+        SCOPED_TRACE(doors);
+        GameObject* first = Box("first", {-40, 0, 0}, false);
+        GameObject* walker = Box("walker", {4.0f * static_cast<float>(doors - 1) + 0.3f, 0, 0}, false);
+        std::vector<GameObject*> made;
+        for (int d = 0; d < doors; ++d) {
+            made.push_back(Box("door" + std::to_string(d), {4.0f * static_cast<float>(d), 0, 0}, true));
+            made.back()->AddComponent<Listener>();
+        }
+        const std::string door = made.back()->GetName();  // made last, around the walker
+        Step();
+        EXPECT_EQ(TakeCalls(), Calls{door + ":enter:walker"});
+        first->GetComponent<BoxCollider>()->SetEnabled(false);
+        GameObject* newcomer = Box("newcomer", {-80, 0, 0}, false);
+        walker->transform()->SetPosition(made.back()->transform()->position() + glm::vec3(0.2f, 0, 0));
+        Step();
+        EXPECT_EQ(TakeCalls(), Calls{});
+        walker->transform()->SetPosition({-20, 0, 0});
+        Step();
+        EXPECT_EQ(TakeCalls(), Calls{door + ":exit:walker"});
+        walker->transform()->SetPosition(made.back()->transform()->position());
+        Step();
+        EXPECT_EQ(TakeCalls(), Calls{door + ":enter:walker"});
+        for (GameObject* go : made) DestroyImmediate(go);
+        for (GameObject* go : {first, walker, newcomer}) DestroyImmediate(go);
+        TakeCalls();
+    }
+}
+
 // A collider hears through its rigid body's object: from the start, and from when the body comes
 // while the collider already touches (no enter then, the exit later). The body gone, nobody hears
 // the pair and it is dropped without a call.
