@@ -66,7 +66,11 @@ void Transform::ClearWorld() {
     }
     // Children that cached nothing need not be visited (each visit is a trip to another part of
     // memory, and a walking actor is invalidated every frame).
-    if (!childCached_) return;
+    if (childCached_) ClearChildren();
+}
+
+// Kept out of ClearWorld, so that the common case (no child cached anything) needs no stack frame.
+[[gnu::noinline]] void Transform::ClearChildren() {
     childCached_ = false;
     const GameObject* go = gameObject();
     if (!go) return;
@@ -74,8 +78,7 @@ void Transform::ClearWorld() {
         if (child->transform_) child->transform_->InvalidateWorld();
 }
 
-const glm::mat4& Transform::localToWorldMatrix() const {
-    if (cached_ & kWorldMatrix) return worldMatrix_;
+const glm::mat4& Transform::ComputeWorldMatrix() const {
     // T * R * S written out: the rotation's columns scaled, the position as the last column.
     const glm::mat3 r = glm::mat3_cast(localRotation_);
     const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
@@ -91,8 +94,7 @@ const glm::mat4& Transform::localToWorldMatrix() const {
     return worldMatrix_;
 }
 
-const glm::mat4& Transform::worldToLocalMatrix() const {
-    if (cached_ & kWorldInverse) return worldInverse_;
+const glm::mat4& Transform::ComputeWorldInverse() const {
     // Inverse of T*R*S composed down the chain; a zero scale maps to zero instead of infinity.
     const glm::vec3 inv(SafeInverse(localScale_.x), SafeInverse(localScale_.y), SafeInverse(localScale_.z));
     const glm::mat4 local = glm::scale(glm::mat4(1.0f), inv) * glm::mat4_cast(glm::conjugate(localRotation_)) *
@@ -117,8 +119,7 @@ void Transform::SetPosition(const glm::vec3& pos) {
     if (Assign(localPosition_, p ? p->InverseTransformPoint(pos) : pos)) InvalidateWorld();
 }
 
-glm::quat Transform::rotation() const {
-    if (cached_ & kWorldRotation) return worldRotation_;
+glm::quat Transform::ComputeRotation() const {
     if (const Transform* p = parent()) {
         worldRotation_ = p->rotation() * localRotation_;
         p->childCached_ = true;

@@ -35,7 +35,7 @@ public:
 
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& p);
-    glm::quat rotation() const;
+    glm::quat rotation() const { return cached_ & kWorldRotation ? worldRotation_ : ComputeRotation(); }
     void SetRotation(const glm::quat& q);
     glm::vec3 eulerAngles() const;
     void SetEulerAngles(const glm::vec3& degrees);
@@ -47,8 +47,9 @@ public:
 
     // World placement is computed on demand and kept until this transform or one above it
     // changes (local values or parent).
-    const glm::mat4& localToWorldMatrix() const;
-    const glm::mat4& worldToLocalMatrix() const;
+    // (The kept values are returned in place; only a change makes a call.)
+    const glm::mat4& localToWorldMatrix() const { return cached_ & kWorldMatrix ? worldMatrix_ : ComputeWorldMatrix(); }
+    const glm::mat4& worldToLocalMatrix() const { return cached_ & kWorldInverse ? worldInverse_ : ComputeWorldInverse(); }
     // A number that changes whenever the world matrix is computed anew after a change: two equal
     // stamps mean the same world placement (for caches of things placed by this transform).
     std::uint64_t worldMatrixStamp() const {
@@ -119,6 +120,10 @@ private:
         if (cached_ != 0) ClearWorld();
     }
     void ClearWorld();
+    void ClearChildren();
+    const glm::mat4& ComputeWorldMatrix() const;
+    const glm::mat4& ComputeWorldInverse() const;
+    glm::quat ComputeRotation() const;
     // The inverse of rotation(), kept beside it: a child turned to a world rotation every frame
     // (a walking actor under its floor) asks its parent for it each time.
     const glm::quat& inverseRotation() const;
