@@ -120,7 +120,8 @@ void BuildBoosterPopup(GameObject& root) {
 void BuildIncomeBoostCanvas(GameObject& root) {
     MakeRootCanvas(root, kHudSortingOrder);
     engine::Image* face = AddImage(root.transform(), "IncomeBoostButton", Color{0.25f, 0.45f, 0.8f, 1});
-    engine::Place(face->rectTransform(), {1, 1}, {1, 1}, {260, 150}, {-30, -260});
+    // Under the right end of the wallet bar, clear of it on a 9:16 phone.
+    engine::Place(face->rectTransform(), {1, 1}, {1, 1}, {280, 160}, {-24, -330});
     auto* boost = face->gameObject()->AddComponent<IncomeBoostButton>();
     boost->_button = face->gameObject()->AddComponent<engine::Button>();
     engine::Image* fill = AddImage(face->transform(), "Fill", Color{0.98f, 0.78f, 0.25f, 0.5f});
@@ -130,14 +131,16 @@ void BuildIncomeBoostCanvas(GameObject& root) {
     fill->SetFillAmount(0);
     fill->SetRaycastTarget(false);
     boost->_fill = fill;
-    engine::Text* main = AddLabel(face->transform(), "Main", "Boost", 36, engine::Colors::White);
-    engine::Place(main->rectTransform(), {0.5f, 1}, {0.5f, 1}, {250, 50}, {0, -5});
+    // A title on one line ("Double income"), a description on two and the time left.
+    engine::Text* main = AddLabel(face->transform(), "Main", "Boost", 30, engine::Colors::White);
+    engine::Place(main->rectTransform(), {0.5f, 1}, {0.5f, 1}, {270, 44}, {0, -6});
+    main->SetWordWrapping(false);
     boost->_mainText = main;
-    engine::Text* sub = AddLabel(face->transform(), "Sub", "Boosters", 22, engine::Colors::White);
-    engine::Place(sub->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {250, 50}, {0, 0});
+    engine::Text* sub = AddLabel(face->transform(), "Sub", "Boosters", 19, engine::Colors::White);
+    engine::Place(sub->rectTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {266, 52}, {0, 2});
     boost->_subText = sub;
-    engine::Text* timer = AddLabel(face->transform(), "Timer", "", 30, engine::Colors::White);
-    engine::Place(timer->rectTransform(), {0.5f, 0}, {0.5f, 0}, {250, 45}, {0, 5});
+    engine::Text* timer = AddLabel(face->transform(), "Timer", "", 28, engine::Colors::White);
+    engine::Place(timer->rectTransform(), {0.5f, 0}, {0.5f, 0}, {270, 40}, {0, 6});
     boost->_timerText = timer;
     engine::Image* rewarded = AddImage(face->transform(), "RewardedIcon", Color{0.9f, 0.3f, 0.5f, 1});
     engine::Place(rewarded->rectTransform(), {0, 1}, {0.5f, 0.5f}, {40, 40}, {0, 0});

@@ -26,10 +26,11 @@ void BuildEnvironment(const EnvironmentLook& look, engine::GameObject& root) {
     AddBox(t, "BackWall", {kMiddle.x, kWallHeight * 0.5f, kDepth - 0.4f}, {kWidth, kWallHeight, 0.2f}, look.wall);
     AddBox(t, "LeftWall", {-0.6f, kWallHeight * 0.5f, kMiddle.z}, {0.2f, kWallHeight, kDepth}, Darker(look.wall, 0.92f));
     AddBox(t, "RightWall", {kWidth - 0.4f, kWallHeight * 0.5f, kMiddle.z}, {0.2f, kWallHeight, kDepth}, Darker(look.wall, 0.92f));
-    // Shelves on the back wall between the two supply stations, and the shop's sign above them.
+    // Shelves on the back wall between the two supply stations, and the shop's sign at the top
+    // right of the wall (the floor's label hangs in front of the middle).
     for (int i = 0; i < 3; ++i)
         AddBox(t, "Shelf", {4.0f, 0.6f + 0.55f * static_cast<float>(i), kDepth - 0.65f}, {2.0f, 0.08f, 0.3f}, look.accent);
-    AddBox(t, "Sign", {kMiddle.x, kWallHeight - 0.35f, kDepth - 0.52f}, {3.5f, 0.5f, 0.05f}, look.accent);
+    AddBox(t, "Sign", {7.9f, kWallHeight - 0.35f, kDepth - 0.52f}, {2.6f, 0.5f, 0.05f}, look.accent);
     // An awning along the open front.
     for (int i = 0; i < 10; ++i)
         AddBox(t, "Awning", {static_cast<float>(i), kWallHeight - 0.1f, -0.4f}, {1.0f, 0.12f, 0.5f},

@@ -246,15 +246,23 @@ void BuildItemLevelPopup(Transform* canvas, screens::MainHud* hud) {
     popup->bulkButton = MakeButton(t, "Bulk", kBottom, kBottom, {170, 150}, {215, 30}, kBlue, "x1", 44, &bulk);
     popup->bulkText = bulk;
     popup->closeButton = MakeButton(t, "Close", {1, 1}, kCenter, {140, 140}, {-10, -10}, kRed, "X", 56);
-    popup->panelArrowTransform = Panel(t, "Arrow", kBottom, kTop, {60, 40}, {0, 0}, kPanel, "triangle")->rectTransform();
+    // The pointer under the popup towards the station, measured from the popup's middle; drawn
+    // first, so that it slides out from behind the popup's parts and the manager panel.
+    Image* arrow = Panel(t, "Arrow", kCenter, kTop, {60, 40}, {0, 0}, kPanel, "triangle");
+    arrow->SetRaycastTarget(false);
+    arrow->transform()->SetAsFirstSibling();
+    popup->panelArrowTransform = arrow->rectTransform();
     for (float side : {-1.0f, 1.0f}) {
-        Image* f = Panel(t, side < 0 ? "FloaterLeft" : "FloaterRight", kCenter, kCenter, {300, 90}, {0, 120}, {0.2f, 0.2f, 0.25f, 0.9f},
+        // Wide enough for the longest bonus ("Production −25 %") on one line, and out between the
+        // close button and the stars.
+        Image* f = Panel(t, side < 0 ? "FloaterLeft" : "FloaterRight", kCenter, kCenter, {340, 80}, {0, 185}, {0.2f, 0.2f, 0.25f, 0.9f},
                          "rounded");
         f->SetRaycastTarget(false);
         auto* floater = f->gameObject()->AddComponent<screens::ItemFloater>();
         floater->rect = f->rectTransform();
-        floater->bonusText = LabelFill(f->transform(), "Text", "", 38, kGold);
-        floater->openAnchoredX = 400 * side;
+        floater->bonusText = LabelFill(f->transform(), "Text", "", 34, kGold);
+        floater->bonusText->SetWordWrapping(false);
+        floater->openAnchoredX = 380 * side;
         f->gameObject()->SetActive(false);
         popup->floaters.emplace_back(floater);
     }
@@ -408,6 +416,8 @@ void BuildHud(GameObject& root) {
     // The markers over stations go on a layer of their own, under the popups.
     RectTransform* markers = engine::CreateUIObject("Markers", t);
     engine::Stretch(markers);
+    // ... and under the wallet bar and the buttons: they mark the world, which the HUD covers.
+    markers->transform()->SetAsFirstSibling();
     hud->markerLayer = markers->transform();
     BuildItemLevelPopup(t, hud);
     BuildUpgradePopup(t, hud);
@@ -482,17 +492,19 @@ void AddFloorPurchaseCanvas(GameObject& slot) {
 }
 
 void AddFloorLabel(engine::Transform* floor, idle::PlayField* field) {
-    engine::Canvas* canvas = WorldCanvas(floor, "FloorLabel", {360, 130}, {0.9f, 2.45f, -1.0f}, false);
+    // On the back wall between the markers over the two supply stations (x 2 and 6), so that it
+    // stays whole in the narrowest view and nothing covers it.
+    engine::Canvas* canvas = WorldCanvas(floor, "FloorLabel", {330, 130}, {4.0f, 2.45f, -1.0f}, false);
     Transform* t = canvas->transform();
-    Image* back = Panel(t, "Back", kCenter, kCenter, {360, 130}, {0, 0}, {0.1f, 0.1f, 0.15f, 0.75f}, "rounded");
+    Image* back = Panel(t, "Back", kCenter, kCenter, {330, 130}, {0, 0}, {0.1f, 0.1f, 0.15f, 0.75f}, "rounded");
     back->SetRaycastTarget(false);
     auto* label = canvas->gameObject()->AddComponent<screens::FloorUI>();
     label->floorNumberText = Label(t, "Number", "", 64, {0, 0.5f}, {0, 0.5f}, {90, 120}, {10, 0}, kGold);
-    label->shopNameText = Label(t, "Shop", "", 34, {0, 1}, {0, 1}, {250, 56}, {100, -8}, kWhite, TextAlignment::Left);
-    label->levelText = Label(t, "Level", "", 30, {0, 0}, {0, 0}, {130, 50}, {100, 14}, kWhite, TextAlignment::Left);
-    Image* barBack = Panel(t, "Bar", {1, 0}, {1, 0}, {120, 24}, {-14, 26}, kGrey);
+    label->shopNameText = Label(t, "Shop", "", 30, {0, 1}, {0, 1}, {222, 56}, {100, -8}, kWhite, TextAlignment::Left);
+    label->levelText = Label(t, "Level", "", 28, {0, 0}, {0, 0}, {136, 50}, {100, 14}, kWhite, TextAlignment::Left);
+    Image* barBack = Panel(t, "Bar", {1, 0}, {1, 0}, {80, 24}, {-12, 26}, kGrey);
     barBack->SetRaycastTarget(false);
-    Image* fill = Panel(barBack->transform(), "Fill", kCenter, kCenter, {120, 24}, {0, 0}, kGreen);
+    Image* fill = Panel(barBack->transform(), "Fill", kCenter, kCenter, {80, 24}, {0, 0}, kGreen);
     fill->SetType(Image::Type::Filled);
     fill->SetRaycastTarget(false);
     label->levelFillImage = fill;

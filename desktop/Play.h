@@ -41,6 +41,12 @@ int RunWindow(const WindowOptions& options, engine::PreferencesStore& store, con
 
 // Draws the last frames of a headless run offscreen. Hand Hook() to the run: it is called after
 // every frame with the frame's number and the run's total, and draws only the last `drawnFrames`.
+// For its last half second the view is held within the player's scroll range, as the phone shows
+// the tower once the autoplayer's hands have let go of it (they bring the camera to whatever they
+// tap, even below the street); the game itself plays on unchanged.
+// Brings the view back within the player's scroll range at once (a screenshot's last frames).
+void HoldViewInScrollRange();
+
 class ScreenshotRecorder {
 public:
     // Opens an offscreen context of `size` pixels; throws std::runtime_error when it cannot.

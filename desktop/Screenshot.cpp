@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include <glm/common.hpp>
@@ -7,6 +8,7 @@
 #include "desktop/SceneRenderer.h"
 #include "engine/Engine.h"
 #include "engine/Screen.h"
+#include "game/Player.h"
 
 namespace desktop {
 
@@ -22,6 +24,23 @@ struct ScreenshotRecorder::Impl {
     bool captured = false;
 };
 
+namespace {
+
+// Frames before the picture in which the view stays in range, so that the popups and markers that
+// follow the camera have settled where the picture shows the world.
+constexpr std::uint64_t kSettleFrames = 30;
+
+}  // namespace
+
+void HoldViewInScrollRange() {
+    Player* player = Player::Instance();
+    if (!player) return;
+    const float height = std::clamp(player->CameraHeight(), player->cameraMinY, player->UpperLimit());
+    if (height == player->CameraHeight()) return;
+    player->SetCameraHeight(height);
+    player->SnapCamera();
+}
+
 bool DisplayAvailable() { return GlWindow::DisplayAvailable(); }
 
 ScreenshotRecorder::ScreenshotRecorder(glm::ivec2 size, int drawnFrames) : impl_(std::make_unique<Impl>(size, drawnFrames)) {}
@@ -36,6 +55,7 @@ std::function<void(engine::Engine&, std::uint64_t, std::uint64_t)> ScreenshotRec
             impl_->attached = &engine;
         }
         if (frame + static_cast<std::uint64_t>(impl_->drawnFrames) >= total && frame > 0) Capture(engine);
+        if (frame + kSettleFrames >= total && frame < total) HoldViewInScrollRange();
     };
 }
 

@@ -24,7 +24,7 @@ namespace desktop {
 namespace {
 
 constexpr int kAtlasSize = 1024;
-constexpr float kModeSolid = 0, kModeGlyph = 1, kModeRounded = 2, kModeRadial = 3;
+constexpr float kModeSolid = 0, kModeGlyph = 1, kModeRounded = 2, kModeRadial = 3, kModeTriangle = 4;
 
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
@@ -61,6 +61,10 @@ void main() {
     float a = vColor.a;
     if (mode == 1) {
         a *= texture(uAtlas, vUv).r;
+    } else if (mode == 4) {
+        // Pointing down: the apex at the bottom middle, the base along the top.
+        float d = (abs(vUv.x - 0.5) * 2.0 - vUv.y) * min(vSize.x, vSize.y) * 0.5;
+        a *= clamp(0.5 - d, 0.0, 1.0);
     } else if (mode >= 2) {
         vec2 halfSize = vSize * 0.5;
         float r = min(vShape.y, min(halfSize.x, halfSize.y));
@@ -309,7 +313,8 @@ void UiRenderer::DrawImage(const engine::Image& image, const glm::vec2 (&c)[4], 
     bool icon = false;
     if (!sprite.empty()) {
         mode = kModeRounded;
-        if (Contains(sprite, "rounded") || Contains(sprite, "panel") || Contains(sprite, "button") || Contains(sprite, "bubble") ||
+        if (Contains(sprite, "triangle")) mode = kModeTriangle;
+        else if (Contains(sprite, "rounded") || Contains(sprite, "panel") || Contains(sprite, "button") || Contains(sprite, "bubble") ||
             Contains(sprite, "bar") || Contains(sprite, "frame") || Contains(sprite, "background") || Contains(sprite, "bg"))
             radius = std::min(std::min(sizePx.x, sizePx.y) * 0.25f, 28.0f * pixelScale);
         else if (Contains(sprite, "circle") || Contains(sprite, "dot") || Contains(sprite, "coin") || Contains(sprite, "round"))
@@ -355,6 +360,7 @@ void UiRenderer::DrawImage(const engine::Image& image, const glm::vec2 (&c)[4], 
     }
     const glm::vec2 partPx(glm::length(q[3] - q[0]), glm::length(q[1] - q[0]));
     if (mode == kModeRadial) Quad(q, uv0, uv1, color, {kModeRadial, radius, fill, 0}, sizePx);
+    else if (mode == kModeTriangle) Quad(q, {0, 0}, {1, 1}, color, {kModeTriangle, 0, 1, 0}, partPx);
     else if (mode == kModeRounded)
         Quad(q, {0, 0}, {1, 1}, color, {kModeRounded, std::min(radius, std::min(partPx.x, partPx.y) * 0.5f), 1, 0}, partPx);
     else Quad(q, {0, 0}, {1, 1}, color, {kModeSolid, 0, 1, 0}, partPx);

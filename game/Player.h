@@ -5,6 +5,8 @@
 // slot's panel back at its "Buy Floor" view. Any owner can lock the scrolling.
 #include <glm/vec2.hpp>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "engine/Object.h"
@@ -37,6 +39,9 @@ public:
     engine::Ref<engine::Transform> _cameraFollow;
     float cameraMaxY = 12.08f;
     float cameraMinY = 6;
+    // Where the upper limit stands relative to the tower's top, when the scene frames the view
+    // around its interface; unset, it is the lower limit (the top stays in the lower half).
+    std::optional<float> cameraTopOffset;
 
     bool Locked() const { return !_locks.empty(); }
     void LockScroll(const void* locker) { _locks.insert(locker); }
@@ -44,7 +49,9 @@ public:
     bool UnlockScroll(const void* locker);
 
     void SetCameraHeight(float y) override;
-    void SetUpperLimitFromTop(float towerTop) override { cameraMaxY = towerTop + cameraMinY; }
+    // Never below the lower limit: a short tower is framed from the street.
+    void SetUpperLimitFromTop(float towerTop) override { cameraMaxY = std::max(cameraMinY, towerTop + cameraTopOffset.value_or(cameraMinY)); }
+    float UpperLimit() const override { return std::max(cameraMinY, cameraMaxY); }
     // The follow point's height, and the camera brought there at once (no frame's catch-up).
     float CameraHeight() const;
     void SnapCamera();

@@ -26,7 +26,9 @@ class ITowerCamera {
 public:
     virtual ~ITowerCamera() = default;
     virtual void SetCameraHeight(float height) = 0;
-    virtual void SetUpperLimitFromTop(float towerTop) = 0;  // the limit is towerTop + the lower limit
+    virtual void SetUpperLimitFromTop(float towerTop) = 0;
+    // The highest height the view may be scrolled to: where it shows the tower's top.
+    virtual float UpperLimit() const = 0;
 };
 
 // The HUD's upgrades popup, initialised once the tower is built.

@@ -51,7 +51,8 @@ void Tower::Init(TowerData& data) {
 
     GameManager* gm = Lazy::gameManager;
     if (gm && gm->hooks.upgradesPopup) gm->hooks.upgradesPopup->Init(*this);
-    if (!_floors.empty() && gm && gm->hooks.camera) gm->hooks.camera->SetCameraHeight(_currentHeight);
+    // A saved tower opens on its top floor and the construction slot.
+    if (!_floors.empty() && gm && gm->hooks.camera) gm->hooks.camera->SetCameraHeight(gm->hooks.camera->UpperLimit());
 }
 
 Floor* Tower::GetFloor(int index) const {

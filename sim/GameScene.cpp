@@ -33,13 +33,17 @@ void BuildGameScene() {
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->orthographic = true;
     camera->orthographicSize = 9;
-    cameraObject->transform()->SetPosition({4.5f, 6.0f, -16.0f});
+    cameraObject->transform()->SetPosition({4.5f, 5.5f, -16.0f});
     // The screens and the input handler first: the game manager plugs them in when it is made.
     GameObject* hud = engine::Instantiate(engine::Templates::Load("HUD"));
     auto* player = GameObject::Create("Player")->AddComponent<Player>();
     player->gameCamera = camera;
-    player->cameraMinY = 6.0f;
-    player->SetCameraHeight(6.0f);
+    // The view of 18 units is framed around the HUD: at the lowest the street line sits just above
+    // the bottom buttons, at the highest the construction slot's Buy Floor button (and its shop
+    // cards) just below the wallet bar.
+    player->cameraMinY = 5.5f;
+    player->cameraTopOffset = -2.9f;
+    player->SetCameraHeight(player->cameraMinY);
     engine::Instantiate(engine::Templates::Load("GameManager"));
     engine::Instantiate(engine::Templates::Load("AwayEarningsPopup"));
     // After the game manager: they reach its booster service.

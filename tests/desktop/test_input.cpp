@@ -151,11 +151,12 @@ TEST(WheelScrollTest, ANotchUpLooksUpTheTowerAndDownComesBack) {
     session.Launch();
     engine::Screen::SetResolution(180, 320);
     Tower& tower = session.tower();
-    // A few floors, so that there is room to look up.
-    for (int i = 0; i < 3; ++i) {
+    // A few floors, so that there is room to look up, each left to settle with the construction
+    // slot back on top.
+    for (int i = 0; i < 4; ++i) {
         CurrentGame::SetMoney(1e12);
         PlayerActions::BuyNextFloor(tower, 0);
-        session.StepSeconds(2.5);
+        session.StepSeconds(4);
     }
     desktop::InputMapper mapper(engine::Input::Device());
     desktop::FitScreen({180, 320}, {180, 320}, mapper);

@@ -83,7 +83,7 @@ TEST_F(WorldRenderTest, NewGameShowsTheFirstFloorInItsShopsColoursUnderTheConstr
     // The construction slot's scaffolding stands on the floor; above it there is only sky.
     const auto [slotLow, slotHigh] = Rows(3.2f, 5.8f);
     EXPECT_GT(WarmShare(p, slotLow, slotHigh), 0.01f);
-    const auto [skyLow, skyHigh] = Rows(7.5f, 12.0f);
+    const auto [skyLow, skyHigh] = Rows(7.5f, 11.0f);  // up to the wallet bar
     EXPECT_EQ(WarmShare(p, skyLow, skyHigh), 0.0f);
     // Below the ground floor lies the street, not the sky.
     const glm::vec3 street = p.At(p.size.x / 2, static_cast<int>(OnScreen({4.5f, -1.5f, 0.0f}).y));
