@@ -207,8 +207,7 @@ private:
     std::vector<std::uint32_t> fresh_;  // slots added since the last pass, not measured yet
     std::size_t meshColliders_ = 0;
     bool hadBodies_ = false;  // at the last pass
-    // `mayDefer`: a box that nobody hears may be left pending (and listed in deferred_).
-    bool Measure(std::size_t slot, bool quick, bool mayDefer = false);
+    bool Measure(std::size_t slot, bool quick);
     std::vector<const Rigidbody*> bodyNow_;  // per slot, found at this pass while bodies are about
 
     // Who hears: each slot's hearing as of the last pass and the slots that hear. A pass first

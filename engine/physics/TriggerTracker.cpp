@@ -115,19 +115,10 @@ void PhysicsWorld::EnsureHeardGrid() {
 // Measures a collider again when anything the pair test reads of it may have changed; true when
 // it did. `quick`: no setting of this collider changed since the last pass and no body is about,
 // so an unchanged world stamp of its transform says enough.
-bool PhysicsWorld::Measure(std::size_t i, bool quick, bool mayDefer) {
+bool PhysicsWorld::Measure(std::size_t i, bool quick) {
     ColliderInfo& info = info_[i];
     const std::uint64_t stamp = info.transform->worldMatrixStamp();
     if (quick && info.valid && info.stamp == stamp && !info.body && !info.mesh) return false;
-    // Quick, no setting of any collider has changed since it was measured and no body is about:
-    // a moved box can be left pending without a look at the collider itself.
-    if (quick && mayDefer && info.valid && info.box && !info.hears) {
-        placements_[i] = info.transform->localToWorldMatrix();
-        info.stamp = stamp;
-        info.pending = true;
-        deferred_.push_back(static_cast<std::uint32_t>(i));
-        return true;
-    }
     Collider* c = colliders_[i];
     const bool trigger = c->isTrigger();
     // Without bodies in the world no collider has one; with them, this pass found each one's.
@@ -177,9 +168,13 @@ bool PhysicsWorld::SurelyFarFromHearing(std::size_t i) {
         r.reach = glm::dot(lengths, glm::abs(info.boxCenter) + glm::abs(info.boxSize) * 0.5f) * 1.001f + 1e-4f;
     }
     const float spread = r.reach + (std::abs(t.x) + std::abs(t.y) + std::abs(t.z)) * 2e-5f;
-    // Not a number or infinite anywhere: nothing is sure.
-    if (!(spread - spread == 0.0f) || !(t.x - t.x + t.y - t.y + t.z - t.z == 0.0f)) return false;
-    return !NearHearing(SlotBox{t - glm::vec3(spread), t + glm::vec3(spread)});
+    // Not a number or infinite anywhere (or too large to add up): nothing is sure.
+    const float probe = spread + t.x + t.y + t.z;
+    if (!(probe - probe == 0.0f)) return false;
+    const SlotBox cube{t - glm::vec3(spread), t + glm::vec3(spread)};
+    // Most boxes are away from every collider that hears: told without a call.
+    if (!cube.Meets(heardBounds_)) return true;
+    return !NearHearing(cube);
 }
 
 // Whether `rough` meets the box of a collider that hears (the heard grid is up to date).
@@ -350,11 +345,27 @@ void PhysicsWorld::UpdateTriggers() {
     RefreshHearing(HearingMayHaveChanged());
     hadBodies_ = !bodies_.empty();
     if (quick && meshColliders_ == 0 && !bodiesWent) {
+        // Measures a collider of a moved transform. Quick, no setting of this collider has changed
+        // since it was measured and no body is about: a moved box that nobody hears can be left
+        // pending without a look at the collider itself (done in place: most moved colliders are
+        // such boxes, and a call cost most of what they take).
         auto look = [&](std::uint32_t i) {
-            if (movedAt[i] != pass && Measure(i, true, true)) {
-                movedAt[i] = pass;
-                movedSlots_.push_back(i);
+            if (movedAt[i] == pass) return;
+            ColliderInfo& info = info_[i];
+            const Transform* t = info.transform;
+            const glm::mat4& world = t->localToWorldMatrix();
+            const std::uint64_t stamp = t->worldMatrixStamp();
+            if (info.valid && info.stamp == stamp && !info.body && !info.mesh) return;
+            if (info.valid && info.box && !info.hears) {
+                placements_[i] = world;
+                info.stamp = stamp;
+                info.pending = true;
+                deferred_.push_back(i);
+            } else if (!Measure(i, true)) {
+                return;
             }
+            movedAt[i] = pass;
+            movedSlots_.push_back(i);
         };
         for (Collider* c : settingsChanged_) {
             const auto i = static_cast<std::uint32_t>(c->worldIndex_);
