@@ -472,16 +472,20 @@ void AddFloorPurchaseCanvas(GameObject& slot) {
     Text* caption = nullptr;
     panel->_initialPurchaseButton = MakeButton(t, "BuyFloor", kCenter, kCenter, {420, 200}, {0, 0}, kGreen, "", 52, &caption);
     panel->_purchaseButtonText = caption;
-    RectTransform* cards = Node(t, "Cards", kCenter, kCenter, {900, 300}, {0, 0});
+    // The cards with the price line over them, all within the slot: under them stands the label of
+    // the top floor, over them (at the top of the scroll range) the wallet bar.
+    RectTransform* cards = Node(t, "Cards", kCenter, kCenter, {900, 250}, {0, -18});
     for (float x : {-230.0f, 230.0f}) {
-        Image* cardImage = Panel(cards->transform(), "Card", kCenter, kCenter, {420, 290}, {x, 0}, kPanel, "rounded");
+        Image* cardImage = Panel(cards->transform(), "Card", kCenter, kCenter, {420, 250}, {x, 0}, kPanel, "rounded");
         auto* card = cardImage->gameObject()->AddComponent<screens::FloorSelectionCard>();
-        card->_shopIcon = Panel(cardImage->transform(), "Icon", {0, 0.5f}, {0, 0.5f}, {120, 120}, {16, 30}, kGold);
-        card->_title = Label(cardImage->transform(), "Title", "", 38, {1, 0.5f}, {1, 0.5f}, {260, 140}, {-10, 40});
-        card->_buildButton = MakeButton(cardImage->transform(), "Build", kBottom, kBottom, {380, 110}, {0, 12}, kGreen, "Build", 44);
+        card->_shopIcon = Panel(cardImage->transform(), "Icon", {0, 0.5f}, {0, 0.5f}, {100, 100}, {20, 38}, kGold);
+        card->_title = Label(cardImage->transform(), "Title", "", 38, {1, 0.5f}, {1, 0.5f}, {270, 120}, {-10, 40});
+        card->_buildButton = MakeButton(cardImage->transform(), "Build", kBottom, kBottom, {380, 100}, {0, 10}, kGreen, "Build", 44);
         panel->_floorCards.emplace_back(card);
     }
-    panel->_bottomPriceText = Label(cards->transform(), "Price", "", 40, kBottom, kTop, {400, 60}, {0, -4}, kWhite);
+    Image* priceBack = Panel(cards->transform(), "PriceBack", kTop, kBottom, {260, 46}, {0, 4}, {0.1f, 0.1f, 0.15f, 0.75f}, "rounded");
+    priceBack->SetRaycastTarget(false);
+    panel->_bottomPriceText = LabelFill(priceBack->transform(), "Price", "", 36, kWhite);
     cards->transform()->SetLocalScale(glm::vec3(0.0f));
     cards->gameObject()->SetActive(false);
     panel->_selectionParent = cards;
@@ -494,9 +498,9 @@ void AddFloorPurchaseCanvas(GameObject& slot) {
 void AddFloorLabel(engine::Transform* floor, idle::PlayField* field) {
     // On the back wall between the markers over the two supply stations (x 2 and 6), so that it
     // stays whole in the narrowest view and nothing covers it.
-    engine::Canvas* canvas = WorldCanvas(floor, "FloorLabel", {330, 130}, {4.0f, 2.45f, -1.0f}, false);
+    engine::Canvas* canvas = WorldCanvas(floor, "FloorLabel", {330, 124}, {4.0f, 2.36f, -1.0f}, false);
     Transform* t = canvas->transform();
-    Image* back = Panel(t, "Back", kCenter, kCenter, {330, 130}, {0, 0}, {0.1f, 0.1f, 0.15f, 0.75f}, "rounded");
+    Image* back = Panel(t, "Back", kCenter, kCenter, {330, 124}, {0, 0}, {0.1f, 0.1f, 0.15f, 0.75f}, "rounded");
     back->SetRaycastTarget(false);
     auto* label = canvas->gameObject()->AddComponent<screens::FloorUI>();
     label->floorNumberText = Label(t, "Number", "", 64, {0, 0.5f}, {0, 0.5f}, {90, 120}, {10, 0}, kGold);

@@ -24,6 +24,7 @@
 #include "game/Lazy.h"
 #include "game/Player.h"
 #include "game/Tower.h"
+#include "records/CurrentGame.h"
 #include "idle/PlayField.h"
 #include "idle/template/GridObjectSupply.h"
 #include "screens/FloorPanels.h"
@@ -66,7 +67,7 @@ protected:
         renderer().Attach(game().engine());
         game().StepSeconds(2.1);
         screens::MainHud::PurchaseCanvas()->OnInitialPurchaseClicked();  // the free first floor
-        game().StepSeconds(1);
+        game().StepSeconds(4);  // the construction slot back on top
     }
     void AddFloors(int count) {
         const std::string id = game().tower().GetFloor(0)->Config()->Id();
@@ -96,6 +97,7 @@ TEST_F(LayoutTest, TheScrollRangeKeepsTheTowerBetweenTheWalletAndTheButtons) {
             Launch(shape);
             AddFloors(floors - 1);
             ASSERT_EQ(floors, game().tower().FloorCount());
+            ASSERT_FLOAT_EQ(game().tower().CurrentHeight(), game().tower().EmptyFloor()->transform()->position().y);
             Player& player = *Player::Instance();
             screens::MainHud& hud = *screens::MainHud::Instance();
             screens::FloorPurchaseCanvas& panel = *screens::MainHud::PurchaseCanvas();
@@ -108,7 +110,17 @@ TEST_F(LayoutTest, TheScrollRangeKeepsTheTowerBetweenTheWalletAndTheButtons) {
             const Rows buy = WorldRows(*panel._initialPurchaseButton);
             EXPECT_LT(buy.high, wallet.low);
             EXPECT_GT(buy.low, buttons.high);
+            CurrentGame::SetMoney(panel.CurrentValue());
+            panel.OnInitialPurchaseClicked();
+            game().StepSeconds(0.6);
+            ASSERT_TRUE(panel.CardsShown());
             for (const auto& card : panel._floorCards) EXPECT_LT(WorldRows(*card).high, wallet.low);
+            // The price line of the cards too, and above the top floor's label.
+            const Rows price = WorldRows(*panel._bottomPriceText);
+            EXPECT_LT(price.high, wallet.low);
+            const Floor* below = game().tower().GetFloor(floors - 1);
+            for (const auto* label : below->gameObject()->GetComponentsInChildren<screens::FloorUI>())
+                EXPECT_GT(std::min(price.low, WorldRows(*panel._floorCards[0]).low), WorldRows(*label).high);
             // ... and the top floor in full view under it.
             const Floor* top = game().tower().GetFloor(floors - 1);
             const float topFloorBase = engine::Camera::main()->WorldToScreenPoint(top->transform()->position()).y;
