@@ -93,22 +93,24 @@ template <class T>
 T* ComponentAs(Component* c) {
     // The answers depend on the classes alone, the same for every engine; classes beyond the
     // table are asked every time. Relaxed atomics: two threads may both work an answer out.
+    // An answer is 0 (not known yet), 1 (not a T) or, for a T, its place from the component's
+    // address times four plus two: fixed for a class, as the class is the object's own.
     constexpr std::uint32_t kClasses = 1024;
-    enum : std::uint8_t { kUnknown = 0, kIs = 1, kIsNot = 2 };
-    static std::atomic<std::uint8_t> answers[kClasses];
+    constexpr std::int32_t kUnknown = 0, kIsNot = 1;
+    static std::atomic<std::int32_t> answers[kClasses];
     if (!c) return nullptr;
     const std::uint32_t id = c->classId_;
     if (id >= kClasses) return dynamic_cast<T*>(c);
-    const std::uint8_t known = answers[id].load(std::memory_order_relaxed);
+    const std::int32_t known = answers[id].load(std::memory_order_relaxed);
     if (known == kIsNot) return nullptr;
-    if (known == kIs) {
-        // A T below Component is reached without a look at the type; an interface beside it
-        // (or a T that only derives virtually) still takes the cast.
+    if (known != kUnknown) {
+        // A T below Component is reached by a static_cast; an interface beside it by its place.
         if constexpr (requires { static_cast<T*>(c); }) return static_cast<T*>(c);
-        else return dynamic_cast<T*>(c);
+        else return static_cast<T*>(static_cast<void*>(reinterpret_cast<char*>(c) + (known >> 2)));
     }
     T* t = dynamic_cast<T*>(c);
-    answers[id].store(t ? kIs : kIsNot, std::memory_order_relaxed);
+    const auto place = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+    answers[id].store(t ? static_cast<std::int32_t>(place * 4 + 2) : kIsNot, std::memory_order_relaxed);
     return t;
 }
 

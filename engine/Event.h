@@ -139,9 +139,7 @@ public:
     // Removes every member subscription of `object`.
     void RemoveAll(const void* object) {
         if (!slots_ || !object) return;
-        auto next = std::make_shared<std::vector<Slot>>(*slots_);
-        std::erase_if(*next, [&](const Slot& s) { return s.object == object; });
-        slots_ = std::move(next);
+        std::erase_if(Writable(), [&](const Slot& s) { return s.object == object; });
     }
     void Clear() { slots_.reset(); }
 
@@ -194,37 +192,43 @@ private:
 
     EventToken Push(Handler h, const void* object, MemberKey key, std::shared_ptr<Lifeline> line) {
         EventToken token(++nextId_);
-        auto next = slots_ ? std::make_shared<std::vector<Slot>>(*slots_) : std::make_shared<std::vector<Slot>>();
-        next->push_back(Slot{std::move(h), object, key, token, std::move(line)});
-        slots_ = std::move(next);
+        if (!slots_) slots_ = std::make_shared<std::vector<Slot>>();
+        Writable().push_back(Slot{std::move(h), object, key, token, std::move(line)});
         return token;
+    }
+    // The list to change: the current one when no raise is walking it, otherwise a copy that
+    // takes its place (the raise goes on over the list it started with).
+    std::vector<Slot>& Writable() const {
+        if (slots_.use_count() > 1) slots_ = std::make_shared<std::vector<Slot>>(*slots_);
+        return *slots_;
+    }
+    void ResetIfEmpty() const {
+        if (slots_ && slots_->empty()) slots_.reset();
     }
     // Takes the handlers of dead objects out of the current list (which a handler may have
     // changed during the raise).
     void DropDead() const {
         if (!slots_) return;
-        auto next = std::make_shared<std::vector<Slot>>(*slots_);
-        std::erase_if(*next, [](const Slot& s) { return s.line && !s.line->target; });
-        if (next->empty()) slots_.reset();
-        else slots_ = std::move(next);
+        std::erase_if(Writable(), [](const Slot& s) { return s.line && !s.line->target; });
+        ResetIfEmpty();
     }
     template <class Pred>
     bool RemoveLast(Pred pred) {
         if (!slots_) return false;
         for (auto i = slots_->size(); i-- > 0;) {
             if (pred((*slots_)[i])) {
-                auto next = std::make_shared<std::vector<Slot>>(*slots_);
-                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                if (next->empty()) slots_.reset();
-                else slots_ = std::move(next);
+                std::vector<Slot>& list = Writable();
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                ResetIfEmpty();
                 return true;
             }
         }
         return false;
     }
 
-    // Mutable: a raise drops the handlers of objects that have died.
-    mutable std::shared_ptr<const std::vector<Slot>> slots_;
+    // Shared with the raises under way, which keep the list they walk alive. Mutable: a raise
+    // drops the handlers of objects that have died.
+    mutable std::shared_ptr<std::vector<Slot>> slots_;
     std::uint64_t nextId_ = 0;
     std::shared_ptr<char> alive_;
 };

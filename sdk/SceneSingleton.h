@@ -124,7 +124,7 @@ private:
         (void)tracked;
         return state;
     }
-    static T* Registered(const SceneSingletonState& state) { return dynamic_cast<T*>(state.instance.Get()); }
+    static T* Registered(const SceneSingletonState& state) { return engine::ComponentAs<T>(state.instance.Get()); }
     static T* FindExistingInstance() {
         for (T* candidate : engine::FindObjectsOfType<T>(false))
             if (!candidate->IsBeingDestroyed()) return candidate;

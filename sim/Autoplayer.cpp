@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,14 +168,17 @@ FloorModel ModelOf(const idle::PlayField& field) {
     return f;
 }
 
+using Milestones = std::vector<const idle::MilestoneEntry*>;
+
 // The line raised to `level`: the price table's value there (with the line's present modifiers),
-// and the milestones reached on the way.
-void RaiseLine(std::vector<FloorModel>& tower, std::size_t floorSlot, std::size_t lineSlot, const idle::ProductContainer& line, int level) {
-    FloorModel& model = tower[floorSlot];
+// and the milestones reached on the way (`milestones`, from the line's level to `level`), those
+// for every floor applied to each of `tower`.
+void RaiseLine(FloorModel& model, std::span<FloorModel> tower, std::size_t lineSlot, const idle::ProductContainer& line, int level,
+               const Milestones& milestones) {
     LineModel& l = model.lines[lineSlot];
     l.open = level > 0;
     l.price = line.productPrice.GetValueForLevel(level) * l.priceScale;
-    for (const idle::MilestoneEntry* milestone : line.MilestonesAtRange(line.Level(), level))
+    for (const idle::MilestoneEntry* milestone : milestones)
         for (const EffectPtr& e : milestone->Effects()) {
             if (!e) continue;
             if (!e->forceGlobal) {
@@ -193,13 +196,23 @@ double CostUpTo(const idle::ProductContainer& line, int level, double priceScale
     return sum * priceScale;
 }
 
-struct Candidate {
+}  // namespace
+
+// One purchase weighed by BuyBest: what it costs and adds, and what to buy.
+struct Autoplayer::Candidate {
+    enum class Kind : std::uint8_t { Level, Manager, Floor, Upgrade };
     double cost = 0;
     double gain = 0;   // income per second it adds
     double price = 0;  // what buying it now takes from the wallet (its first level, for a bundle)
-    std::function<bool()> buy;
-    std::int64_t AutoplayCounts::*counter = nullptr;
+    Kind kind = Kind::Level;
+    idle::ProductContainer* line = nullptr;  // Level
+    int zone = 0;                            // Level: the line's place on its floor
+    idle::PlayField* field = nullptr;        // Manager, Upgrade
+    const ProceduralUpgrade* upgrade = nullptr;
+    Tower* tower = nullptr;  // Floor
 };
+
+namespace {
 
 double TowerIncome(const std::vector<FloorModel>& floors) {
     double total = 0;
@@ -215,25 +228,27 @@ double TowerIncomeWith(const std::vector<double>& incomes, std::size_t slot, dou
     return total;
 }
 
-// Whether raising the line to `level` reaches a milestone whose effects reach every floor.
-bool RaiseReachesAllFloors(const idle::ProductContainer& line, int level) {
-    for (const idle::MilestoneEntry* milestone : line.MilestonesAtRange(line.Level(), level))
+// Whether one of the milestones has effects that reach every floor.
+bool ReachesAllFloors(const Milestones& milestones) {
+    for (const idle::MilestoneEntry* milestone : milestones)
         for (const EffectPtr& e : milestone->Effects())
             if (e && e->forceGlobal) return true;
     return false;
 }
 
-// The tower's income with one line raised to `level`.
+// The tower's income with one line raised to `level`. `scratch` holds the changed floor (kept by
+// the caller, so that its lists are not allocated anew for every line weighed).
 double IncomeRaised(const std::vector<FloorModel>& models, const std::vector<double>& incomes, std::size_t floorSlot, std::size_t lineSlot,
-                    const idle::ProductContainer& line, int level) {
-    if (RaiseReachesAllFloors(line, level)) {
+                    const idle::ProductContainer& line, int level, FloorModel& scratch) {
+    const Milestones milestones = line.MilestonesAtRange(line.Level(), level);
+    if (ReachesAllFloors(milestones)) {
         std::vector<FloorModel> after = models;
-        RaiseLine(after, floorSlot, lineSlot, line, level);
+        RaiseLine(after[floorSlot], after, lineSlot, line, level, milestones);
         return TowerIncome(after);
     }
-    std::vector<FloorModel> one{models[floorSlot]};
-    RaiseLine(one, 0, lineSlot, line, level);
-    return TowerIncomeWith(incomes, floorSlot, one[0].Income());
+    scratch = models[floorSlot];
+    RaiseLine(scratch, std::span<FloorModel>(&scratch, 1), lineSlot, line, level, milestones);
+    return TowerIncomeWith(incomes, floorSlot, scratch.Income());
 }
 
 // What a new floor earns from its first minute: its shop's products at their starting levels on
@@ -296,11 +311,17 @@ void Autoplayer::Act() {
     if (_hands && !_hands->Busy()) _hands->EndRound();
 }
 
-double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) {
+namespace {
+
+std::vector<FloorModel> ModelsOf(const Tower& tower) {
     std::vector<FloorModel> models;
     for (int i = 0; i < tower.FloorCount(); ++i)
         if (const Floor* floor = tower.GetFloor(i))
             if (const idle::PlayField* pf = floor->Playfield()) models.push_back(ModelOf(*pf));
+    return models;
+}
+
+double BoosterGainOver(const std::vector<FloorModel>& models, const BoosterUpgrade& offer) {
     if (!offer.pickRandomSupply) {
         double gain = 0;
         for (const FloorModel& now : models) {
@@ -327,6 +348,10 @@ double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) 
     return lines > 0 ? sum / lines : 0;
 }
 
+}  // namespace
+
+double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) { return BoosterGainOver(ModelsOf(tower), offer); }
+
 namespace {
 
 bool UseBoosterDirectly(BoosterService& service, const BoosterUpgrade& offer) {
@@ -346,23 +371,34 @@ bool Autoplayer::UseBooster(BoosterService& service, const BoosterUpgrade& offer
 bool Autoplayer::UseBoosters(Tower& tower, BoosterService& boosters) {
     bool saving = false;
     const double income = EstimatedIncome(tower);
+    // The floors as they are, for every offer weighed until one is used (which changes them).
+    std::vector<FloorModel> models;
+    bool modelsTaken = false;
     for (const BoosterUpgrade& offer : boosters.Offers()) {
         // One run of each at a time: a stack bought every second would pay for the same minutes
         // over and over.
         if (boosters.ActiveBooster(offer.Id())) continue;
         const BoosterRefusal refusal = boosters.CanActivate(offer);
         if (offer.rewarded) {
-            if (refusal == BoosterRefusal::None) UseBooster(boosters, offer);  // off cooldown: free
+            if (refusal == BoosterRefusal::None) {
+                UseBooster(boosters, offer);  // off cooldown: free
+                modelsTaken = false;
+            }
             continue;
         }
         if (refusal != BoosterRefusal::None && refusal != BoosterRefusal::NotEnoughMoney) continue;
         // A money booster is worth it when what it adds over its duration beats its price; worth
         // saving up for when it returns at least twice that and costs a short while of income.
         const double price = boosters.PriceOf(offer);
-        const double returns = BoosterGain(tower, offer) * offer.duration;
+        if (!modelsTaken) {
+            models = ModelsOf(tower);
+            modelsTaken = true;
+        }
+        const double returns = BoosterGainOver(models, offer) * offer.duration;
         if (!(returns > price)) continue;
         if (refusal == BoosterRefusal::None) {
             UseBooster(boosters, offer);
+            modelsTaken = false;
         } else if (returns >= 2 * price && price <= kBoosterSavingSeconds * income) {
             saving = true;
         }
@@ -399,6 +435,7 @@ bool Autoplayer::BuyBest(Tower& tower) {
     for (const FloorModel& f : models) incomes.push_back(f.Income());
 
     std::vector<Candidate> candidates;
+    FloorModel scratch;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         idle::PlayField* pf = fields[i];
         const FloorModel& now = models[i];
@@ -408,40 +445,49 @@ bool Autoplayer::BuyBest(Tower& tower) {
             idle::ProductContainer* line = lines[k].get();
             if (line->IsMaxed()) continue;
             const int zone = static_cast<int>(k);
-            IPlayerHands* hands = _hands;
-            auto buy = [line, zone, hands] {
-                return hands ? hands->BuyProductLevel(*line, zone) : PlayerActions::BuyProductLevel(*line, zone);
-            };
-            const double raised = IncomeRaised(models, incomes, i, k, *line, line->Level() + 1);
+            Candidate level;
+            level.kind = Candidate::Kind::Level;
+            level.line = line;
+            level.zone = zone;
+            const double raised = IncomeRaised(models, incomes, i, k, *line, line->Level() + 1, scratch);
             const double levelCost = line->GetUpgradeCost();
-            candidates.push_back({levelCost, raised - income, levelCost, buy, &AutoplayCounts::levelsBought});
+            level.cost = level.price = levelCost;
+            level.gain = raised - income;
+            candidates.push_back(level);
             // The levels up to the next milestone, weighed as one purchase: a level just before a
             // milestone earns little on its own, the milestone a lot. Its first level is bought.
             const idle::MilestoneEntry* next = line->NextMilestone(line->Level() + 1);
             if (next && next->Level() - line->Level() <= kMilestoneReach) {
-                const double reached = IncomeRaised(models, incomes, i, k, *line, next->Level());
-                candidates.push_back({CostUpTo(*line, next->Level(), now.lines[k].priceScale), reached - income, levelCost, buy,
-                                      &AutoplayCounts::levelsBought});
+                const double reached = IncomeRaised(models, incomes, i, k, *line, next->Level(), scratch);
+                Candidate bundle = level;
+                bundle.cost = CostUpTo(*line, next->Level(), now.lines[k].priceScale);
+                bundle.gain = reached - income;
+                candidates.push_back(bundle);
             }
         }
         if (floorIncome <= 0) continue;  // nothing sells yet: nothing to speed up
         if (!pf->HasManager() && progression.DefaultManagerEffects()) {
             FloorModel hired = now;
             hired.Apply(*progression.DefaultManagerEffects());
-            const double price = progression.ManagerPrice(pf->FloorIndex());
-            candidates.push_back({price, hired.Income() - floorIncome, price,
-                                  [pf, hands = _hands] { return hands ? hands->HireManager(*pf) : PlayerActions::HireManager(*pf); },
-                                  &AutoplayCounts::managersHired});
+            Candidate manager;
+            manager.kind = Candidate::Kind::Manager;
+            manager.field = pf;
+            manager.cost = manager.price = progression.ManagerPrice(pf->FloorIndex());
+            manager.gain = hired.Income() - floorIncome;
+            candidates.push_back(manager);
         }
         for (const auto& upgrade : pf->AvailableUpgrades()) {
             const ProceduralUpgrade* u = upgrade.get();
             FloorModel bought = now;
             for (const EffectPtr& e : u->Effects())
                 if (e) bought.Apply(*e);
-            candidates.push_back(
-                {u->Price(), bought.Income() - floorIncome, u->Price(),
-                 [pf, u, hands = _hands] { return hands ? hands->BuyUpgrade(*pf, *u) : PlayerActions::BuyUpgrade(*pf, *u); },
-                 &AutoplayCounts::upgradesBought});
+            Candidate shop;
+            shop.kind = Candidate::Kind::Upgrade;
+            shop.field = pf;
+            shop.upgrade = u;
+            shop.cost = shop.price = u->Price();
+            shop.gain = bought.Income() - floorIncome;
+            candidates.push_back(shop);
         }
     }
 
@@ -450,11 +496,12 @@ bool Autoplayer::BuyBest(Tower& tower) {
         // The first floor is free and the only way to start earning.
         const idle::PlayField* anyField = fields.empty() ? nullptr : fields[0];
         const double gain = tower.FloorCount() == 0 ? std::numeric_limits<double>::infinity() : NewFloorIncome(tower, *slot, anyField);
-        Tower* t = &tower;
-        const double price = tower.NextFloorPrice();
-        candidates.push_back({price, gain, price,
-                              [t, hands = _hands] { return hands ? hands->BuyNextFloor(*t, 0) : PlayerActions::BuyNextFloor(*t, 0); },
-                              &AutoplayCounts::floorsBought});
+        Candidate floor;
+        floor.kind = Candidate::Kind::Floor;
+        floor.tower = &tower;
+        floor.cost = floor.price = tower.NextFloorPrice();
+        floor.gain = gain;
+        candidates.push_back(floor);
     }
 
     // Income gained per unit of cost, counting how long the cost takes to earn: of two purchases
@@ -473,7 +520,28 @@ bool Autoplayer::BuyBest(Tower& tower) {
         }
     }
     if (!best || best->price > CurrentGame::money()) return false;
-    if (!best->buy()) return false;
-    ++(_counts.*(best->counter));
-    return true;
+    return Buy(*best);
+}
+
+bool Autoplayer::Buy(const Candidate& c) {
+    IPlayerHands* hands = _hands;
+    switch (c.kind) {
+        case Candidate::Kind::Level:
+            if (!(hands ? hands->BuyProductLevel(*c.line, c.zone) : PlayerActions::BuyProductLevel(*c.line, c.zone))) return false;
+            ++_counts.levelsBought;
+            return true;
+        case Candidate::Kind::Manager:
+            if (!(hands ? hands->HireManager(*c.field) : PlayerActions::HireManager(*c.field))) return false;
+            ++_counts.managersHired;
+            return true;
+        case Candidate::Kind::Floor:
+            if (!(hands ? hands->BuyNextFloor(*c.tower, 0) : PlayerActions::BuyNextFloor(*c.tower, 0))) return false;
+            ++_counts.floorsBought;
+            return true;
+        case Candidate::Kind::Upgrade:
+            if (!(hands ? hands->BuyUpgrade(*c.field, *c.upgrade) : PlayerActions::BuyUpgrade(*c.field, *c.upgrade))) return false;
+            ++_counts.upgradesBought;
+            return true;
+    }
+    return false;
 }

@@ -98,7 +98,9 @@ public:
     static double BoosterGain(const Tower& tower, const BoosterUpgrade& offer);
 
 private:
+    struct Candidate;
     bool BuyBest(Tower& tower);
+    bool Buy(const Candidate& candidate);
     // Watches every rewarded booster that is off cooldown, and buys every money booster that pays
     // for itself within its duration; one run of each at a time. True while it saves up for one
     // (then nothing else is bought).

@@ -62,7 +62,7 @@ idle::GridObjectSupply* ScreenHands::OpenPopupAt(idle::PlayField& field, int zon
     if (!popup) return nullptr;
     idle::GridObjectSupply* station = nullptr;
     for (const auto& go : field.GridObjects())
-        if (auto* s = dynamic_cast<idle::GridObjectSupply*>(go.Get()); s && s->index == zoneIndex) station = s;
+        if (auto* s = engine::ComponentAs<idle::GridObjectSupply>(go.Get()); s && s->index == zoneIndex) station = s;
     if (!station) return nullptr;
     if (popup->IsShowing() && popup->Station() == station) return station;
     // The popup of another station would be in the way of the tap: put it away first.

@@ -175,7 +175,7 @@ template <class F>
 void ForEachEnabledGroup(const GameObject* go, F&& visit) {
     for (; go; go = go->parent())
         for (const auto& c : go->components())
-            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled())
+            if (auto* g = ComponentAs<const CanvasGroup>(c.get()); g && g->enabled())
                 if (!visit(*g)) return;
 }
 template <class F>

@@ -22,7 +22,7 @@ ProductContainer* GridObjectSupply::GetProductContainer() const {
     return field ? field->GetContainer(index) : nullptr;
 }
 
-IUpgradeIndicator* GridObjectSupply::CurrentIndicator() const { return dynamic_cast<IUpgradeIndicator*>(currentIndicator.Get()); }
+IUpgradeIndicator* GridObjectSupply::CurrentIndicator() const { return engine::ComponentAs<IUpgradeIndicator>(currentIndicator.Get()); }
 
 void GridObjectSupply::Init(PlayField* pf, const GridObjectData& data) {
     _activated = false;
