@@ -51,7 +51,7 @@ glm::vec3 Transform::ToEuler(const glm::quat& q) {
 
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
-    if (Assign(localRotation_, Euler(degrees))) InvalidateWorld();
+    if (Assign(localRotation_, Euler(degrees))) Reshaped();
 }
 
 void Transform::ClearWorld() {
@@ -80,9 +80,15 @@ void Transform::ClearWorld() {
 
 const glm::mat4& Transform::ComputeWorldMatrix() const {
     // T * R * S written out: the rotation's columns scaled, the position as the last column.
-    const glm::mat3 r = glm::mat3_cast(localRotation_);
-    const glm::mat4 local(glm::vec4(r[0] * localScale_.x, 0.0f), glm::vec4(r[1] * localScale_.y, 0.0f),
-                          glm::vec4(r[2] * localScale_.z, 0.0f), glm::vec4(localPosition_, 1.0f));
+    if (!basisKept_) {
+        const glm::mat3 r = glm::mat3_cast(localRotation_);
+        basis_[0] = r[0] * localScale_.x;
+        basis_[1] = r[1] * localScale_.y;
+        basis_[2] = r[2] * localScale_.z;
+        basisKept_ = true;
+    }
+    const glm::mat4 local(glm::vec4(basis_[0], 0.0f), glm::vec4(basis_[1], 0.0f), glm::vec4(basis_[2], 0.0f),
+                          glm::vec4(localPosition_, 1.0f));
     if (const Transform* p = parent()) {
         worldMatrix_ = p->localToWorldMatrix() * local;
         p->childCached_ = true;
@@ -139,7 +145,7 @@ const glm::quat& Transform::inverseRotation() const {
 
 void Transform::SetRotation(const glm::quat& q) {
     const Transform* p = parent();
-    if (Assign(localRotation_, glm::normalize(p ? p->inverseRotation() * q : q))) InvalidateWorld();
+    if (Assign(localRotation_, glm::normalize(p ? p->inverseRotation() * q : q))) Reshaped();
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }

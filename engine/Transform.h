@@ -24,11 +24,11 @@ public:
     }
     glm::quat localRotation() const { return localRotation_; }
     void SetLocalRotation(const glm::quat& q) {
-        if (Assign(localRotation_, glm::normalize(q))) InvalidateWorld();
+        if (Assign(localRotation_, glm::normalize(q))) Reshaped();
     }
     glm::vec3 localScale() const { return localScale_; }
     void SetLocalScale(const glm::vec3& s) {
-        if (Assign(localScale_, s)) InvalidateWorld();
+        if (Assign(localScale_, s)) Reshaped();
     }
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -120,6 +120,11 @@ private:
         if (cached_ != 0) ClearWorld();
     }
     void ClearWorld();
+    // After a change of the local rotation or scale: the kept basis goes with the world values.
+    void Reshaped() {
+        basisKept_ = false;
+        InvalidateWorld();
+    }
     void ClearChildren();
     const glm::mat4& ComputeWorldMatrix() const;
     const glm::mat4& ComputeWorldInverse() const;
@@ -143,6 +148,11 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
 
+    // The local rotation's columns times the local scale: the part of the local matrix that a move
+    // leaves as it is (walking actors move every frame and turn now and then). Local, so kept
+    // apart from the world caches and their notices.
+    mutable bool basisKept_ = false;
+    mutable glm::vec3 basis_[3]{};
     mutable std::uint8_t cached_ = 0;
     mutable bool childCached_ = false;  // a child may hold something cached (set when one caches)
     mutable bool watchListed_ = false;

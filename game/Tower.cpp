@@ -126,6 +126,9 @@ Floor* Tower::CreateNextFloor(const std::shared_ptr<FloorData>& floorData, bool 
 void Tower::UpdateEmptyFloor() {
     Floor* slot = EmptyFloor();
     if (!slot) return;
+    // A floor bought while the slot still drops back onto the tower: that drop aims at the old
+    // top and would carry the slot back down there.
+    engine::KillTweens(slot->transform());
     slot->transform()->SetLocalPosition({0.0f, _currentHeight, 0.0f});
     auto offers = GetNextFloorOffers(2);
     std::string titles;

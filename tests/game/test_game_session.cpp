@@ -106,6 +106,30 @@ TEST_F(GameSessionTest, BuyingFloorsPaysTheirPriceAndReportsTheLevels) {
     EXPECT_GT(tower.GetFloor(1)->transform()->localPosition().y, 0.0f);
 }
 
+
+// A floor bought while the slot is still dropping back onto the tower (its return tween runs
+// for 0.85 s once the previous floor has opened): once everything has settled, the slot stands
+// shown on top of the tower, whatever the moment of the purchase.
+TEST_F(GameSessionTest, TheSlotEndsOnTopWhenAFloorIsBoughtDuringItsReturn) {
+    for (const double afterReturn : {0.0, 0.2, 0.5, 0.8, 2.0}) {
+        SCOPED_TRACE(afterReturn);
+        auto freshStore = engine::PreferencesStore::Open(":memory:");
+        GameSession fresh{*freshStore};
+        fresh.Launch();
+        Tower& tower = fresh.tower();
+        ASSERT_TRUE(PlayerActions::BuyNextFloor(tower));
+        for (int frame = 0; frame < 600 && !tower.EmptyFloor()->gameObject()->activeInHierarchy(); ++frame) fresh.Step(1);
+        ASSERT_TRUE(tower.EmptyFloor()->gameObject()->activeInHierarchy());
+        fresh.StepSeconds(afterReturn);
+        CurrentGame::SetMoney(tower.NextFloorPrice());
+        ASSERT_TRUE(PlayerActions::BuyNextFloor(tower, 1));
+        fresh.StepSeconds(8);
+        Floor* slot = tower.EmptyFloor();
+        EXPECT_TRUE(slot->gameObject()->activeInHierarchy());
+        EXPECT_FLOAT_EQ(slot->transform()->localPosition().y, tower.CurrentHeight());
+    }
+}
+
 TEST_F(GameSessionTest, ARestartRestoresMoneyFloorsLevelsUpgradesAndManagers) {
     std::vector<int> levels;
     std::string upgradeId;
