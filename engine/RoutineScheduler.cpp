@@ -65,7 +65,10 @@ void RoutineScheduler::StopListening(std::uint32_t idx) {
 
 void RoutineScheduler::Signalled(std::uint32_t idx, std::uint32_t generation) {
     // Listeners are this scheduler's own slots, so the record is there.
-    if (nextWaits_[idx].waiting == generation) nextWaits_[idx].signalled = generation;
+    if (nextWaits_[idx].waiting == generation) {
+        nextWaits_[idx].signalled = generation;
+        nextFrameMayResume_ = true;
+    }
 }
 
 void RoutineScheduler::QueueNextFrame(std::uint32_t idx) {
@@ -75,6 +78,7 @@ void RoutineScheduler::QueueNextFrame(std::uint32_t idx) {
     w.since = s.waitFrame;
     w.change = s.signal != nullptr;
     w.signalled = 0;
+    if (!w.change) nextFrameMayResume_ = true;
     nextFrame_.push_back(Entry{idx, s.generation});
 }
 
@@ -170,7 +174,10 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     switch (wait.kind) {
         case WaitKind::NextFrame:
             QueueNextFrame(idx);
-            if (raised) nextWaits_[idx].signalled = s.generation;
+            if (raised) {
+                nextWaits_[idx].signalled = s.generation;
+                nextFrameMayResume_ = true;
+            }
             break;
         case WaitKind::Seconds:
             if (wait.seconds <= 0) {
@@ -297,6 +304,7 @@ void RoutineScheduler::Release(std::uint32_t idx) {
         WakeWaiters(idx, false);
     }
     StopListening(idx);
+    if (nextWaits_[idx].waiting) nextFrameMayResume_ = true;  // so that the next scan drops its entry
     nextWaits_[idx] = NextWait{};
     Slot& slot = slots_[idx];
     slot.pollSignal.reset();
@@ -360,15 +368,24 @@ void RoutineScheduler::RunTimed(TimedQueue& queue, double now) {
 }
 
 void RoutineScheduler::RunFramePhase() {
-    nextFrameWork_.swap(nextFrame_);
-    for (const Entry& e : nextFrameWork_) {
-        const NextWait& w = nextWaits_[e.slot];
-        if (w.waiting != e.generation) continue;  // no longer waiting for a next frame
-        // A routine waiting for a change that has not come stays where it is in the queue.
-        if (w.since >= frame_ || (w.change && w.signalled != e.generation)) nextFrame_.push_back(e);
-        else Resume(e.slot);
+    // Most frames the queue holds only routines waiting for changes that have not come: a scan
+    // would keep every one of them where it is, so it is left as it stands.
+    if (nextFrameMayResume_) {
+        nextFrameMayResume_ = false;
+        nextFrameWork_.swap(nextFrame_);
+        for (const Entry& e : nextFrameWork_) {
+            const NextWait& w = nextWaits_[e.slot];
+            if (w.waiting != e.generation) continue;  // no longer waiting for a next frame
+            // A routine waiting for a change that has not come stays where it is in the queue.
+            if (w.since >= frame_ || (w.change && w.signalled != e.generation)) {
+                nextFrame_.push_back(e);
+                if (!w.change || w.signalled == e.generation) nextFrameMayResume_ = true;  // due next frame
+            } else {
+                Resume(e.slot);
+            }
+        }
+        nextFrameWork_.clear();
     }
-    nextFrameWork_.clear();
 
     RunTimed(scaled_, scaledNow_);
     RunTimed(unscaled_, unscaledNow_);

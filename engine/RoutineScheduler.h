@@ -121,6 +121,9 @@ private:
     void StopListening(std::uint32_t slot);
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Entry> nextFrame_, nextFrameWork_;
+    // Whether nextFrame_ may hold a routine that is due: one not waiting for a change, or one
+    // whose change has come. Without, the queue's scan would resume nothing and move nothing.
+    bool nextFrameMayResume_ = false;
     std::vector<Entry> until_, untilWork_;
     std::vector<Entry> endOfFrame_, endOfFrameWork_;
     std::vector<Entry> fixed_, fixedWork_;

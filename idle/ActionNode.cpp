@@ -42,15 +42,16 @@ glm::ivec2 ActionNode::gridIdx() const {
 
 void ActionNode::Init(GridObject* owner) {
     gridObject = owner;
+    PlayField* field = owner ? owner->ownerField.Get() : nullptr;
+    _registry = field ? field->ActorManager() : nullptr;
     NoteChange();
     engine::Log::Info("{0} init", ActionTypeName(actionType));
-    PlayField* field = owner ? owner->ownerField.Get() : nullptr;
-    ActorManager* manager = field ? field->ActorManager() : nullptr;
-    if (manager) manager->ActionListDictionary[actionType].push_back(this);
+    if (ActorManager* manager = _registry.Get()) manager->Register(this);
 }
 
 void ActionNode::NoteChange() {
     if (GridObject* owner = gridObject.Get()) owner->nodesChanged.Raise();
+    if (ActorManager* manager = _registry.Get()) manager->nodesChanged.Raise();
 }
 
 void ActionNode::OnDestroy() { NoteChange(); }

@@ -18,6 +18,7 @@ namespace idle {
 
 class Actor;
 class ActionNode;
+class ActorManager;
 class GridObject;
 
 // The argument of both completion events.
@@ -93,11 +94,12 @@ public:
     bool IsFree() const { return isAvailable && !IsOccupied(); }
 
     void OnDestroy() override;
-    // Raises the owner's nodesChanged signal.
+    // Raises the nodesChanged signals of the owner and of the floor's registry.
     void NoteChange();
 
 private:
     int _completedActionCount = 0;
+    engine::Ref<ActorManager> _registry;  // the floor's registry the node joined at Init
 };
 
 template <class T>

@@ -18,6 +18,12 @@ namespace idle {
 void ActorManager::CreateActionDictionary() {
     ActionListDictionary.clear();
     for (std::int32_t v = 0; v < kActionTypeCount; ++v) ActionListDictionary[static_cast<ActionType>(v)];
+    nodesChanged.Raise();
+}
+
+void ActorManager::Register(ActionNode* node) {
+    ActionListDictionary[node->actionType].push_back(node);
+    nodesChanged.Raise();
 }
 
 const std::vector<engine::Ref<ActionNode>>& ActorManager::Nodes(ActionType type) const {

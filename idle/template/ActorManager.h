@@ -27,9 +27,15 @@ public:
     std::vector<engine::Ref<GridObject>> requestorList;
     // The floor's action-node registry: every ActionType value to its nodes in registration order.
     std::map<ActionType, std::vector<engine::Ref<ActionNode>>> ActionListDictionary;
+    // Raised whenever a node of the floor changes availability, occupation or capacity, goes away,
+    // or joins the registry: employees with nothing to do wait on it instead of looking again and
+    // again, so that a floor where nothing happens costs nothing.
+    engine::ChangeSignal nodesChanged;
 
     // Replaces the registry with one empty list per ActionType value.
     void CreateActionDictionary();
+    // Appends a node to the registry list of its kind.
+    void Register(ActionNode* node);
     // Keeps the floor, finds the entry cell and starts customer arrivals.
     void Init(PlayField* pf);
     Actor* CreateCustomerActor();

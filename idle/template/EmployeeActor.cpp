@@ -54,6 +54,13 @@ void EmployeeActor::Sleep() {
     _task = Task::Idle;
 }
 
+bool EmployeeActor::SleepsUntilChange() const {
+    // A look repeats nothing on the start cell (no walk) while the sleeping effect plays on by
+    // itself (a looping one, or none); the free slots it finds change only with the registry.
+    const engine::ParticleSystem* particle = sleepingParticle.Get();
+    return _sleeping && actorPlacementData == gridSpawnIdx && !IsMoving() && (!particle || (particle->loop && particle->isPlaying()));
+}
+
 void EmployeeActor::WakeUp() {
     if (engine::ParticleSystem* particle = sleepingParticle.Get()) particle->Stop();
     SetAnimatorBool("IsSleeping", false);
@@ -122,11 +129,22 @@ engine::Routine EmployeeActor::ActorLifeCycleRoutine() {
         }
 
         // Nothing to do: back to the start cell, and sleep there.
+        const engine::Ref<idle::ActorManager> lookedAt(manager);
+        const std::uint64_t lookedAtCount = manager->nodesChanged.Count();
         _task = Task::Idle;
         engine::RoutineHandle walk = SetDestination(gridSpawnIdx.x, gridSpawnIdx.y);
         if (walk.IsRunning()) co_await walk;
         Sleep();
-        co_await engine::WaitForSeconds(0.1);
+        // Asleep on the start cell with nothing changed since the look (the walk back takes
+        // time), the next looks find exactly this until a node of the floor changes: wait for
+        // that at the same 0.1 s beat instead of running every look.
+        field = playField.Get();
+        manager = lookedAt.Get();
+        if (manager && field && field->ActorManager() == manager && manager->nodesChanged.Count() == lookedAtCount &&
+            SleepsUntilChange())
+            co_await engine::PollUntilChange(0.1, manager->nodesChanged);
+        else
+            co_await engine::WaitForSeconds(0.1);
     }
 }
 

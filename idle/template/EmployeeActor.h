@@ -33,10 +33,11 @@ private:
     engine::Routine Serve(engine::Ref<ActionNode> orderSlot, std::vector<engine::Ref<ActionNode>> supplySlots);
     void Sleep();
     void WakeUp();
+    // True when the next looks for work can only differ once the floor's nodes change.
+    bool SleepsUntilChange() const;
 
     engine::RoutineHandle _work;
-    // The free slots found by the last look for work (kept to reuse their storage: the look
-    // comes ten times a second while there is nothing to do).
+    // The free slots found by the last look for work (kept to reuse their storage).
     std::vector<engine::Ref<ActionNode>> _freeGreets, _freeOrders, _freeSupplies;
     bool _sleeping = false;
     Task _task = Task::None;

@@ -275,6 +275,38 @@ TEST_F(RoutinesTest, ChangeWaitsOnOneSignalWakeInQueueOrderAndOnlyForTheirOwnSig
     EXPECT_EQ(log, (std::vector<std::string>{"S2", "W3", "W5", "S6"}));
 }
 
+Routine NamedChangeWaiter(std::string name, const ChangeSignal* signal, std::vector<std::string>* log) {
+    for (;;) {
+        co_await WaitForChange(*signal);
+        log->push_back(name + "@" + std::to_string(Time::frameCount()));
+    }
+}
+
+Routine RaiseAfter(ChangeSignal* signal, double seconds) {
+    co_await WaitForSeconds(seconds);
+    signal->Raise();
+}
+
+// With nothing but change waits queued, quiet frames leave the queue as it is; a raise between
+// frames and one from a timed routine (whose turn comes after the queue's) still wake exactly the
+// waiters of that signal, in queue order, in the next frame; a stopped waiter never wakes.
+TEST_F(RoutinesTest, AQueueOfOnlyChangeWaitsWakesInOrderAfterQuietFrames) {
+    ChangeSignal a, b;
+    host->StartCoroutine(NamedChangeWaiter("1", &a, &log));
+    host->StartCoroutine(NamedChangeWaiter("2", &b, &log));
+    RoutineHandle stopped = host->StartCoroutine(NamedChangeWaiter("x", &a, &log));
+    host->StartCoroutine(NamedChangeWaiter("3", &a, &log));
+    Frames(3);
+    stopped.Stop();
+    a.Raise();
+    Frames(1);  // frame 4
+    host->StartCoroutine(RaiseAfter(&b, 0.06));
+    Frames(6);  // b raised in frame 8
+    a.Raise();
+    Frames(1);  // frame 11
+    EXPECT_EQ(log, (std::vector<std::string>{"1@4", "3@4", "2@9", "1@11", "3@11"}));
+}
+
 // A signal may outlive the engine whose routines waited on it: raising it then tells nobody.
 TEST(ChangeSignalTest, ASignalOutlivingItsWaitersEngineRaisesSafely) {
     ChangeSignal signal;

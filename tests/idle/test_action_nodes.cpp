@@ -2,7 +2,9 @@
 // actions with the worker's progress bubble.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testkit/FloorScene.h"
@@ -169,3 +171,42 @@ TEST_F(ActionNodeTest, AZeroLengthActionCompletesNextFrameShowingAndHidingTheBub
 }
 
 }  // namespace
+
+// Everything that can change what a taker finds (availability, occupation, capacity, a node
+// joining the registry or going away) raises both the owner's and the floor's nodesChanged;
+// idle employees sleep on the floor's signal and would miss work otherwise.
+TEST(ActionNodeSignals, EveryChangeATakerCouldSeeRaisesTheOwnersAndTheFloorsSignal) {
+    testsupport::FloorSceneOptions o;
+    o.customers = false;
+    testsupport::FloorScene scene(o);
+    idle::ActorManager& floor = scene.Actors();
+    idle::ActionNode& node = *scene.Desk().employeeGreetActionNode;
+    idle::Actor* actor = &scene.Employee(0);
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"availability", [&] { node.isAvailable = true; }},
+        {"occupy", [&] { node.OccupyNode(actor); }},
+        {"free", [&] { node.FreeNode(actor); }},
+        {"capacity", [&] { node.occupationCapacity = 2; }},
+        {"clear", [&] { node.ClearNode(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const auto ownerBefore = scene.Desk().nodesChanged.Count();
+        const auto floorBefore = floor.nodesChanged.Count();
+        change();
+        EXPECT_GT(scene.Desk().nodesChanged.Count(), ownerBefore) << what;
+        EXPECT_GT(floor.nodesChanged.Count(), floorBefore) << what;
+    }
+
+    engine::GameObject* extra = engine::GameObject::Create("Extra");
+    auto* owner = extra->AddComponent<idle::GridObject>();
+    auto* joined = extra->AddComponent<idle::ActionNode>();
+    joined->actionType = ActionType::EmployeeGreet;
+    owner->ownerField = scene.Actors().Playfield();
+    auto before = floor.nodesChanged.Count();
+    joined->Init(owner);
+    EXPECT_GT(floor.nodesChanged.Count(), before) << "joining";
+    EXPECT_EQ(floor.Nodes(ActionType::EmployeeGreet).back().Get(), joined);
+    before = floor.nodesChanged.Count();
+    engine::DestroyImmediate(extra);
+    EXPECT_GT(floor.nodesChanged.Count(), before) << "going away";
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <string>
@@ -229,6 +230,43 @@ TEST(FloorService, AnIdleEmployeeOnItsStartCellSleepsAtOnceAndWakesForWork) {
     EXPECT_FALSE(employee.IsSleeping());
     EXPECT_FALSE(employee.AnimatorFlag("IsSleeping"));
     EXPECT_FALSE(employee.sleepingParticle->isPlaying());
+}
+
+// A sleeping employee looks for work on a 0.1 s beat from the moment it fell asleep: work that
+// comes up between two looks is taken at the next one, not at once and not later.
+TEST(FloorService, ASleepingEmployeeTakesWorkAtTheNextLookOfItsBeat) {
+    FloorSceneOptions o;
+    o.customers = false;
+    FloorScene scene(o);
+    auto& employee = scene.Employee(0);
+    ASSERT_TRUE(scene.RunUntil([&] { return employee.IsSleeping(); }, 1));
+    const double asleep = scene.Now();  // the frame of the look that found nothing
+    scene.Run(0.33);                   // a few empty looks go by
+    scene.Desk().employeeGreetActionNode->isAvailable = true;
+    const double offered = scene.Now();
+    ASSERT_TRUE(scene.RunUntil([&] { return employee.CurrentTask() == Task::Greeting; }, 1));
+    // The looks fall at asleep + 0.1 k (each on the first frame at or after its time).
+    const double beat = asleep + 0.1 * std::ceil((offered - asleep) / 0.1 + 1e-9);
+    EXPECT_GE(scene.Now(), beat - 1e-9);
+    EXPECT_LT(scene.Now(), beat + kFrame);
+}
+
+// Work that comes up while the employee walks back to its start cell is found by the first look
+// after it arrives, although nothing changes on the floor from then on.
+TEST(FloorService, WorkThatCameUpDuringTheWalkHomeIsTakenAtTheFirstLookThere) {
+    FloorSceneOptions o;
+    o.customerInterval = 1000;
+    FloorScene scene(o);
+    auto& employee = scene.Employee(0);
+    const idle::Cell home = employee.gridSpawnIdx;
+    ASSERT_TRUE(scene.RunUntil([&] { return employee.CurrentTask() == Task::Serving; }, 10));
+    ASSERT_TRUE(scene.RunUntil([&] { return employee.CurrentTask() == Task::Idle && employee.IsMoving(); }, 20));
+    ASSERT_NE(employee.actorPlacementData, home);
+    scene.Desk().employeeGreetActionNode->isAvailable = true;
+    ASSERT_TRUE(scene.RunUntil([&] { return employee.IsSleeping(); }, 10));
+    const double asleep = scene.Now();
+    ASSERT_TRUE(scene.RunUntil([&] { return employee.CurrentTask() == Task::Greeting; }, 1));
+    EXPECT_NEAR(scene.Now() - asleep, 0.1, kFrame);
 }
 
 // Product 1 starts at level 0: its station is dormant until the product reaches level 1, and
