@@ -19,6 +19,8 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     Engine& engine = Engine::Current();
     auto owned = std::make_unique<GameObject>(Key{}, std::move(name));
     GameObject* raw = owned.get();
+    // Room for the transform and the few components most objects get, in one allocation.
+    raw->components_.reserve(kReservedComponents);
     if (parent) {
         GameObject* p = parent->gameObject();
         raw->parent_ = p;

@@ -111,6 +111,7 @@ private:
     void PropagateActive(bool parentActive);
     std::unique_ptr<GameObject> DetachFromOwner();
 
+    static constexpr std::size_t kReservedComponents = 4;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     static inline std::uint64_t layerChanges_ = 0;

@@ -71,6 +71,8 @@ private:
     float laidOutScale_ = 0;
     EventToken screenToken_;
     bool listening_ = false;
+    friend class UISystem;
+    int uiSlot_ = -1;  // where the UI system keeps it while enabled
 };
 
 // Sets a root canvas's scale factor from the screen size.

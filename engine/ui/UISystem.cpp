@@ -99,14 +99,27 @@ void UISystem::ConnectInput(Engine& engine) {
     gestures.FingerUp.Add([this](Finger* f) { PointerUp(f->index, f->screenPosition); });
 }
 
+void UISystem::VacateSlot(Canvas* canvas) {
+    const int slot = canvas->uiSlot_;
+    canvas->uiSlot_ = -1;
+    if (slot >= 0 && static_cast<std::size_t>(slot) < canvases_.size() && canvases_[static_cast<std::size_t>(slot)].Get() == canvas) {
+        canvases_[static_cast<std::size_t>(slot)] = {};
+        ++canvasHoles_;
+    }
+    if (canvasHoles_ < 32 || canvasHoles_ * 2 < canvases_.size()) return;
+    // The order of the canvases left is kept: it is the order of drawing and hit-testing.
+    std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+    canvasHoles_ = 0;
+    for (std::size_t i = 0; i < canvases_.size(); ++i) canvases_[i]->uiSlot_ = static_cast<int>(i);
+}
+
 void UISystem::Register(Canvas* canvas) {
-    std::erase_if(canvases_, [canvas](const Ref<Canvas>& r) { return !r || r.Get() == canvas; });
+    VacateSlot(canvas);
+    canvas->uiSlot_ = static_cast<int>(canvases_.size());
     canvases_.emplace_back(canvas);
 }
 
-void UISystem::Unregister(Canvas* canvas) {
-    std::erase_if(canvases_, [canvas](const Ref<Canvas>& r) { return !r || r.Get() == canvas; });
-}
+void UISystem::Unregister(Canvas* canvas) { VacateSlot(canvas); }
 
 void UISystem::AddReceiver(TouchReceiver* receiver) {
     std::erase_if(receivers_, [receiver](const Ref<TouchReceiver>& r) { return !r || r.Get() == receiver; });

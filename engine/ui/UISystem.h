@@ -108,7 +108,12 @@ private:
     // The root canvases under which some canvas takes touches: only those are hit-tested.
     std::vector<Canvas*> ReceivingRoots();
 
+    // The enabled canvases in the order they were enabled. A canvas knows its slot, so that
+    // enabling and disabling cost the same on a tall tower as on a short one; a disabled canvas
+    // leaves a hole, and the holes go once they are half of the list.
     std::vector<Ref<Canvas>> canvases_;
+    std::size_t canvasHoles_ = 0;
+    void VacateSlot(Canvas* canvas);
     std::vector<Ref<TouchReceiver>> receivers_;
     std::vector<Canvas*> roots_;  // CollectRootCanvases' answer, kept to reuse its storage
     std::map<int, Press> presses_;

@@ -330,4 +330,39 @@ TEST_F(UIHitTest, TextMeasuresThroughTheEnginesMeasurer) {
     EXPECT_FLOAT_EQ(110, text->preferredWidth());
 }
 
+// Canvases of one sorting order draw in the order they were enabled, however often a tall tower's
+// bubbles come and go (the system's list leaves holes and closes them now and then).
+TEST_F(UIHitTest, CanvasesDrawInTheOrderTheyWereEnabledThroughAnyChurn) {
+    constexpr int kCanvases = 90;
+    std::vector<Canvas*> canvases;
+    std::vector<std::string> expected;  // the model: enabling appends, disabling removes
+    for (int i = 0; i < kCanvases; ++i) {
+        canvases.push_back(CreateOverlayCanvas("c" + std::to_string(i), 0));
+        Box(canvases.back()->transform(), "c" + std::to_string(i), {540, 960});
+        expected.push_back("c" + std::to_string(i));
+    }
+    auto drawn = [&] {
+        std::vector<std::string> names;
+        for (const UIRaycastHit& hit : ui().DrawList()) names.push_back(hit.graphic->GetName());
+        return names;
+    };
+    ASSERT_EQ(expected, drawn());
+    for (int round = 0; round < 4; ++round) {
+        std::vector<int> off;
+        for (int i = round; i < kCanvases; i += 2) off.push_back(i);  // enough to close the holes
+        for (int i : off) {
+            canvases[static_cast<std::size_t>(i)]->SetEnabled(false);
+            std::erase(expected, "c" + std::to_string(i));
+        }
+        EXPECT_EQ(expected, drawn()) << "round " << round << ", half of them off";
+        for (auto it = off.rbegin(); it != off.rend(); ++it) {
+            canvases[static_cast<std::size_t>(*it)]->SetEnabled(true);
+            expected.push_back("c" + std::to_string(*it));
+        }
+        EXPECT_EQ(expected, drawn()) << "round " << round << ", back on in reverse";
+    }
+    // The topmost of them at the point is the one enabled last.
+    EXPECT_EQ(expected.back(), TopAt({540, 960}));
+}
+
 }  // namespace
