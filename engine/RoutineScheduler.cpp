@@ -210,7 +210,8 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     }
 }
 
-int RoutineScheduler::TimedQueue::First() const {
+int RoutineScheduler::TimedQueue::First() {
+    if (firstKnown_) return first_;
     int best = -1;
     const TimedEntry* first = heap_.empty() ? nullptr : &heap_.front();
     for (int r = 0; r < runCount_; ++r) {
@@ -220,15 +221,15 @@ int RoutineScheduler::TimedQueue::First() const {
             best = r;
         }
     }
+    first_ = best;
+    firstKnown_ = true;
     return best;
 }
 
-const RoutineScheduler::TimedEntry& RoutineScheduler::TimedQueue::Top() const {
-    const int r = First();
-    return r < 0 ? heap_.front() : runs_[r].entries[runs_[r].head];
-}
-
 void RoutineScheduler::TimedQueue::Push(const TimedEntry& e) {
+    // A later entry leaves the first where it is: runs only grow at their backs and new runs go
+    // after the others, and a heap keeps its top for an entry that does not come before it.
+    if (firstKnown_ && (size_ == 0 || Later(At(first_), e))) firstKnown_ = false;
     ++size_;
     for (int r = 0; r < runCount_; ++r) {
         if (!Later(runs_[r].entries.back(), e)) {
@@ -244,17 +245,20 @@ void RoutineScheduler::TimedQueue::Push(const TimedEntry& e) {
     std::push_heap(heap_.begin(), heap_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
 }
 
-RoutineScheduler::TimedEntry RoutineScheduler::TimedQueue::Pop() {
-    --size_;
+bool RoutineScheduler::TimedQueue::PopDue(double limit, TimedEntry& out) {
+    if (size_ == 0) return false;
     const int r = First();
+    if (At(r).wake > limit) return false;
+    --size_;
+    firstKnown_ = false;
     if (r < 0) {
         std::pop_heap(heap_.begin(), heap_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
-        const TimedEntry e = heap_.back();
+        out = heap_.back();
         heap_.pop_back();
-        return e;
+        return true;
     }
     Run& run = runs_[r];
-    const TimedEntry e = run.entries[run.head++];
+    out = run.entries[run.head++];
     if (run.head == run.entries.size()) {
         // Emptied: the last run takes its place, so that runs_[0 .. runCount_) stay in use.
         // Swapping keeps every vector's capacity for later runs.
@@ -266,7 +270,7 @@ RoutineScheduler::TimedEntry RoutineScheduler::TimedQueue::Pop() {
         run.entries.erase(run.entries.begin(), run.entries.begin() + static_cast<std::ptrdiff_t>(run.head));
         run.head = 0;
     }
-    return e;
+    return true;
 }
 
 void RoutineScheduler::PushTimed(TimedQueue& queue, double wake, std::uint32_t idx) {
@@ -347,8 +351,8 @@ void RoutineScheduler::WakeWaiters(std::uint32_t idx, bool sameFrame) {
 
 void RoutineScheduler::RunTimed(TimedQueue& queue, double now) {
     timedHold_.clear();
-    while (!queue.Empty() && queue.Top().wake <= now + kTimeEpsilon) {
-        const TimedEntry t = queue.Pop();
+    TimedEntry t;
+    while (queue.PopDue(now + kTimeEpsilon, t)) {
         const Slot& s = slots_[t.slot];
         if (s.generation != t.generation || s.state != SlotState::Waiting) continue;
         if (s.waitKind != WaitKind::Seconds && s.waitKind != WaitKind::SecondsRealtime) continue;

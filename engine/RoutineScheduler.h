@@ -78,9 +78,9 @@ private:
     class TimedQueue {
     public:
         bool Empty() const { return size_ == 0; }
-        const TimedEntry& Top() const;
         void Push(const TimedEntry& e);
-        TimedEntry Pop();
+        // Takes the first entry into `out` when it is due by `limit`.
+        bool PopDue(double limit, TimedEntry& out);
 
     private:
         static constexpr int kMaxRuns = 8;
@@ -88,12 +88,17 @@ private:
             std::vector<TimedEntry> entries;  // sorted; those before head are taken
             std::size_t head = 0;
         };
-        int First() const;  // index of the run whose head comes first, or -1 for the heap top
+        int First();  // index of the run whose head comes first, or -1 for the heap top
+        const TimedEntry& At(int r) const { return r < 0 ? heap_.front() : runs_[r].entries[runs_[r].head]; }
 
         Run runs_[kMaxRuns];  // runs_[0 .. runCount_) hold entries
         int runCount_ = 0;
         std::vector<TimedEntry> heap_;
         std::size_t size_ = 0;
+        // First() remembered until a pop, or a push of an entry that comes before it: the look
+        // that ends a frame's pass is the first look of the next one.
+        int first_ = 0;
+        bool firstKnown_ = false;
     };
 
     void Resume(std::uint32_t slot);

@@ -88,4 +88,30 @@ TEST(RoutineTimingTest, ManyTimedWaitsResumeWhenAndInTheOrderTheyAreDue) {
     }
 }
 
+Routine WaitOnce(int id, double seconds, std::vector<Resume>* log) {
+    co_await WaitForSeconds(seconds);
+    log->push_back({static_cast<int>(Time::frameCount()), id});
+}
+
+// Waits begun between frames or from other phases, after the timed pass has looked at what comes
+// first, still come before the longer waits already there: in every kind of queue (one duration
+// in turn, many durations, more durations than the sorted runs hold).
+TEST(RoutineTimingTest, AShorterWaitBegunAfterTheTimedPassLookedStillComesFirst) {
+    constexpr double kDt = 1.0 / 60.0;
+    for (int durations : {1, 3, 12}) {
+        std::vector<Resume> log;
+        {
+            Engine engine;
+            Host* host = GameObject::Create("host")->AddComponent<Host>();
+            for (int d = 0; d < durations; ++d) host->StartCoroutine(WaitOnce(100 + d, 1.0 + 0.1 * d, &log));
+            engine.Step(kDt);  // the timed pass finds the first of them not due yet
+            host->StartCoroutine(WaitOnce(1, 0.1, &log));
+            for (int f = 0; f < 140; ++f) engine.Step(kDt);
+        }
+        ASSERT_EQ(log.size(), std::size_t(durations) + 1) << durations << " durations";
+        EXPECT_EQ(log.front(), (Resume{7, 1})) << durations << " durations";  // 1/60 + 0.1 is reached in frame 7
+        EXPECT_EQ(log[1], (Resume{60, 100})) << durations << " durations";
+    }
+}
+
 }  // namespace
