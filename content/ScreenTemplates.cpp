@@ -15,6 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuild.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/Floor.h"
 #include "idle/PlayField.h"
@@ -325,10 +326,18 @@ void BuildUpgradePopup(Transform* canvas, screens::MainHud* hud) {
     Image* inside = Panel(rt->transform(), "Inside", kCenter, kCenter, {900, 1400}, {0, -60}, kPanel, "rounded");
     popup->insideRect = inside->rectTransform();
     Label(inside->transform(), "Title", "Upgrades", 64, kTop, kTop, {600, 120}, {0, -30});
-    RectTransform* content = Node(inside->transform(), "Content", kTop, kTop, {860, 1100}, {0, -170});
+    // The rows scroll inside the viewport, which cuts them to the panel below the title.
+    RectTransform* viewport = Node(inside->transform(), "Viewport", kTop, kTop, {880, 1190}, {0, -160});
+    RectTransform* content = Node(viewport->transform(), "Content", kTop, kTop, {860, 0}, {0, 0});
     auto* list = content->gameObject()->AddComponent<engine::VerticalLayoutGroup>();
     list->spacing = 20;
+    list->padding.top = 10;
+    list->padding.bottom = 10;
     list->childAlignment = engine::VerticalLayoutGroup::Alignment::Center;
+    list->fitHeightToContent = true;
+    auto* scroll = viewport->gameObject()->AddComponent<engine::ScrollRect>();
+    scroll->content = content;
+    scroll->wheelArea = inside->rectTransform();
     popup->contentTransform = content->transform();
     popup->upgradeItem = engine::Templates::Load("Screens/UpgradeItem");
     popup->closeButton = MakeButton(inside->transform(), "Close", {1, 1}, kCenter, {140, 140}, {-10, -10}, kRed, "X", 56);

@@ -244,6 +244,7 @@ void UiRenderer::Quad(const glm::vec2 (&c)[4], glm::vec2 uv0, glm::vec2 uv1, con
 
 void UiRenderer::Draw(engine::Engine& engine, glm::ivec2 size, const glm::mat4& viewProjection, bool hasCamera) {
     vertices_.clear();
+    runs_.clear();
     drawn_ = 0;
     engine::UISystem::Of(engine).DrawList(list_);
     const glm::vec2 screen(size);
@@ -277,6 +278,10 @@ void UiRenderer::Draw(engine::Engine& engine, glm::ivec2 size, const glm::mat4& 
             }
         }
         if (behind) continue;
+        if (runs_.empty() || runs_.back().clipped != hit.clipped || (hit.clipped && !(runs_.back().clip == hit.clip))) {
+            if (!runs_.empty() && runs_.back().first == vertices_.size()) runs_.pop_back();
+            runs_.push_back({vertices_.size(), hit.clipped, hit.clip});
+        }
         if (auto* image = dynamic_cast<const engine::Image*>(graphic)) {
             DrawImage(*image, corners, color, PixelScale(*rt, corners));
         } else if (auto* text = dynamic_cast<const engine::Text*>(graphic)) {
@@ -301,7 +306,21 @@ void UiRenderer::Draw(engine::Engine& engine, glm::ivec2 size, const glm::mat4& 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const Run& run = runs_[i];
+        const std::size_t end = i + 1 < runs_.size() ? runs_[i + 1].first : vertices_.size();
+        if (end <= run.first) continue;
+        if (run.clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            const int x0 = static_cast<int>(std::floor(run.clip.xMin())), y0 = static_cast<int>(std::floor(run.clip.yMin()));
+            const int x1 = static_cast<int>(std::ceil(run.clip.xMax())), y1 = static_cast<int>(std::ceil(run.clip.yMax()));
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(end - run.first));
+    }
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
 

@@ -5,7 +5,8 @@
 // sprites are drawn as generated art (rounded panels, round dots, or an icon: a coloured tile
 // with the name's initial). Texts use the font's glyphs from an atlas texture, laid out exactly as
 // the font's measurer measures them. Buttons look darker while pressed and greyed when they
-// cannot be pressed; canvas groups fade everything under them.
+// cannot be pressed; canvas groups fade everything under them; what lies below a scrolling list's
+// viewport is cut to it.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -69,6 +70,13 @@ private:
     GLint screenSize_ = -1;
     std::size_t capacity_ = 0;
     std::vector<Vertex> vertices_;
+    // Runs of vertices drawn under one clip rectangle (a scrolling list's viewport) or none.
+    struct Run {
+        std::size_t first = 0;
+        bool clipped = false;
+        engine::Rect clip;
+    };
+    std::vector<Run> runs_;
     std::vector<engine::UIRaycastHit> list_;
     std::vector<TextLine> lines_;
     std::vector<std::uint8_t> scratch_;

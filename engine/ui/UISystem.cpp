@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/common.hpp>
+
 #include "engine/GameObject.h"
 #include "engine/camera/Camera.h"
 #include "engine/input/Gestures.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectUtility.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/TextMeasurer.h"
 
 namespace engine {
@@ -22,7 +25,29 @@ struct WalkState {
     int sortingOrder = 0;
     bool receives = false;  // the canvas has a TouchReceiver
     bool blocks = true;     // no canvas group above stops raycasts
+    bool clipped = false;   // under a clipping viewport (overlay canvases)
+    Rect clip;              // that viewport's screen rectangle, cut by any above it
 };
+
+// The screen rectangle an overlay element covers (its world space is screen pixels).
+Rect ScreenBounds(const RectTransform& rt) {
+    const auto c = rt.GetWorldCorners();
+    glm::vec2 mn(c[0]), mx(c[0]);
+    for (const auto& p : c) {
+        mn = glm::min(mn, glm::vec2(p));
+        mx = glm::max(mx, glm::vec2(p));
+    }
+    return Rect::FromMinMax(mn, mx);
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const glm::vec2 mn = glm::max(a.min(), b.min());
+    return Rect::FromMinMax(mn, glm::max(mn, glm::min(a.max(), b.max())));
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
 
 struct Walker {
     bool hitTest;
@@ -46,10 +71,30 @@ struct Walker {
             if (auto* group = ComponentAs<CanvasGroup>(c.get()); group && group->enabled() && !group->blocksRaycasts())
                 state.blocks = false;
         for (const auto& c : go->components()) {
+            auto* scroll = ComponentAs<ScrollRect>(c.get());
+            if (!scroll || !scroll->enabled()) continue;
+            const auto* rt = go->GetComponent<RectTransform>();
+            if (!rt) continue;
+            if (hitTest) {
+                // Nothing below the viewport takes a touch outside it.
+                glm::vec2 local;
+                if (!RayToLocalPointInRectangle(*rt, origin, direction, local) || !rt->rect().Contains(local)) return;
+            } else if (overlay) {
+                const Rect bounds = ScreenBounds(*rt);
+                state.clip = state.clipped ? Intersect(state.clip, bounds) : bounds;
+                state.clipped = true;
+            }
+        }
+        for (const auto& c : go->components()) {
             auto* graphic = ComponentAs<Graphic>(c.get());
             if (!graphic || !graphic->IsActiveAndEnabled()) continue;
             const int d = (*depth)++;
-            UIRaycastHit hit{graphic, state.canvas, state.sortingOrder, overlay, 0.0f, d};
+            UIRaycastHit hit{graphic, state.canvas, state.sortingOrder, overlay, 0.0f, d, state.clipped, state.clip};
+            if (!hitTest && state.clipped) {
+                // Wholly outside the viewport: not drawn.
+                const auto* rt = go->GetComponent<RectTransform>();
+                if (rt && !Overlaps(ScreenBounds(*rt), state.clip)) continue;
+            }
             if (hitTest) {
                 if (!graphic->raycastTarget() || !state.receives || !state.blocks) continue;
                 const auto* rt = go->GetComponent<RectTransform>();

@@ -2,6 +2,9 @@
 // The interface side of the engine: the canvases in play, hit testing of screen points, pointer
 // presses delivered to buttons and other PointerHandlers, and the text measurer.
 //
+// A ScrollRect's viewport clips what lies below it: no hits outside its rectangle, and the draw
+// list leaves out graphics wholly outside it and gives the others its screen rectangle.
+//
 // Hit testing looks at the graphics that take touches (Graphic.h) under enabled canvases with a
 // TouchReceiver. The topmost element wins: overlay canvases lie above world-space ones; among
 // overlay canvases the higher effective sorting order wins, then whatever draws later (later in
@@ -23,6 +26,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Object.h"
+#include "engine/ui/Rect.h"
 
 namespace engine {
 
@@ -54,6 +58,10 @@ struct UIRaycastHit {
     bool overlay = true;       // on a screen-space overlay canvas
     float distance = 0;        // along the screen ray (world-space canvases)
     int depth = 0;             // draw position: higher draws later
+    // Draw lists: the screen rectangle (pixels) the graphic is cut to, set below a clipping
+    // viewport (ScrollRect.h) on an overlay canvas.
+    bool clipped = false;
+    Rect clip;
 };
 
 class UISystem final : public EngineSystem {
@@ -88,6 +96,8 @@ public:
 
     void PointerDown(int pointerId, glm::vec2 screenPoint);
     void PointerUp(int pointerId, glm::vec2 screenPoint);
+    // Drops the pointer's press: its release raises nothing (a press that became a drag).
+    void CancelPress(int pointerId) { presses_.erase(pointerId); }
     // The handler component that holds the pointer's press, or null.
     Component* PressedHandler(int pointerId) const;
 
