@@ -57,7 +57,7 @@ void ScrollRect::Update() {
                 dragging_ = true;
                 draggingPointer_ = f->index;
                 // The press becomes a drag: the element it went down on is not clicked.
-                if (auto* ui = Engine::Current().GetSystem<UISystem>()) ui->CancelPress(f->index);
+                if (auto* ui = Engine::Current().GetSystem<UISystem>()) ui->CancelPress(f->index, f->screenPosition);
                 break;
             }
     }

@@ -271,6 +271,15 @@ void UISystem::PointerUp(int pointerId, glm::vec2 screenPoint) {
     if (hit && FindHandler(hit->gameObject()) == handler) dynamic_cast<PointerHandler*>(handler)->OnPointerClick(e);
 }
 
+void UISystem::CancelPress(int pointerId, glm::vec2 screenPoint) {
+    auto it = presses_.find(pointerId);
+    if (it == presses_.end()) return;
+    const Press press = it->second;
+    presses_.erase(it);
+    if (Component* handler = press.handler.Get())
+        dynamic_cast<PointerHandler*>(handler)->OnPointerUp({pointerId, screenPoint, press.position});
+}
+
 Component* UISystem::PressedHandler(int pointerId) const {
     auto it = presses_.find(pointerId);
     return it == presses_.end() ? nullptr : it->second.handler.Get();

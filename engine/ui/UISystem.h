@@ -96,8 +96,9 @@ public:
 
     void PointerDown(int pointerId, glm::vec2 screenPoint);
     void PointerUp(int pointerId, glm::vec2 screenPoint);
-    // Drops the pointer's press: its release raises nothing (a press that became a drag).
-    void CancelPress(int pointerId) { presses_.erase(pointerId); }
+    // Lets go of the pointer's press without a click (a press that became a drag): the handler
+    // hears its release now, and the pointer's later release raises nothing.
+    void CancelPress(int pointerId, glm::vec2 screenPoint);
     // The handler component that holds the pointer's press, or null.
     Component* PressedHandler(int pointerId) const;
 

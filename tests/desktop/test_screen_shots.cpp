@@ -21,6 +21,13 @@
 #include "screens/FloorPanels.h"
 #include "screens/ItemLevelPopup.h"
 #include "screens/MainHud.h"
+#include "screens/UpgradePopup.h"
+#include "desktop/Gl.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/ui/ScrollRect.h"
+#include <cstdlib>
 
 namespace {
 
@@ -93,6 +100,39 @@ TEST_F(ScreenShotTest, TheTwoShopCardsComeUpAfterBuyFloor) {
         EXPECT_LT(Distance(after.At(at), kPanelColour), 0.08f);
         EXPECT_GT(Distance(before.At(at), kPanelColour), 0.08f);
     }
+}
+
+TEST_F(ScreenShotTest, TheUpgradeRowsScrollInsideThePanelAndNoneSpillsOutOfIt) {
+    screens::UpgradePopup& popup = *screens::MainHud::Instance()->upgradesPopup;
+    CurrentGame::SetMoney(1e9);
+    popup.ShowPopup();
+    session.StepSeconds(0.5);
+    ASSERT_GE(popup.upgradeItems.size(), 7u);  // more than the panel holds
+    auto* scroll = popup.contentTransform->parent()->GetComponent<engine::ScrollRect>();
+    ASSERT_NE(nullptr, scroll);
+    EXPECT_GT(scroll->MaxOffset(), 0.0f);
+
+    const desktoptest::Picture p = Render(session.engine(), kPhone);
+    if (const char* dir = std::getenv("TOWER_SHOT_DIR")) desktop::WritePng(std::string(dir) + "/upgrades.png", p.rgba, p.size, nullptr);
+    // The last row lies below the panel; there only the dimmed scene shows, never a row's white.
+    const auto panel = popup.insideRect->GetWorldCorners();
+    const auto last = popup.upgradeItems.back()->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    ASSERT_LT(last[0].y, panel[0].y);
+    const float x = (panel[0].x + panel[3].x) * 0.5f;
+    const glm::vec3 below = p.At(glm::vec2(x, panel[0].y - 12));
+    EXPECT_GT(Distance(below, glm::vec3(1.0f)), 0.3f);
+    // The panel's bottom margin, under the viewport, keeps the panel's colour.
+    EXPECT_LT(Distance(p.At(glm::vec2(x, panel[0].y + 8)), kPanelColour), 0.08f);
+
+    // The wheel over the panel scrolls the list to its end, and the last row comes into the panel.
+    engine::Input::Device().MoveMouse(glm::vec2(x, (panel[0].y + panel[1].y) * 0.5f));
+    engine::Input::Device().Scroll({0, -50});
+    session.Step(1);
+    EXPECT_FLOAT_EQ(scroll->MaxOffset(), scroll->offset());
+    const auto moved = popup.upgradeItems.back()->gameObject()->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    EXPECT_GT(moved[0].y, panel[0].y);
+    const desktoptest::Picture end = Render(session.engine(), kPhone);
+    if (const char* dir = std::getenv("TOWER_SHOT_DIR")) desktop::WritePng(std::string(dir) + "/upgrades-end.png", end.rgba, end.size, nullptr);
 }
 
 }  // namespace
