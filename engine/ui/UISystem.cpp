@@ -67,14 +67,14 @@ struct Walker {
             state.receives = receiver && receiver->enabled();
         }
         // Components are looked at in place: a walk per frame must not allocate.
-        for (const auto& c : go->components())
+        const ScrollRect* viewport = nullptr;
+        for (const auto& c : go->components()) {
             if (auto* group = ComponentAs<CanvasGroup>(c.get()); group && group->enabled() && !group->blocksRaycasts())
                 state.blocks = false;
-        for (const auto& c : go->components()) {
-            auto* scroll = ComponentAs<ScrollRect>(c.get());
-            if (!scroll || !scroll->enabled()) continue;
-            const auto* rt = go->GetComponent<RectTransform>();
-            if (!rt) continue;
+            else if (auto* scroll = ComponentAs<ScrollRect>(c.get()); scroll && scroll->enabled())
+                viewport = scroll;
+        }
+        if (const auto* rt = viewport ? go->GetComponent<RectTransform>() : nullptr) {
             if (hitTest) {
                 // Nothing below the viewport takes a touch outside it.
                 glm::vec2 local;
