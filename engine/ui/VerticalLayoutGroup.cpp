@@ -16,7 +16,8 @@ void VerticalLayoutGroup::Rebuild() {
     float height = padding.top + padding.bottom;
     for (std::size_t i = 0; i < items.size(); ++i) height += items[i]->rect().height + (i > 0 ? spacing : 0.0f);
     contentHeight_ = height;
-    if (fitHeightToContent) self->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, height);
+    // Resizing re-places everything below, every frame: only when the height changed.
+    if (fitHeightToContent && self->rect().height != height) self->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, height);
 
     const Rect box = self->rect();
     const float innerWidth = box.width - padding.left - padding.right;
