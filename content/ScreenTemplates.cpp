@@ -300,8 +300,9 @@ void BuildUpgradeRow(GameObject& root) {
     auto* row = root.AddComponent<screens::UpgradeItem>();
     Transform* t = root.transform();
     row->iconImage = Panel(t, "Icon", {0, 0.5f}, {0, 0.5f}, {150, 150}, {20, 0}, kGold);
-    row->upgradeText = Label(t, "Title", "", 42, {0, 1}, {0, 1}, {380, 70}, {190, -24}, kInk, TextAlignment::Left);
-    row->descriptionText = Label(t, "Description", "", 32, {0, 1}, {0, 1}, {380, 100}, {190, -96}, kGrey, TextAlignment::TopLeft);
+    // A title such as "Floor 12: Premium Croissant" takes two lines: the description starts below them.
+    row->upgradeText = Label(t, "Title", "", 36, {0, 1}, {0, 1}, {380, 88}, {190, -16}, kInk, TextAlignment::TopLeft);
+    row->descriptionText = Label(t, "Description", "", 28, {0, 1}, {0, 1}, {380, 92}, {190, -110}, kGrey, TextAlignment::TopLeft);
     Text* price = nullptr;
     row->upgradeButton = MakeButton(t, "Buy", {1, 0.5f}, {1, 0.5f}, {240, 150}, {-20, 0}, kGreen, "", 42, &price);
     row->upgradePrice = price;
