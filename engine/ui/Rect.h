@@ -1,6 +1,7 @@
 #pragma once
 // A rectangle in a 2D space (an element's local space or canvas units): x and y are its lower-left
 // corner, y grows upwards.
+#include <glm/common.hpp>
 #include <glm/vec2.hpp>
 
 namespace engine {
@@ -24,6 +25,13 @@ struct Rect {
 
     // Edges count as inside, so that a tap on the border of a button still lands on it.
     bool Contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+    // Open overlap: rectangles that only touch along an edge do not overlap.
+    bool Overlaps(const Rect& b) const { return xMin() < b.xMax() && b.xMin() < xMax() && yMin() < b.yMax() && b.yMin() < yMax(); }
+    // The common part; empty (zero size, at the corner where they would meet) when they are apart.
+    Rect Intersection(const Rect& b) const {
+        const glm::vec2 mn = glm::max(min(), b.min());
+        return FromMinMax(mn, glm::max(mn, glm::min(max(), b.max())));
+    }
 
     bool operator==(const Rect&) const = default;
 };

@@ -40,15 +40,6 @@ Rect ScreenBounds(const RectTransform& rt) {
     return Rect::FromMinMax(mn, mx);
 }
 
-Rect Intersect(const Rect& a, const Rect& b) {
-    const glm::vec2 mn = glm::max(a.min(), b.min());
-    return Rect::FromMinMax(mn, glm::max(mn, glm::min(a.max(), b.max())));
-}
-
-bool Overlaps(const Rect& a, const Rect& b) {
-    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
-}
-
 struct Walker {
     bool hitTest;
     bool overlay;
@@ -81,7 +72,7 @@ struct Walker {
                 if (!RayToLocalPointInRectangle(*rt, origin, direction, local) || !rt->rect().Contains(local)) return;
             } else if (overlay) {
                 const Rect bounds = ScreenBounds(*rt);
-                state.clip = state.clipped ? Intersect(state.clip, bounds) : bounds;
+                state.clip = state.clipped ? state.clip.Intersection(bounds) : bounds;
                 state.clipped = true;
             }
         }
@@ -93,7 +84,7 @@ struct Walker {
             if (!hitTest && state.clipped) {
                 // Wholly outside the viewport: not drawn.
                 const auto* rt = go->GetComponent<RectTransform>();
-                if (rt && !Overlaps(ScreenBounds(*rt), state.clip)) continue;
+                if (rt && !ScreenBounds(*rt).Overlaps(state.clip)) continue;
             }
             if (hitTest) {
                 if (!graphic->raycastTarget() || !state.receives || !state.blocks) continue;
