@@ -145,9 +145,13 @@ void Engine::RunBehaviours(FramePhase phase) {
 void Engine::RunPendingStarts() {
     while (!pendingStart_.empty()) {
         pendingStartWork_.swap(pendingStart_);
-        for (auto& ref : pendingStartWork_) {
-            Behaviour* b = ref.Get();
-            if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
+        // By index: a Start may destroy a behaviour further down, which strikes it out.
+        for (std::size_t i = 0; i < pendingStartWork_.size(); ++i) {
+            Behaviour* b = pendingStartWork_[i];
+            if (!b) continue;
+            pendingStartWork_[i] = nullptr;
+            --b->startsQueued_;
+            if (b->started_ || !b->IsActiveAndEnabled()) continue;
             b->started_ = true;
             b->Start();
         }
@@ -230,7 +234,8 @@ void Engine::CompactUpdateList() {
 
 void Engine::OnComponentAttached(Component* c) {
     if (instantiating_ > 0) {
-        pendingAwake_.push_back(Ref<Component>(c));
+        pendingAwake_.push_back(c);
+        c->awakeQueued_ = true;
         return;
     }
     if (c->gameObject()->activeInHierarchy()) ActivateComponent(c);
@@ -283,20 +288,51 @@ void Engine::DeactivateComponent(Component* c) {
         if (auto* b = c->AsBehaviour()) b->StopAllCoroutines();
 }
 
-void Engine::QueueStart(Behaviour* b) { pendingStart_.push_back(Ref<Behaviour>(b)); }
+void Engine::QueueStart(Behaviour* b) {
+    pendingStart_.push_back(b);
+    ++b->startsQueued_;
+}
 
 void Engine::FlushPendingAwake() {
     // A callback may instantiate again and flush again inside this loop: that one finds the
     // spare list taken (empty) and works on a list of its own.
-    std::vector<Ref<Component>> work = std::move(pendingAwakeSpare_);
+    std::vector<Component*> work = std::move(pendingAwakeSpare_);
     work.clear();
     work.swap(pendingAwake_);
-    for (auto& ref : work) {
-        Component* c = ref.Get();
-        if (c && c->gameObject()->activeInHierarchy()) ActivateComponent(c);
+    awakeWork_.push_back(&work);
+    struct Flushing {
+        std::vector<std::vector<Component*>*>& lists;
+        ~Flushing() { lists.pop_back(); }
+    } flushing{awakeWork_};
+    // By index: an Awake or OnEnable may destroy a component further down, which strikes it out.
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        Component* c = work[i];
+        if (!c) continue;
+        work[i] = nullptr;
+        c->awakeQueued_ = false;
+        if (c->gameObject()->activeInHierarchy()) ActivateComponent(c);
     }
     work.clear();
     if (work.capacity() > pendingAwakeSpare_.capacity()) pendingAwakeSpare_ = std::move(work);
+}
+
+void Engine::ForgetPending(Component* c) {
+    // Rare: only what is destroyed between being added and its Awake, or between its OnEnable
+    // and its Start.
+    auto strike = [](auto& list, const void* gone) {
+        for (auto& entry : list)
+            if (entry == gone) entry = nullptr;
+    };
+    if (c->awakeQueued_) {
+        c->awakeQueued_ = false;
+        strike(pendingAwake_, c);
+        for (std::vector<Component*>* list : awakeWork_) strike(*list, c);
+    }
+    if (Behaviour* b = c->AsBehaviour(); b && b->startsQueued_ > 0) {
+        b->startsQueued_ = 0;
+        strike(pendingStart_, b);
+        strike(pendingStartWork_, b);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -360,7 +396,10 @@ void Engine::Teardown(GameObject* go) {
     for (std::size_t i = 0; i < go->children_.size(); ++i) Teardown(go->children_[i].get());
     for (std::size_t i = 0; i < go->components_.size(); ++i) TeardownComponent(go->components_[i].get());
     for (auto& s : systems_) s->OnObjectDestroyed(*go);
-    for (auto& c : go->components_) c->Sever();
+    for (auto& c : go->components_) {
+        ForgetPending(c.get());
+        c->Sever();
+    }
     go->Sever();
 }
 
@@ -378,6 +417,7 @@ void Engine::DestroyComponentNow(Component* c) {
         return;
     }
     TeardownComponent(c);
+    ForgetPending(c);
     c->Sever();
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
