@@ -355,6 +355,47 @@ TEST_F(ObjectsTest, DeathsCountOnlyObjectsSomebodyHeld) {
     EXPECT_FALSE(late);
 }
 
+// Behaviours leave holes in the frame's lists when they go; once the holes are many the lists
+// are closed up. Order and places must survive it: the rest run in their order, and a behaviour
+// disabled after the closing up is the one taken out.
+TEST_F(ObjectsTest, UpdateOrderAndPlacesSurviveClosingUpTheLists) {
+    std::vector<int> ran;
+    struct Counter : Behaviour {
+        int id = 0;
+        std::vector<int>* ran = nullptr;
+        void Update() override { ran->push_back(id); }
+    };
+    std::vector<Counter*> all;
+    for (int id = 0; id < 200; ++id) {
+        auto* c = GameObject::Create("c")->AddComponent<Counter>();
+        c->id = id;
+        c->ran = &ran;
+        all.push_back(c);
+    }
+    std::vector<int> alive;
+    for (int id = 0; id < 200; ++id) {
+        if (id >= 10 && id % 3 != 0) DestroyImmediate(all[static_cast<std::size_t>(id)]->gameObject());
+        else alive.push_back(id);
+    }
+    auto frame = [&] {
+        ran.clear();
+        Frames(1);
+        return ran;
+    };
+    EXPECT_EQ(frame(), alive);  // with the holes; closed up at the end of this frame
+    EXPECT_EQ(frame(), alive);
+    EXPECT_EQ(engine.UpdateListSize(), alive.size());
+
+    all[12]->SetEnabled(false);
+    all[195]->SetEnabled(false);
+    std::erase(alive, 12);
+    std::erase(alive, 195);
+    EXPECT_EQ(frame(), alive);
+    all[12]->SetEnabled(true);  // back at the end
+    alive.push_back(12);
+    EXPECT_EQ(frame(), alive);
+}
+
 TEST(TransformTest, HierarchyKeepsWorldPlacementOrLocalValues) {
     Engine engine;
     Transform* parent = GameObject::Create("p")->transform();
