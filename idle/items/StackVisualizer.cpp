@@ -80,7 +80,6 @@ void StackVisualizer::PlaceInPile(Item& item, int i, float h, const StackingConf
 
 SpeedRing::operator float() const {
     if (!meanValid_) {
-        Settle();
         mean_ = std::accumulate(samples_.begin(), samples_.end(), 0.0f) / static_cast<float>(kSize);
         meanValid_ = true;
     }
@@ -88,36 +87,20 @@ SpeedRing::operator float() const {
 }
 
 void SpeedRing::Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed) {
-    // Member by member: a whole Source built first goes through the stack and back.
-    Source& s = sources_[static_cast<std::size_t>(cursor_)];
-    s.from = from;
-    s.to = to;
-    s.dt = dt;
-    s.maxSpeed = maxSpeed;
-    pending_ = static_cast<std::uint8_t>(pending_ | (1u << cursor_));
+    samples_[static_cast<std::size_t>(cursor_)] = std::min(static_cast<float>(glm::distance(from, to) / dt), maxSpeed);
     if (++cursor_ == kSize) cursor_ = 0;
     meanValid_ = false;
     zeroKnown_ = false;
 }
 
 void SpeedRing::Skip(std::uint64_t frames) {
-    cursor_ = static_cast<int>((static_cast<std::uint64_t>(cursor_) + frames) % kSize);
+    cursor_ = static_cast<std::uint8_t>((static_cast<std::uint64_t>(cursor_) + frames) % kSize);
     mean_ = 0.0f;
     meanValid_ = true;
 }
 
-void SpeedRing::Settle() const {
-    for (int k = 0; pending_ != 0; ++k) {
-        if (!(pending_ & (1u << k))) continue;
-        const Source& s = sources_[static_cast<std::size_t>(k)];
-        samples_[static_cast<std::size_t>(k)] = std::min(static_cast<float>(glm::distance(s.from, s.to) / s.dt), s.maxSpeed);
-        pending_ = static_cast<std::uint8_t>(pending_ & ~(1u << k));
-    }
-}
-
 bool SpeedRing::AllZero() const {
     if (zeroKnown_) return true;
-    Settle();
     zeroKnown_ = std::all_of(samples_.begin(), samples_.end(), [](float v) { return v == 0.0f; });
     return zeroKnown_;
 }
