@@ -1,8 +1,8 @@
 #include "idle/items/StackVisualizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 
 #include <glm/geometric.hpp>
@@ -21,6 +21,13 @@ constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr double kIndicatorShow = 0.4;
 constexpr double kIndicatorHide = 0.25;
 constexpr float kIndicatorGap = 0.5f;
+
+// The same bits (a plain == would take -0 for 0 and never match a NaN).
+bool SameBits(const glm::vec3& a, const glm::vec3& b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
 
 }  // namespace
 
@@ -115,7 +122,7 @@ void StackVisualizer::SampleSpeed() {
     const glm::mat4* world = parent ? &parent->localToWorldMatrix() : nullptr;
     const std::uint64_t stamp = parent ? parent->worldMatrixStamp() : 0;
     const glm::vec3 local = t->localPosition();
-    const bool still = _posSampled && stamp == _posStamp && std::memcmp(&local, &_posLocal, sizeof local) == 0;
+    const bool still = _posSampled && stamp == _posStamp && SameBits(local, _posLocal);
     // The very expression of Transform::position().
     const glm::vec3 position = still ? prevPos : world ? glm::vec3(*world * glm::vec4(local, 1.0f)) : local;
     _posSampled = true;
@@ -140,7 +147,7 @@ void StackVisualizer::SampleSpeed() {
     prevPos = position;
 }
 
-void StackVisualizer::UpdateStack() {
+bool StackVisualizer::LayOutPile() {
     float h = 0;
     int n = 0;
     // Worked out at the first landed item: the configuration and the speed's share of the maximum
@@ -160,7 +167,12 @@ void StackVisualizer::UpdateStack() {
         h += item->Height();
         ++n;
     }
-    _allItemsPlaced = n == ItemCount();
+    return n == ItemCount();
+}
+
+void StackVisualizer::UpdateStack() {
+    // Most holders walk empty-handed: nothing to lay out, and every item (none) is in place.
+    _allItemsPlaced = _items.empty() || LayOutPile();
     SampleSpeed();
 }
 

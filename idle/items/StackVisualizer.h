@@ -109,6 +109,8 @@ protected:
     void PlaceInPile(Item& item, int i, float h, const StackingConfig& config, float speedShare) const;
     // One speed sample from the distance moved since the last frame.
     void SampleSpeed();
+    // Lays out the landed items of a non-empty pile; true when every held item has landed.
+    bool LayOutPile();
 
     engine::Ref<engine::Transform> _stackCursor;
     // While paused: the timed frame of the last sample. Each timed frame of standing still moves
