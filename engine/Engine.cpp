@@ -396,13 +396,10 @@ void Engine::TeardownComponent(Component* c) {
 
 void Engine::Teardown(GameObject* go) {
     go->destroying_ = true;
-    // What a torn-down tree is made of has mostly gone cold since it was built: ask for all of
-    // this object's components and children at once rather than wait on each in turn.
-    for (const auto& c : go->components_) __builtin_prefetch(c.get());
-    for (const auto& child : go->children_) __builtin_prefetch(child.get());
     // Disable first (OnDisable of this object's components), then the children, then OnDestroy.
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
+        if (c->lifeline_) __builtin_prefetch(c->lifeline_.get());  // severed below
         if (c->enabledCalled_) DeactivateComponent(c);
         if (auto* b = c->AsBehaviour(); b && !b->routines_.empty()) b->StopAllCoroutines();
     }
@@ -418,6 +415,7 @@ void Engine::Teardown(GameObject* go) {
 
 void Engine::DestroyGameObjectNow(GameObject* go) {
     if (go->destroying_) return;
+    go->PrefetchTree();
     Teardown(go);
     std::unique_ptr<GameObject> owned = go->DetachFromOwner();
     owned.reset();

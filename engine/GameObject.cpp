@@ -59,7 +59,20 @@ void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     if (destroying_) return;
-    PropagateActive(parent_ ? parent_->activeInHierarchy_ : true);
+    const bool parentActive = parent_ ? parent_->activeInHierarchy_ : true;
+    if ((parentActive && activeSelf_) == activeInHierarchy_) return;  // nothing below changes
+    PrefetchTree();
+    PropagateActive(parentActive);
+}
+
+void GameObject::PrefetchTree() const {
+    for (const auto& c : components_) __builtin_prefetch(c.get());
+    for (const auto& child : children_) __builtin_prefetch(child.get());
+    for (const auto& child : children_) {
+        __builtin_prefetch(child->components_.data());
+        __builtin_prefetch(child->children_.data());  // none: a prefetch of null is harmless
+    }
+    for (const auto& child : children_) child->PrefetchTree();
 }
 
 void GameObject::PropagateActive(bool parentActive) {

@@ -109,6 +109,10 @@ private:
     void CountHearing(int delta);
     void SetParentInternal(GameObject* parent, Scene* scene);
     void PropagateActive(bool parentActive);
+    // Asks for the memory of the whole tree (objects, their lists, their components) before a
+    // walk that visits all of it: what a walk finds has mostly gone cold, and asking for it all
+    // at once costs about one wait per level instead of one per object and component.
+    void PrefetchTree() const;
     std::unique_ptr<GameObject> DetachFromOwner();
 
     static constexpr std::size_t kReservedComponents = 4;
