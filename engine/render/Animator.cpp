@@ -40,20 +40,22 @@ std::uint32_t Animator::ParameterId(std::string_view name) {
 const Animator::Slot* Animator::Find(std::string_view name, Kind kind) const {
     const std::uint32_t id = KnownId(name);
     if (id == kUnknownName) return nullptr;
-    for (const Slot& s : slots_)
-        if (s.id == id && s.kind == kind) return &s;
-    return nullptr;
+    return const_cast<Animator*>(this)->Find(id, kind);
 }
 
 Animator::Slot* Animator::Find(std::uint32_t id, Kind kind) {
-    for (Slot& s : slots_)
+    for (std::size_t i = 0; i < inlineCount_; ++i)
+        if (inline_[i].id == id && inline_[i].kind == kind) return &inline_[i];
+    for (Slot& s : more_)
         if (s.id == id && s.kind == kind) return &s;
     return nullptr;
 }
 
 Animator::Slot& Animator::Take(std::uint32_t id, Kind kind) {
     if (Slot* s = Find(id, kind)) return *s;
-    return slots_.emplace_back(Slot{id, kind, false, 0, 0.0f, 0});
+    const Slot fresh{id, kind, false, 0, 0.0f, 0};
+    if (inlineCount_ < kInlineSlots) return inline_[inlineCount_++] = fresh;
+    return more_.emplace_back(fresh);
 }
 
 void Animator::SetBool(std::uint32_t id, bool value) { Take(id, Kind::Bool).on = value; }

@@ -7,6 +7,7 @@
 // Names are interned once into small ids (ParameterId); callers that set the same parameter
 // often (every walk of every actor) keep the id and skip the name. Bools, floats, integers and
 // triggers of one name are separate parameters.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -55,8 +56,12 @@ private:
     Slot* Find(std::uint32_t id, Kind kind);
     Slot& Take(std::uint32_t id, Kind kind);
 
-    // An animator has a handful of parameters: a short list searched in order beats a map.
-    std::vector<Slot> slots_;
+    // An animator has a handful of parameters: a short list searched in order beats a map, and
+    // the first few live in the animator itself (no allocation, no second place to fetch).
+    static constexpr std::size_t kInlineSlots = 4;
+    std::array<Slot, kInlineSlots> inline_{};
+    std::uint8_t inlineCount_ = 0;
+    std::vector<Slot> more_;
 };
 
 }  // namespace engine

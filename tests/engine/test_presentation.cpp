@@ -47,6 +47,26 @@ TEST_F(PresentationTest, AnimatorTriggerStaysFiredUntilConsumed) {
     EXPECT_EQ(0u, animator->TriggerCount("ActionCompleteTrigger"));
 }
 
+// More parameters than the animator keeps in place, and one name used as every kind: each kind
+// of a name is its own parameter, and every value reads back.
+TEST_F(PresentationTest, AnimatorKeepsEveryParameterOfEveryKind) {
+    auto* animator = GameObject::Create("skin")->AddComponent<Animator>();
+    animator->SetBool("Speed", true);
+    animator->SetFloat("Speed", 1.5f);
+    animator->SetInteger("Speed", 3);
+    animator->SetTrigger("Speed");
+    for (int i = 0; i < 6; ++i) animator->SetInteger("Step" + std::to_string(i), i * 10);
+    animator->SetBool("Speed", false);  // found again after the others
+    EXPECT_FALSE(animator->GetBool("Speed"));
+    EXPECT_EQ(1.5f, animator->GetFloat("Speed"));
+    EXPECT_EQ(3, animator->GetInteger("Speed"));
+    EXPECT_TRUE(animator->GetTrigger("Speed"));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(i * 10, animator->GetInteger("Step" + std::to_string(i)));
+    EXPECT_EQ(0.0f, animator->GetFloat("Step1"));  // the integer's name, asked as another kind
+    EXPECT_EQ(Animator::ParameterId("Speed"), Animator::ParameterId(std::string("Spe") + "ed"));
+    EXPECT_NE(Animator::ParameterId("Speed"), Animator::ParameterId("Step0"));
+}
+
 TEST_F(PresentationTest, ParticleEffectPlaysWithItsChildrenForItsDuration) {
     GameObject* root = GameObject::Create("open");
     root->SetActive(false);  // configured before it wakes, as a template is
