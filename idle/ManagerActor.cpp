@@ -47,11 +47,15 @@ engine::Routine ManagerActor::ActorLifeCycleRoutine() {
 }
 
 void ManagerActor::Update() {
-    // Tips lie on the manager's own floor: the search looks only at that floor's waiting tips, so
-    // a manager costs the same in a tower of any height.
-    // Most frames no tip waits: a spot gets one only when it is placed there, which the floor counts.
+    // Most frames no tip waits: a spot gets one only when one is placed there, which the floor counts.
     const PlayField* field = playField.Get();
     if (field && field == _emptyField && field->TipPlacements() == _emptyAtPlacements) return;
+    LookForTips(field);
+}
+
+// Tips lie on the manager's own floor: the search looks only at that floor's waiting tips, so a
+// manager costs the same in a tower of any height.
+void ManagerActor::LookForTips(const PlayField* field) {
     _floorTips.clear();
     _emptyField = nullptr;
     if (!field) return;

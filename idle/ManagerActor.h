@@ -27,6 +27,10 @@ public:
     const std::vector<Cell>& Waypoints() const { return _waypoints; }
 
 private:
+    // Collects the tips waiting on `field` within reach (kept out of Update, which most frames
+    // leaves at once).
+    [[gnu::noinline]] void LookForTips(const PlayField* field);
+
     int _prevWaypoint = 0;
     std::vector<Cell> _waypoints;
     std::array<engine::Collider*, 5> _tipCollisionBuffer{};
