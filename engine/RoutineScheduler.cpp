@@ -1,6 +1,7 @@
 #include "engine/RoutineScheduler.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 
 #include "engine/Log.h"
@@ -210,67 +211,121 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     }
 }
 
-int RoutineScheduler::TimedQueue::First() {
-    if (firstKnown_) return first_;
-    int best = -1;
-    const TimedEntry* first = heap_.empty() ? nullptr : &heap_.front();
-    for (int r = 0; r < runCount_; ++r) {
-        const TimedEntry& e = runs_[r].entries[runs_[r].head];
-        if (!first || Later(*first, e)) {
-            first = &e;
-            best = r;
-        }
-    }
-    first_ = best;
-    firstKnown_ = true;
-    return best;
+RoutineScheduler::TimedQueue::TimedQueue() : slices_(static_cast<std::size_t>(kSlices)) {}
+
+void RoutineScheduler::TimedQueue::Place(const TimedEntry& e, std::int64_t slice) {
+    const std::size_t i = Index(slice);
+    Slice& s = slices_[i];
+    if (s.entries.empty()) occupied_[i / 64] |= std::uint64_t{1} << (i % 64);
+    else if (Later(s.entries.back(), e)) s.sorted = false;
+    s.entries.push_back(e);
+    ++onWheel_;
 }
 
 void RoutineScheduler::TimedQueue::Push(const TimedEntry& e) {
-    // A later entry leaves the first where it is: runs only grow at their backs and new runs go
-    // after the others, and a heap keeps its top for an entry that does not come before it.
-    if (firstKnown_ && (size_ == 0 || Later(At(first_), e))) firstKnown_ = false;
     ++size_;
-    for (int r = 0; r < runCount_; ++r) {
-        if (!Later(runs_[r].entries.back(), e)) {
-            runs_[r].entries.push_back(e);
-            return;
-        }
-    }
-    if (runCount_ < kMaxRuns) {
-        runs_[runCount_++].entries.push_back(e);
+    // Slices follow end times (x grows with wake), so that every entry of a slice comes before
+    // every entry of a later one. An end before the first slice (due already) joins the first.
+    const double x = e.wake * kSlicesPerSecond;
+    if (!(x < static_cast<double>(first_ + kSlices))) {  // beyond reach (or not a number)
+        far_.push_back(e);
+        std::push_heap(far_.begin(), far_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
         return;
     }
-    heap_.push_back(e);
-    std::push_heap(heap_.begin(), heap_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+    Place(e, x <= static_cast<double>(first_) ? first_ : static_cast<std::int64_t>(x));  // x > first_ >= 0: truncation floors
+}
+
+void RoutineScheduler::TimedQueue::Turn(std::int64_t to) {
+    first_ = to;
+    while (!far_.empty()) {
+        const double x = far_.front().wake * kSlicesPerSecond;
+        if (!(x < static_cast<double>(first_ + kSlices))) break;
+        std::pop_heap(far_.begin(), far_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+        Place(far_.back(), x <= static_cast<double>(first_) ? first_ : static_cast<std::int64_t>(x));
+        far_.pop_back();
+    }
+}
+
+std::int64_t RoutineScheduler::TimedQueue::NextOccupied() const {
+    const std::size_t from = Index(first_);
+    std::size_t w = from / 64;
+    std::uint64_t bits = occupied_[w] & (~std::uint64_t{0} << (from % 64));
+    for (std::size_t n = 0; n <= kWords; ++n) {
+        if (bits) {
+            const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            return first_ + static_cast<std::int64_t>((i - from) & static_cast<std::size_t>(kSlices - 1));
+        }
+        w = (w + 1) % kWords;
+        bits = occupied_[w];
+    }
+    return first_ + kSlices;  // none (the wheel is empty)
 }
 
 bool RoutineScheduler::TimedQueue::PopDue(double limit, TimedEntry& out) {
     if (size_ == 0) return false;
-    const int r = First();
-    if (At(r).wake > limit) return false;
+    if (onWheel_ > 0) {
+        // Most looks end here: the first slice is in order and its first entry answers.
+        const std::size_t i = Index(first_);
+        Slice& s = slices_[i];
+        if (!s.entries.empty() && s.sorted) {
+            const TimedEntry& e = s.entries[s.head];
+            if (e.wake > limit) return false;
+            out = e;
+            Took(i);
+            return true;
+        }
+    }
+    return PopDueSlow(limit, out);
+}
+
+void RoutineScheduler::TimedQueue::Took(std::size_t i) {
+    Slice& s = slices_[i];
     --size_;
-    firstKnown_ = false;
-    if (r < 0) {
-        std::pop_heap(heap_.begin(), heap_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
-        out = heap_.back();
-        heap_.pop_back();
+    --onWheel_;
+    if (++s.head == s.entries.size()) {
+        s.entries.clear();
+        s.head = 0;
+        occupied_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+    }
+}
+
+void RoutineScheduler::TimedQueue::Sort(Slice& s) {
+    std::sort(s.entries.begin() + static_cast<std::ptrdiff_t>(s.head), s.entries.end(),
+              [](const auto& a, const auto& b) { return Later(b, a); });
+    s.sorted = true;
+}
+
+bool RoutineScheduler::TimedQueue::PopDueSlow(double limit, TimedEntry& out) {
+    // An entry of a slice after the first is due only if the limit reaches that slice.
+    const double reach = limit * kSlicesPerSecond;
+    for (;;) {
+        if (onWheel_ > 0) {
+            const std::size_t i = Index(first_);
+            Slice& s = slices_[i];
+            if (!s.entries.empty()) {
+                if (!s.sorted) Sort(s);
+                const TimedEntry& e = s.entries[s.head];
+                if (e.wake > limit) return false;
+                out = e;
+                Took(i);
+                return true;
+            }
+            const std::int64_t next = NextOccupied();
+            if (!(reach >= static_cast<double>(next))) return false;
+            Turn(next);
+            continue;
+        }
+        // Nothing on the wheel: move it up to the limit at once, taking in what comes in reach.
+        if (reach >= static_cast<double>(first_ + 1) && reach < 0x1p62) Turn(static_cast<std::int64_t>(reach));
+        if (onWheel_ > 0) continue;
+        // What is left lies beyond the wheel, and is due only for a limit beyond it too.
+        if (far_.empty() || far_.front().wake > limit) return false;
+        std::pop_heap(far_.begin(), far_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+        out = far_.back();
+        far_.pop_back();
+        --size_;
         return true;
     }
-    Run& run = runs_[r];
-    out = run.entries[run.head++];
-    if (run.head == run.entries.size()) {
-        // Emptied: the last run takes its place, so that runs_[0 .. runCount_) stay in use.
-        // Swapping keeps every vector's capacity for later runs.
-        run.entries.clear();
-        run.head = 0;
-        std::swap(run, runs_[--runCount_]);
-    } else if (run.head >= 1024 && run.head * 2 >= run.entries.size()) {
-        // Drop the taken front once it is most of the run, so that the run does not only grow.
-        run.entries.erase(run.entries.begin(), run.entries.begin() + static_cast<std::ptrdiff_t>(run.head));
-        run.head = 0;
-    }
-    return true;
 }
 
 void RoutineScheduler::PushTimed(TimedQueue& queue, double wake, std::uint32_t idx) {

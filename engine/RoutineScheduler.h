@@ -72,33 +72,41 @@ private:
         std::uint32_t slot;
         std::uint32_t generation;
     };
-    // Timed waits in (wake, seq) order. Routines wait the same few durations over and over, so
-    // the waits of one duration arrive in order: a wait joins the first sorted run that it
-    // extends, in O(1), and only a wait that extends none (and finds no free run) goes to a heap.
+    // Timed waits in (wake, seq) order, on a wheel of time slices: a wait goes into the slice of
+    // its end time (ends further ahead than the wheel reaches wait in a heap until it turns that
+    // far), and a slice is put in order only when the pass reaches it. Pushing and taking cost the
+    // same however many waits there are: no pass looks at more than the slices its frame spans.
     class TimedQueue {
     public:
+        TimedQueue();
         bool Empty() const { return size_ == 0; }
         void Push(const TimedEntry& e);
         // Takes the first entry into `out` when it is due by `limit`.
         bool PopDue(double limit, TimedEntry& out);
 
     private:
-        static constexpr int kMaxRuns = 8;
-        struct Run {
-            std::vector<TimedEntry> entries;  // sorted; those before head are taken
+        static constexpr double kSlicesPerSecond = 64;
+        static constexpr std::int64_t kSlices = 1024;  // a power of two: 16 s ahead
+        struct Slice {
+            std::vector<TimedEntry> entries;  // those before head are taken
             std::size_t head = 0;
+            bool sorted = true;  // entries [head, end) are in (wake, seq) order
         };
-        int First();  // index of the run whose head comes first, or -1 for the heap top
-        const TimedEntry& At(int r) const { return r < 0 ? heap_.front() : runs_[r].entries[runs_[r].head]; }
+        static constexpr std::size_t kWords = static_cast<std::size_t>(kSlices) / 64;
+        void Place(const TimedEntry& e, std::int64_t slice);
+        bool PopDueSlow(double limit, TimedEntry& out);
+        void Took(std::size_t slice);
+        static void Sort(Slice& s);  // the first entry of a slice was taken
+        void Turn(std::int64_t to);  // moves the wheel's first slice on, taking in waits that come in reach
+        std::int64_t NextOccupied() const;  // the first slice from first_ on that holds entries
+        static std::size_t Index(std::int64_t slice) { return static_cast<std::size_t>(slice & (kSlices - 1)); }
 
-        Run runs_[kMaxRuns];  // runs_[0 .. runCount_) hold entries
-        int runCount_ = 0;
-        std::vector<TimedEntry> heap_;
+        std::vector<Slice> slices_;
+        std::uint64_t occupied_[kWords] = {};  // a bit per slice that holds entries
+        std::int64_t first_ = 0;       // the earliest slice that may hold entries
+        std::vector<TimedEntry> far_;  // heap of the waits beyond the wheel's reach
         std::size_t size_ = 0;
-        // First() remembered until a pop, or a push of an entry that comes before it: the look
-        // that ends a frame's pass is the first look of the next one.
-        int first_ = 0;
-        bool firstKnown_ = false;
+        std::size_t onWheel_ = 0;
     };
 
     void Resume(std::uint32_t slot);
