@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,9 @@ private:
         std::vector<TimedEntry> far_;  // heap of the waits beyond the wheel's reach
         std::size_t size_ = 0;
         std::size_t onWheel_ = 0;
+        // No entry is due before the limit reaches this far (in slices): the looks of the frames
+        // in between answer at once. Lowered by any push that comes before it.
+        double quietBelow_ = -std::numeric_limits<double>::infinity();
     };
 
     void Resume(std::uint32_t slot);
@@ -118,25 +122,47 @@ private:
     void PushTimed(TimedQueue& queue, double wake, std::uint32_t slot);
 
     std::vector<Slot> slots_;
-    // What the scan of next-frame waits asks of each slot, packed apart from the slots (most
-    // entries wait on a signal that has not moved, and are only looked at): the generation
-    // while the slot waits for a next frame, the frame the wait began, whether it waits for a
-    // change and the generation its signal was raised for.
+    // The next-frame waits form one queue in resume order: a wait joins at the back, or, when it
+    // begins while the queue is being run, at the place the run has reached (where a scan of the
+    // whole queue would put it). Only the waits that are due are visited: those that wait for a
+    // frame, and those whose change has come, each by its place in the queue (a label that grows
+    // along it), so that waits for changes that have not come cost nothing however many there are.
     struct NextWait {
-        std::uint32_t waiting = 0;
-        std::uint32_t signalled = 0;
-        std::uint64_t since = 0;
-        bool change = false;
+        std::uint32_t waiting = 0;  // the slot's generation while it waits for a next frame
+        bool change = false;        // waits for a change ...
+        bool signalled = false;     // ... that has come
+        std::uint64_t since = 0;    // the frame the wait began in
+        std::uint64_t label = 0;    // grows along the queue
+        std::uint64_t serial = 0;   // tells this wait from the slot's earlier ones
+        std::uint32_t prev = 0, next = 0;  // neighbours in the queue (0: none)
+    };
+    struct DueEntry {
+        std::uint64_t label;
+        std::uint64_t serial;
+        std::uint32_t slot;
     };
     std::vector<NextWait> nextWaits_;
     void QueueNextFrame(std::uint32_t slot);
+    void LeaveNextFrame(std::uint32_t slot);
+    void MarkDue(std::uint32_t slot);  // a wait that is due from the first frame after its own
+    void Relabel();
+    bool DueValid(const DueEntry& d) const {
+        const NextWait& w = nextWaits_[d.slot];
+        return w.waiting != 0 && w.serial == d.serial;
+    }
     void Listen(std::uint32_t slot);
     void StopListening(std::uint32_t slot);
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<Entry> nextFrame_, nextFrameWork_;
-    // Whether nextFrame_ may hold a routine that is due: one not waiting for a change, or one
-    // whose change has come. Without, the queue's scan would resume nothing and move nothing.
-    bool nextFrameMayResume_ = false;
+    std::uint32_t nextHead_ = 0, nextTail_ = 0;
+    std::uint64_t nextSerial_ = 0;
+    std::vector<DueEntry> due_;      // heap by label: due in the coming run
+    std::vector<DueEntry> pending_;  // due from the frame after the one their wait began in
+    // While the queue runs: waits begun now join after scanAt_ (0: at the front), and the label
+    // of the routine being resumed may go to the first of them (it stands exactly there).
+    bool scanning_ = false;
+    std::uint32_t scanAt_ = 0;
+    std::uint64_t scanFreeLabel_ = 0;
+    bool scanLabelFree_ = false;
     std::vector<Entry> until_, untilWork_;
     std::vector<Entry> endOfFrame_, endOfFrameWork_;
     std::vector<Entry> fixed_, fixedWork_;
