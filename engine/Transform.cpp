@@ -154,8 +154,7 @@ glm::quat Transform::ComputeRotation() const {
     return worldRotation_;
 }
 
-const glm::quat& Transform::inverseRotation() const {
-    if (cached_ & kInverseRotation) return inverseRotation_;
+const glm::quat& Transform::ComputeInverseRotation() const {
     inverseRotation_ = glm::inverse(rotation());
     cached_ |= kInverseRotation;
     return inverseRotation_;

@@ -81,6 +81,15 @@ public:
         wakeList_ = list;
         wakeKey_ = key;
     }
+    // Asks for the memory that reading or working out the world placement touches, ahead of use
+    // (for a pass over many transforms that lie all over the heap). Changes nothing.
+    void PrefetchWorld() const {
+        const char* first = reinterpret_cast<const char*>(&parent_);
+        __builtin_prefetch(first);
+        __builtin_prefetch(first + 64);
+        __builtin_prefetch(first + 128);
+        __builtin_prefetch(&worldMatrix_[3][3]);
+    }
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -146,7 +155,8 @@ private:
     glm::quat ComputeRotation() const;
     // The inverse of rotation(), kept beside it: a child turned to a world rotation every frame
     // (a walking actor under its floor) asks its parent for it each time.
-    const glm::quat& inverseRotation() const;
+    const glm::quat& inverseRotation() const { return cached_ & kInverseRotation ? inverseRotation_ : ComputeInverseRotation(); }
+    const glm::quat& ComputeInverseRotation() const;
     // Stores `value` and tells whether that changed a bit of `field`: setting what is already
     // there (piles and finished tweens do it every frame) keeps the world caches.
     template <class V>
