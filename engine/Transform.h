@@ -134,6 +134,7 @@ private:
     // After a change of the local rotation or scale: the kept basis goes with the world values.
     void Reshaped() {
         basisKept_ = false;
+        turnKept_ = false;
         InvalidateWorld();
     }
     void ClearChildren();
@@ -193,6 +194,14 @@ private:
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::quat inverseRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    // The world rotation SetRotation was last given and the parent's inverse rotation it met,
+    // while the local rotation is still the one they gave (turnKept_): the same two again give the
+    // same local rotation, so there is nothing to work out (a turn at rest sets the same rotation
+    // every frame).
+    bool turnKept_ = false;
+    bool turnUnderParent_ = false;
+    glm::quat turnInput_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat turnParentInverse_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::mat4 worldInverse_{1.0f};  // asked for seldom: kept apart from the rest
 };
 
