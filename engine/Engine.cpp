@@ -360,8 +360,14 @@ void Engine::Teardown(GameObject* go) {
     for (std::size_t i = 0; i < go->children_.size(); ++i) Teardown(go->children_[i].get());
     for (std::size_t i = 0; i < go->components_.size(); ++i) TeardownComponent(go->components_[i].get());
     for (auto& s : systems_) s->OnObjectDestroyed(*go);
-    for (auto& c : go->components_) c->Sever();
-    go->Sever();
+    for (auto& c : go->components_) Sever(*c);
+    Sever(*go);
+}
+
+void Engine::Sever(Object& o) {
+    if (!o.lifeline()->target) return;
+    o.Sever();
+    tweens_->Severed(*o.lifeline());
 }
 
 void Engine::DestroyGameObjectNow(GameObject* go) {
@@ -378,7 +384,7 @@ void Engine::DestroyComponentNow(Component* c) {
         return;
     }
     TeardownComponent(c);
-    c->Sever();
+    Sever(*c);
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
     if (it != list.end()) {
