@@ -157,6 +157,14 @@ bool IsVectorChannel(Channel c) { return c == Channel::Position || c == Channel:
 void LogCallbackError(const char* what) { Log::Error("tween stopped by an exception: {0}", what); }
 }  // namespace
 
+namespace {
+// A hint only: it changes no value, and a line that is not there is simply not fetched.
+void Prefetch(const void* at, int lines) {
+    const char* p = static_cast<const char*>(at);
+    for (int k = 0; k < lines; ++k) __builtin_prefetch(p + 64 * k);
+}
+}  // namespace
+
 struct alignas(64) TweenManager::Slot {
     // What a frame reads of a running tween comes first and fills about two cache lines: its state
     // and times, whether its lifelines were last found alive, what it moves. The callbacks and
@@ -184,6 +192,15 @@ struct alignas(64) TweenManager::Slot {
     std::function<void()> onComplete, onKill;
 
     bool LiveAs(std::uint32_t gen) const { return generation == gen && state == State::Live; }
+    // Fetches the part of the transform a step writes, if the tween moves one (a slot that has
+    // ended meanwhile only fetches memory in vain).
+    void PrefetchMoved() const {
+        std::visit(
+            [](const auto& a) {
+                if constexpr (requires { a.transform; }) Prefetch(reinterpret_cast<const char*>(a.transform) + 80, 3);
+            },
+            accessor);
+    }
     bool Dropped() const { return (link && !link->target) || (guard && !guard->target); }
 };
 // Marks the manager busy while user code may run: dead slots are released, and the list of
@@ -357,8 +374,9 @@ void TweenManager::Severed(const Lifeline& line) {
         // Never checked, or a death it was not told of since: read the lifelines.
         if (s.Dropped()) return true;
     } else {
-        for (const Death& d : deaths_)
-            if (d.at > s.aliveAt && (d.line == s.guard.get() || d.line == s.link.get())) return true;
+        // Told deaths since it was checked, newest first (they are listed in order).
+        for (auto d = deaths_.end(); d != deaths_.begin() && (--d)->at > s.aliveAt;)
+            if (d->line == s.guard.get() || d->line == s.link.get()) return true;
     }
     s.aliveAt = now;
     return false;
@@ -434,6 +452,10 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
         // The entries in between are stale copies, which searches from callbacks step over.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < n; ++i) {
+            // The slots and transforms of a tall tower lie far apart: ask for those of the next
+            // steps early, so that they arrive while this one runs.
+            if (i + 2 < n) Prefetch(active_[i + 2].at, 2);
+            if (i + 1 < n) active_[i + 1].at->PrefetchMoved();
             const Entry e = active_[i];
             Slot& s = *e.at;
             if (s.LiveAs(e.generation)) {
@@ -453,7 +475,8 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
                     failed = true;
                 }
                 if (s.LiveAs(e.generation)) {
-                    active_[kept++] = e;
+                    if (kept != i) active_[kept] = e;
+                    ++kept;
                     continue;
                 }
             }
