@@ -195,11 +195,11 @@ struct alignas(64) TweenManager::Slot {
     // Fetches the part of the transform a step writes, if the tween moves one (a slot that has
     // ended meanwhile only fetches memory in vain).
     void PrefetchMoved() const {
-        std::visit(
-            [](const auto& a) {
-                if constexpr (requires { a.transform; }) Prefetch(reinterpret_cast<const char*>(a.transform) + 80, 3);
-            },
-            accessor);
+        const Transform* t = nullptr;
+        if (const auto* a = std::get_if<TransformVector>(&accessor)) t = a->transform;
+        else if (const auto* r = std::get_if<TransformRotation>(&accessor)) t = r->transform;
+        else if (const auto* x = std::get_if<TransformAxis>(&accessor)) t = x->transform;
+        if (t) Prefetch(reinterpret_cast<const char*>(t) + 80, 3);
     }
     bool Dropped() const { return (link && !link->target) || (guard && !guard->target); }
 };

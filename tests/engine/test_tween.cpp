@@ -648,6 +648,7 @@ TEST_F(TweenTest, TweensEndOnceTheirObjectDiesHoweverItsDeathBecomesKnown) {
     Frames(1);
     for (std::size_t i = 0; i < movers.size(); ++i) EXPECT_EQ(movers[i].kills, movers[i].alive ? 0 : 1) << "mover " << i;
     EXPECT_GT(midPass, 250);
+    engine.tweens().KillAll();  // their callbacks use the movers
 }
 
 TEST_F(TweenTest, KillingATweenOfADestroyedObjectNeverWritesToIt) {
