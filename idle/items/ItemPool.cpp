@@ -36,6 +36,15 @@ PoolState& State() {
     return state;
 }
 
+}  // namespace
+
+// Keeps ItemPool::stackingConfig()'s shortcut equal to the pool's own configuration.
+struct PoolConfigMirror {
+    static void Set(StackingConfig* config) { ItemPool::current_ = config; }
+};
+
+namespace {
+
 // Every member starts by making sure the pool exists, as the first touch of the class would.
 PoolState& Pool() {
     PoolState& s = State();
@@ -88,6 +97,7 @@ void ItemPool::Initialize(bool reInit) {
         // then fails loudly (stackingConfig()).
         if (engine::Resources::Exists(StackingConfig::kResourceName))
             s.stackingConfig = StackingConfig::Load(StackingConfig::kResourceName);
+        PoolConfigMirror::Set(s.stackingConfig.get());
         return;
     }
     if (!reInit) return;
@@ -148,7 +158,7 @@ void ItemPool::ReleaseItem(Item* item) {
     item->InUse = false;
 }
 
-StackingConfig& ItemPool::stackingConfig() {
+StackingConfig& ItemPool::FirstStackingConfig() {
     const StackingConfigPtr& config = stackingConfigPtr();
     if (!config)
         throw engine::ResourceError(
@@ -158,7 +168,11 @@ StackingConfig& ItemPool::stackingConfig() {
 
 const StackingConfigPtr& ItemPool::stackingConfigPtr() { return Pool().stackingConfig; }
 
-void ItemPool::SetStackingConfig(StackingConfigPtr config) { Pool().stackingConfig = std::move(config); }
+void ItemPool::SetStackingConfig(StackingConfigPtr config) {
+    PoolState& s = Pool();
+    s.stackingConfig = std::move(config);
+    PoolConfigMirror::Set(s.stackingConfig.get());
+}
 
 bool ItemPool::IsRegistered(const ProductDefinitionBase* product) { return Pool().pools.contains(product); }
 
@@ -173,6 +187,9 @@ std::size_t ItemPool::ItemCount(const ProductDefinitionBase* product) {
 
 engine::Transform* ItemPool::PoolParent() { return EnsurePoolParent(Pool()); }
 
-void ItemPool::Reset() { State() = PoolState{}; }
+void ItemPool::Reset() {
+    State() = PoolState{};
+    PoolConfigMirror::Set(nullptr);
+}
 
 }  // namespace idle::items

@@ -39,8 +39,12 @@ public:
     // Parks an item under "PoolParent", inactive and not in use. A destroyed or null item is ignored.
     static void ReleaseItem(Item* item);
 
-    // The configuration every inventory reads.
-    static StackingConfig& stackingConfig();
+    // The configuration every inventory reads (every carried stack, every frame: the set one is
+    // kept at hand, and only the first use or a missing one goes the long way).
+    static StackingConfig& stackingConfig() {
+        if (StackingConfig* config = current_) return *config;
+        return FirstStackingConfig();
+    }
     static const StackingConfigPtr& stackingConfigPtr();
     static void SetStackingConfig(StackingConfigPtr config);
 
@@ -52,6 +56,12 @@ public:
     // Forgets the pool entirely without touching any scene object (test fixtures, whose engines
     // come and go); the next use creates it afresh.
     static void Reset();
+
+private:
+    // The pool's configuration object, or null while it has none (or the pool does not exist yet).
+    static inline StackingConfig* current_ = nullptr;
+    static StackingConfig& FirstStackingConfig();
+    friend struct PoolConfigMirror;
 };
 
 }  // namespace idle::items

@@ -11,6 +11,7 @@
 #include "engine/Transform.h"
 #include "engine/TransformTweens.h"
 #include "idle/items/Item.h"
+#include "idle/items/ItemPool.h"
 #include "idle/items/StackingConfig.h"
 
 namespace idle::items {
@@ -67,9 +68,13 @@ void StackVisualizer::OnItemAddAnimFinishedInternal(ItemEntry& entry, engine::Tr
 void StackVisualizer::UpdateCursor() { StackCursor()->SetLocalPosition(kUp * StackHeight()); }
 
 void StackVisualizer::PlaceInPile(Item& item, int i, float h) const {
-    const StackingConfig& config = stackingConfig();
+    const StackingConfig& config = ItemPool::stackingConfig();
+    PlaceInPile(item, i, h, config, Speed / config.MaxSpeed);
+}
+
+void StackVisualizer::PlaceInPile(Item& item, int i, float h, const StackingConfig& config, float speedShare) const {
     const float share = static_cast<float>(i) / static_cast<float>(ItemCount());
-    const float lean = config.StackLeanCurve.Evaluate(share) * config.MaxLean * (Speed / config.MaxSpeed);
+    const float lean = config.StackLeanCurve.Evaluate(share) * config.MaxLean * speedShare;
     item.transform()->SetLocalPosition(glm::vec3(0.0f, h, -lean));
 }
 
@@ -83,10 +88,16 @@ SpeedRing::operator float() const {
 }
 
 void SpeedRing::Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed) {
-    sources_[static_cast<std::size_t>(cursor_)] = Source{from, to, dt, maxSpeed};
+    // Member by member: a whole Source built first goes through the stack and back.
+    Source& s = sources_[static_cast<std::size_t>(cursor_)];
+    s.from = from;
+    s.to = to;
+    s.dt = dt;
+    s.maxSpeed = maxSpeed;
     pending_ = static_cast<std::uint8_t>(pending_ | (1u << cursor_));
-    cursor_ = (cursor_ + 1) % kSize;
+    if (++cursor_ == kSize) cursor_ = 0;
     meanValid_ = false;
+    zeroKnown_ = false;
 }
 
 void SpeedRing::Skip(std::uint64_t frames) {
@@ -105,45 +116,64 @@ void SpeedRing::Settle() const {
 }
 
 bool SpeedRing::AllZero() const {
+    if (zeroKnown_) return true;
     Settle();
-    return std::all_of(samples_.begin(), samples_.end(), [](float v) { return v == 0.0f; });
+    zeroKnown_ = std::all_of(samples_.begin(), samples_.end(), [](float v) { return v == 0.0f; });
+    return zeroKnown_;
 }
 
 void StackVisualizer::SampleSpeed() {
     // The same local position under a parent whose world stamp is unchanged means the holder has
     // not moved since the last sample: it is where it was then. Standing still with a ring of
     // zeros, the sample is zero again and only the cursor moves on (this runs every frame for
-    // every actor).
-    engine::Transform* t = transform();
+    // every actor). The parent's matrix, made ready for the stamp, also gives the position.
+    const engine::Transform* t = transform();
     const engine::Transform* parent = t->parent();
+    const glm::mat4* world = parent ? &parent->localToWorldMatrix() : nullptr;
     const std::uint64_t stamp = parent ? parent->worldMatrixStamp() : 0;
     const glm::vec3 local = t->localPosition();
     const bool still = _posSampled && stamp == _posStamp && std::memcmp(&local, &_posLocal, sizeof local) == 0;
-    const glm::vec3 position = still ? prevPos : t->position();
+    // The very expression of Transform::position().
+    const glm::vec3 position = still ? prevPos : world ? glm::vec3(*world * glm::vec4(local, 1.0f)) : local;
     _posSampled = true;
     _posStamp = stamp;
     _posLocal = local;
     const double dt = engine::Time::deltaTime();
-    if (dt > 0 && still && std::isfinite(prevPos.x) && std::isfinite(prevPos.y) && std::isfinite(prevPos.z) &&
-        stackingConfig().MaxSpeed >= 0 && Speed.AllZero()) {
+    // A frame without time (paused game) has no speed to measure; dividing would poison the ring.
+    if (!(dt > 0)) {
+        _idleSample = false;
+        prevPos = position;
+        return;
+    }
+    const float maxSpeed = ItemPool::stackingConfig().MaxSpeed;
+    if (still && std::isfinite(prevPos.x) && std::isfinite(prevPos.y) && std::isfinite(prevPos.z) && maxSpeed >= 0 &&
+        Speed.AllZero()) {
         Speed.Skip(1);
         _idleSample = true;
         return;
     }
     _idleSample = false;
-    // A frame without time (paused game) has no speed to measure; dividing would poison the ring.
-    if (dt > 0) Speed.Take(prevPos, position, dt, stackingConfig().MaxSpeed);
+    Speed.Take(prevPos, position, dt, maxSpeed);
     prevPos = position;
 }
 
 void StackVisualizer::UpdateStack() {
     float h = 0;
     int n = 0;
+    // Worked out at the first landed item: the configuration and the speed's share of the maximum
+    // are the same for the whole pile.
+    const StackingConfig* config = nullptr;
+    float speedShare = 0;
     for (int i = 0; i < ItemCount(); ++i) {
         const ItemEntry& entry = *_items[static_cast<std::size_t>(i)];
+        if (!entry.placed) continue;
         Item* item = entry.obj.Get();
-        if (!entry.placed || !item) continue;
-        PlaceInPile(*item, i, h);
+        if (!item) continue;
+        if (!config) {
+            config = &ItemPool::stackingConfig();
+            speedShare = Speed / config->MaxSpeed;
+        }
+        PlaceInPile(*item, i, h, *config, speedShare);
         h += item->Height();
         ++n;
     }

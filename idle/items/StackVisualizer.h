@@ -18,6 +18,8 @@ class GameObject;
 
 namespace idle::items {
 
+class StackingConfig;
+
 // The holder's speed over the last five timed frames, read as a float: world units per second,
 // the mean of five samples, each clamped to the stacking configuration's MaxSpeed. A sample costs
 // a root and a division, and most holders walk empty-handed, where nobody asks for the speed: a
@@ -45,6 +47,7 @@ private:
     int cursor_ = 0;                    // the slot of the next sample (its place decides the order of the sum)
     mutable std::uint8_t pending_ = 0;  // bit k: samples_[k] is still to be worked out from sources_[k]
     mutable bool meanValid_ = true;
+    mutable bool zeroKnown_ = true;  // every sample is known to be zero (cleared by a new sample)
     mutable float mean_ = 0;
     mutable std::array<float, kSize> samples_{};
     std::array<Source, kSize> sources_{};
@@ -111,6 +114,8 @@ protected:
     float StackHeight() const;
     // Places a landed item of the pile at running height `h`, index `i`.
     void PlaceInPile(Item& item, int i, float h) const;
+    // The same with the configuration and Speed / MaxSpeed already at hand.
+    void PlaceInPile(Item& item, int i, float h, const StackingConfig& config, float speedShare) const;
     // One speed sample from the distance moved since the last frame.
     void SampleSpeed();
 

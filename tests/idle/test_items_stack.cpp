@@ -1,6 +1,12 @@
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "engine/Tween.h"
 #include "idle/items/GridStacker.h"
@@ -189,6 +195,108 @@ TEST_F(StackTest, MovingTheStackParentCarriesCursorAndItems) {
     EXPECT_EQ(stack->StackCursor()->parent(), other->transform());
     ExpectNear(Local(b), glm::vec3(0, 0.2f, 0));  // local placement kept
     ExpectNear(b->transform()->position(), glm::vec3(5, 0.2f, 0));
+}
+
+// A literal model of the carried pile: every timed frame one sample, min(distance / dt, MaxSpeed),
+// from the position at the previous frame (the origin before the first); the speed is the sum of the
+// five slots in slot order over five; a frame without time takes no sample but moves the position
+// on. Landed items stand on each other and lean back by curve(i / n) * MaxLean * (speed / MaxSpeed),
+// with the speed as it was before the frame's own sample. The stack must agree to the bit in every
+// frame, however it saves itself work (a still ring, a paused holder, a pile laid out as before).
+struct PileModel {
+    glm::vec3 prev{0.0f};
+    std::array<float, 5> samples{};
+    int cursor = 0;
+
+    float Speed() const { return std::accumulate(samples.begin(), samples.end(), 0.0f) / 5.0f; }
+    void Sample(const glm::vec3& position, double dt, float maxSpeed) {
+        if (dt > 0) {
+            samples[static_cast<std::size_t>(cursor)] = std::min(static_cast<float>(glm::distance(prev, position) / dt), maxSpeed);
+            cursor = (cursor + 1) % 5;
+        }
+        prev = position;
+    }
+};
+
+std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+TEST_F(StackTest, EveryFrameMatchesTheLiteralModelToTheBit) {
+    // One letter per frame, acted before the frame is stepped: m/M walk a short/long way, t turn,
+    // h shift the hands, + add an item, - take the top one off, c clear, z a frame without time,
+    // s a short frame, l a long one, . nothing.
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const std::vector<Case> cases = {
+        {"walking with a pile, then standing", "+++mmMmMmmMm........"},
+        {"an empty walker stops, pauses, then takes goods", "mmMmmm..........+mMm....+..."},
+        {"turning in place and frames without time", "++tztzmz.h..t....."},
+        {"the pile changes while walking", "++mM-m+mM+-mcmm...+..."},
+        {"frames of different lengths", "++smlmsMlss.l.s..."},
+        {"taking goods while walking", "mMm+mM+m+.mm-m-m-..."},
+    };
+    config->StackLeanCurve = engine::AnimationCurve(
+        std::vector<engine::Keyframe>{{0, 0, 0, 0.5f}, {0.6f, 0.3f, 1.5f, 1.5f}, {1, 1, 2, 0}});
+    config->MaxSpeed = 2.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::GameObject* floor = engine::GameObject::Create("floor");
+        floor->transform()->SetPosition(glm::vec3(3, 1, -2));
+        floor->transform()->SetLocalEulerAngles(glm::vec3(0, 25, 0));
+        engine::GameObject* holder = engine::GameObject::Create("holder", floor->transform());
+        engine::GameObject* hands = engine::GameObject::Create("Hands", holder->transform());
+        hands->transform()->SetLocalPosition(glm::vec3(0, 0.65f, 0.3f));
+        auto* stack = hands->AddComponent<StackVisualizer>();
+        PileModel model;
+        std::vector<Item*> held;
+        int added = 0;
+        int frame = 0;
+        for (const char* op = c.script; *op; ++op, ++frame) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " '" << *op << "'");
+            double dt = kDt;
+            engine::Transform* body = holder->transform();
+            const float step = 0.04f * static_cast<float>(frame % 3 + 1);
+            switch (*op) {
+                case 'm': body->Translate(glm::vec3(0, 0, step)); break;
+                case 'M': body->Translate(glm::vec3(0.2f, 0, 0.6f)); break;
+                case 't': body->Rotate(glm::vec3(0, 40, 0)); break;
+                case 'h': hands->transform()->SetLocalPosition(glm::vec3(0, 0.7f, 0.25f)); break;
+                case '+':
+                    held.push_back(stack->AddItem(Product("p" + std::to_string(added), 0.1f + 0.05f * static_cast<float>(added % 3)),
+                                                  nullptr, false, false, false));
+                    ++added;
+                    break;
+                case '-':
+                    if (!held.empty() && stack->RemoveItem(held.back()->Config, nullptr, false, false)) held.pop_back();
+                    break;
+                case 'c':
+                    stack->ClearItems(false, false);
+                    held.clear();
+                    break;
+                case 'z': dt = 0; break;
+                case 's': dt = 0.05; body->Translate(glm::vec3(step, 0, 0)); break;
+                case 'l': dt = 0.3; body->Translate(glm::vec3(0, 0, -step)); break;
+                default: break;
+            }
+            const float before = model.Speed();
+            Frames(1, dt);
+            model.Sample(hands->transform()->position(), dt, config->MaxSpeed);
+
+            float h = 0;
+            for (std::size_t i = 0; i < held.size(); ++i) {
+                const float share = static_cast<float>(i) / static_cast<float>(held.size());
+                const float lean = config->StackLeanCurve.Evaluate(share) * config->MaxLean * (before / config->MaxSpeed);
+                const glm::vec3 local = Local(held[i]);
+                EXPECT_EQ(Bits(local.x), Bits(0.0f)) << "item " << i;
+                EXPECT_EQ(Bits(local.y), Bits(h)) << "item " << i;
+                EXPECT_EQ(Bits(local.z), Bits(-lean)) << "item " << i << ": " << local.z << " vs " << -lean;
+                h += held[i]->Height();
+            }
+            EXPECT_EQ(Bits(stack->Speed), Bits(model.Speed())) << stack->Speed << " vs " << model.Speed();
+        }
+        engine::DestroyImmediate(floor);
+    }
 }
 
 // --- grid ---------------------------------------------------------------------------------------
