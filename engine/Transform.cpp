@@ -54,6 +54,10 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     if (Assign(localRotation_, Euler(degrees))) Reshaped();
 }
 
+// The parent outlives this: children go before their parent's components, and one destroyed on
+// its own leaves a parent that stays.
+Transform::~Transform() { LeaveParent(); }
+
 void Transform::ClearWorld() {
     cached_ = 0;
     if (watchList_ && !watchListed_) {
@@ -72,6 +76,13 @@ void Transform::ClearWorld() {
 // Kept out of ClearWorld, so that the common case (no child cached anything) needs no stack frame.
 [[gnu::noinline]] void Transform::ClearChildren() {
     childCached_ = false;
+    // One child cached: it alone can hold anything (the others were cleared with the children
+    // before, and cached nothing since), so the walk over all, in their order, comes to this.
+    if (Transform* only = cachedChild_) {
+        cachedChild_ = nullptr;
+        only->InvalidateWorld();
+        return;
+    }
     const GameObject* go = gameObject();
     if (!go) return;
     for (const auto& child : go->children_)
@@ -87,13 +98,20 @@ const glm::mat4& Transform::ComputeWorldMatrix() const {
         basis_[2] = r[2] * localScale_.z;
         basisKept_ = true;
     }
-    const glm::mat4 local(glm::vec4(basis_[0], 0.0f), glm::vec4(basis_[1], 0.0f), glm::vec4(basis_[2], 0.0f),
-                          glm::vec4(localPosition_, 1.0f));
     if (const Transform* p = parent()) {
-        worldMatrix_ = p->localToWorldMatrix() * local;
-        p->childCached_ = true;
+        // The parent's matrix times the local one, column by column, with the products and sums of
+        // the full 4x4 product in its order (so the same bits): a column's last entry is 0 for the
+        // basis, whose last product is then the same for all three, and 1 for the position, whose
+        // last product is the parent's last column itself.
+        const glm::mat4& m = p->localToWorldMatrix();
+        const glm::vec4 a0 = m[0], a1 = m[1], a2 = m[2], a3 = m[3];
+        const glm::vec4 none = a3 * 0.0f;
+        for (int c = 0; c < 3; ++c) worldMatrix_[c] = a0 * basis_[c].x + a1 * basis_[c].y + a2 * basis_[c].z + none;
+        worldMatrix_[3] = a0 * localPosition_.x + a1 * localPosition_.y + a2 * localPosition_.z + a3;
+        p->NoteCachedChild(this);
     } else {
-        worldMatrix_ = local;
+        worldMatrix_ = glm::mat4(glm::vec4(basis_[0], 0.0f), glm::vec4(basis_[1], 0.0f), glm::vec4(basis_[2], 0.0f),
+                                 glm::vec4(localPosition_, 1.0f));
     }
     worldStamp_ = ++g_worldStamps;
     cached_ |= kWorldMatrix;
@@ -107,7 +125,7 @@ const glm::mat4& Transform::ComputeWorldInverse() const {
                             glm::translate(glm::mat4(1.0f), -localPosition_);
     if (const Transform* p = parent()) {
         worldInverse_ = local * p->worldToLocalMatrix();
-        p->childCached_ = true;
+        p->NoteCachedChild(this);
     } else {
         worldInverse_ = local;
     }
@@ -128,7 +146,7 @@ void Transform::SetPosition(const glm::vec3& pos) {
 glm::quat Transform::ComputeRotation() const {
     if (const Transform* p = parent()) {
         worldRotation_ = p->rotation() * localRotation_;
-        p->childCached_ = true;
+        p->NoteCachedChild(this);
     } else {
         worldRotation_ = localRotation_;
     }
@@ -194,6 +212,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const glm::vec3 worldPos = position();
     const glm::quat worldRot = rotation();
     const glm::vec3 worldScale = lossyScale();
+    LeaveParent();
     go->SetParentInternal(target, go->scene());
     InvalidateWorld();
     if (worldPositionStays) {

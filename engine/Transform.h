@@ -18,6 +18,8 @@ enum class Space { World, Self };
 
 class Transform final : public Component {
 public:
+    ~Transform() override;
+
     glm::vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(const glm::vec3& p) {
         if (Assign(localPosition_, p)) InvalidateWorld();
@@ -126,6 +128,19 @@ private:
         InvalidateWorld();
     }
     void ClearChildren();
+    // A child cached a world value that this transform's next change must clear.
+    void NoteCachedChild(const Transform* child) const {
+        if (!childCached_) {
+            childCached_ = true;
+            cachedChild_ = const_cast<Transform*>(child);
+        } else if (cachedChild_ != child) {
+            cachedChild_ = nullptr;
+        }
+    }
+    // This transform stops being a child of parent_ (moved elsewhere or destroyed).
+    void LeaveParent() const {
+        if (parent_ && parent_->cachedChild_ == this) parent_->cachedChild_ = nullptr;
+    }
     const glm::mat4& ComputeWorldMatrix() const;
     const glm::mat4& ComputeWorldInverse() const;
     glm::quat ComputeRotation() const;
@@ -160,11 +175,15 @@ private:
     mutable std::uint64_t worldStamp_ = 0;
     mutable std::vector<std::uint32_t>* watchList_ = nullptr;
     mutable std::vector<std::uint32_t>* wakeList_ = nullptr;
+    // While childCached_: the one child that cached since the children were last cleared, or null
+    // when more did (or one left). Only it can hold anything to clear then, so a walking actor
+    // whose hands cache is cleared without a visit to its other children.
+    mutable Transform* cachedChild_ = nullptr;
     mutable std::uint32_t wakeKey_ = 0;
     mutable glm::mat4 worldMatrix_{1.0f};
-    mutable glm::mat4 worldInverse_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::quat inverseRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::mat4 worldInverse_{1.0f};  // asked for seldom: kept apart from the rest
 };
 
 }  // namespace engine

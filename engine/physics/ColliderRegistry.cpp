@@ -89,7 +89,6 @@ void PhysicsWorld::Add(Collider* c) {
     info_.back().transform = c->transform();
     boxes_.emplace_back();
     placements_.emplace_back(1.0f);
-    reaches_.emplace_back();
     Watch(colliders_.size() - 1);
     fresh_.push_back(static_cast<std::uint32_t>(colliders_.size() - 1));
     if (dynamic_cast<MeshCollider*>(c)) ++meshColliders_;
@@ -143,8 +142,6 @@ void PhysicsWorld::Remove(Collider* c) {
     boxes_.pop_back();
     placements_[i] = placements_.back();
     placements_.pop_back();
-    reaches_[i] = reaches_.back();
-    reaches_.pop_back();
     grid_.valid = false;
     if (GameObject* go = c->gameObject()) {
         --go->worldColliders_;

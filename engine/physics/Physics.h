@@ -123,7 +123,13 @@ private:
     // steps: a collider whose transform, shape, trigger flag and body are as they were keeps its
     // shape and its contacts with others that stayed put, and is neither measured nor tested
     // again.
-    // What a pass reads of a moved box comes first, in one cache line.
+    // Cheaper than the rough box: how far from its placement's origin a box can reach, worked out
+    // again only when the lengths of the placement's axes change (walking and turning keep them).
+    struct Reach {
+        glm::vec3 axes2{-1.0f};  // squared lengths of the axes it was worked out for
+        float reach = 0;
+    };
+    // What a pass reads of a moved box comes first.
     struct ColliderInfo {
         std::uint64_t stamp = 0;  // the transform's world stamp when measured
         const Transform* transform = nullptr;
@@ -135,6 +141,7 @@ private:
         bool pending = false;  // a box moved since its shape was made: see placements_
         bool box = false;      // a BoxCollider, of this center and size when measured
         glm::vec3 boxCenter{0.0f}, boxSize{0.0f};
+        Reach reach;              // for boxes
         std::uint32_t watch = 0;  // key of its transform in watched_
         std::uint32_t hearingAt = 0;
         const Rigidbody* body = nullptr;
@@ -150,22 +157,21 @@ private:
     // shape (and box) only once something asks for them (Resolve), as it would have made them
     // then. Per slot; read while the slot is pending.
     std::vector<glm::mat4> placements_;
-    std::vector<std::uint32_t> deferred_;  // slots of this pass made pending
+    // A slot this pass made pending, with the cube its reach gives around the placement's origin
+    // (made while the placement is at hand; tested once the boxes that hear are up to date).
+    struct Deferred {
+        SlotBox cube;
+        std::uint32_t slot = 0;
+        bool sure = false;  // the cube surely holds the box (false: the placement is not a number)
+    };
+    std::vector<Deferred> deferred_;
     void Resolve(std::size_t slot);
     void ResolveAll();
     bool NearHearing(const SlotBox& rough);
-    // Cheaper still than the rough box: how far from its placement's origin a box can reach, worked
-    // out again only when the lengths of the placement's axes change (walking and turning keep
-    // them). Per slot, for boxes.
-    struct Reach {
-        glm::vec3 axes2{-1.0f};  // squared lengths of the axes it was worked out for
-        float reach = 0;
-    };
-    std::vector<Reach> reaches_;
-    bool SurelyFarFromHearing(std::size_t slot);
+    // The cube around a box placed by `world` that holds its rough box; false when not sure.
+    bool ReachCube(ColliderInfo& info, const glm::mat4& world, SlotBox& cube) const;
     std::vector<std::uint32_t> movedAt_;  // per slot: the last pass that found it moved
     std::uint32_t pass_ = 0;
-    std::vector<std::uint32_t> movedSlots_;
     std::vector<std::uint32_t> searched_;  // the moved slots the pair search starts from
     // The transforms of the colliders, watched: a change of one's world placement lists its key
     // in changed_, so that a pass looks only at the colliders of listed transforms (unless

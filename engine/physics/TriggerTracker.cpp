@@ -137,7 +137,7 @@ bool PhysicsWorld::Measure(std::size_t i, bool quick) {
         const auto* box = static_cast<const BoxCollider*>(c);
         info.boxCenter = box->center();
         info.boxSize = box->size();
-        reaches_[i] = Reach{};
+        info.reach = Reach{};
     }
     info.object = c->gameObject();
     info.body = body;
@@ -156,14 +156,12 @@ void PhysicsWorld::Resolve(std::size_t i) {
 // The rough box of a pending box lies within its reach of the placement's origin on every axis:
 // the center's offset and the extent along an axis are at most the axes' lengths times the box's
 // center and half size, and the reach adds room for the rough box's own widening and rounding.
-inline bool PhysicsWorld::SurelyFarFromHearing(std::size_t i) {
-    const glm::mat4& m = placements_[i];
+inline bool PhysicsWorld::ReachCube(ColliderInfo& info, const glm::mat4& m, SlotBox& cube) const {
     const glm::vec3 x(m[0]), y(m[1]), z(m[2]), t(m[3]);
     const glm::vec3 axes2(glm::dot(x, x), glm::dot(y, y), glm::dot(z, z));
-    Reach& r = reaches_[i];
+    Reach& r = info.reach;
     if (std::memcmp(&axes2, &r.axes2, sizeof axes2) != 0) {
         r.axes2 = axes2;
-        const ColliderInfo& info = info_[i];
         const glm::vec3 lengths(std::sqrt(axes2.x), std::sqrt(axes2.y), std::sqrt(axes2.z));
         r.reach = glm::dot(lengths, glm::abs(info.boxCenter) + glm::abs(info.boxSize) * 0.5f) * 1.001f + 1e-4f;
     }
@@ -171,10 +169,9 @@ inline bool PhysicsWorld::SurelyFarFromHearing(std::size_t i) {
     // Not a number or infinite anywhere (or too large to add up): nothing is sure.
     const float probe = spread + t.x + t.y + t.z;
     if (!(probe - probe == 0.0f)) return false;
-    const SlotBox cube{t - glm::vec3(spread), t + glm::vec3(spread)};
-    // Most boxes are away from every collider that hears: told without a call.
-    if (!cube.Meets(heardBounds_)) return true;
-    return !NearHearing(cube);
+    cube.lo = t - glm::vec3(spread);
+    cube.hi = t + glm::vec3(spread);
+    return true;
 }
 
 // Whether `rough` meets the box of a collider that hears (the heard grid is up to date).
@@ -336,7 +333,7 @@ void PhysicsWorld::UpdateTriggers() {
     if (movedAt_.size() < n) movedAt_.resize(n, 0u);
     std::uint32_t* const movedAt = movedAt_.data();
     const std::uint32_t pass = pass_;
-    movedSlots_.clear();
+    bool anyMoved = false;
     const bool quick = bodies_.empty();
     // The last body just went: every collider that had one must be looked at.
     const bool bodiesWent = hadBodies_ && bodies_.empty();
@@ -349,9 +346,9 @@ void PhysicsWorld::UpdateTriggers() {
     // pending box found near a collider that hears joins the search once measured).
     const bool layersKnown = LayersCurrent();
     searched_.clear();
-    auto noteMoved = [&](std::uint32_t m) {
+    auto noteMoved = [&](std::uint32_t m) __attribute__((always_inline)) {
         movedAt[m] = pass;
-        movedSlots_.push_back(m);
+        anyMoved = true;
         if (!info_[m].pending) searched_.push_back(m);
         CountLayerChange(layersKnown ? layers_[m] : colliders_[m]->layer());
         if (info_[m].hears) heardGrid_.valid = false;
@@ -376,7 +373,9 @@ void PhysicsWorld::UpdateTriggers() {
                 placements_[i] = world;
                 info.stamp = stamp;
                 info.pending = true;
-                deferred_.push_back(i);
+                Deferred& d = deferred_.emplace_back();
+                d.slot = i;
+                d.sure = ReachCube(info, world, d.cube);
             } else if (!Measure(i, true)) {
                 return;
             }
@@ -410,15 +409,19 @@ void PhysicsWorld::UpdateTriggers() {
     movingLayers_ = 0;
     fresh_.clear();
     // Nothing moved: every pair is as it was (colliders that went have ended theirs).
-    if (movedSlots_.empty()) return;
+    if (!anyMoved) return;
     // Marks older than the current search mean nothing, whichever collider has the slot now.
     if (visit_.size() < n) visit_.resize(n, 0u);
     if (!deferred_.empty()) {
         // Boxes left pending whose rough box reaches the colliders that hear are measured now;
         // the others cannot touch any of them.
         EnsureHeardGrid();
-        for (const std::uint32_t d : deferred_) {
-            if (SurelyFarFromHearing(d)) continue;
+        for (const Deferred& p : deferred_) {
+            // Most boxes are away from every collider that hears: told without a call. The rest is
+            // told by the rough box, which the cube holds (so a search by the cube would only come
+            // first: boxes near the bounds of those that hear are, in practice, near one of them).
+            if (p.sure && !p.cube.Meets(heardBounds_)) continue;
+            const std::uint32_t d = p.slot;
             SlotBox rough;
             const ColliderInfo& info = info_[d];
             if (!BoxCollider::RoughBounds(placements_[d], info.boxCenter, info.boxSize, rough.lo, rough.hi) || NearHearing(rough)) {
