@@ -56,6 +56,15 @@ const std::vector<SkinLook> kManagerSkins = {
 };
 
 std::string SkinName(const std::string& who, std::size_t i) { return "Skins/" + who + std::to_string(i); }
+std::vector<std::string> SkinNames(const std::string& who, std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) names.push_back(SkinName(who, i));
+    return names;
+}
+// Every actor built looks its skins up by these names.
+const std::vector<std::string> kCustomerSkinNames = SkinNames("Customer", kCustomerSkins.size());
+const std::vector<std::string> kEmployeeSkinNames = SkinNames("Employee", kEmployeeSkins.size());
+const std::vector<std::string> kManagerSkinNames = SkinNames("Manager", kManagerSkins.size());
 
 void BuildSkin(const SkinLook& look, GameObject& root) {
     root.AddComponent<engine::Animator>();
@@ -90,10 +99,11 @@ GameObject* AddBubble(engine::Transform* parent, std::string name, float height,
     return go;
 }
 
-void DressActor(GameObject& root, idle::Actor& actor, const std::string& who, std::size_t skinCount) {
+void DressActor(GameObject& root, idle::Actor& actor, const std::vector<std::string>& skinNames) {
     actor.actorSpeed = Kavo::EffectsSystem::FixedStat(kActorSpeed);
     actor.skinParent = AddEmpty(root.transform(), "Skin")->transform();
-    for (std::size_t i = 0; i < skinCount; ++i) actor.availableSkins.push_back(Templates::Load(SkinName(who, i)));
+    actor.availableSkins.reserve(skinNames.size());
+    for (const std::string& name : skinNames) actor.availableSkins.push_back(Templates::Load(name));
 
     // The progress bubble: a bar that fills while the actor works.
     GameObject* progress = AddBubble(root.transform(), "ProgressBubble", 1.75f, {0.7f, 0.16f});
@@ -124,7 +134,7 @@ void BuildPoof(GameObject& root) {
 
 void BuildCustomer(GameObject& root) {
     auto* customer = root.AddComponent<idle::CustomerActor>();
-    DressActor(root, *customer, "Customer", kCustomerSkins.size());
+    DressActor(root, *customer, kCustomerSkinNames);
     // The request bubble: the product's icon and how many are wanted.
     GameObject* request = AddBubble(root.transform(), "RequestBubble", 1.95f, {0.6f, 0.6f});
     auto* bubble = request->AddComponent<idle::ProductRequestCanvas>();
@@ -146,7 +156,7 @@ void BuildCustomer(GameObject& root) {
 
 void BuildEmployee(GameObject& root) {
     auto* employee = root.AddComponent<idle::EmployeeActor>();
-    DressActor(root, *employee, "Employee", kEmployeeSkins.size());
+    DressActor(root, *employee, kEmployeeSkinNames);
     employee->greetTime = Kavo::EffectsSystem::FixedStat(kGreetTime);
     GameObject* zzz = AddEmpty(root.transform(), "Sleeping", {0.2f, 1.6f, 0.0f});
     auto* particle = zzz->AddComponent<engine::ParticleSystem>();
@@ -157,7 +167,7 @@ void BuildEmployee(GameObject& root) {
 
 void BuildManager(GameObject& root) {
     auto* manager = root.AddComponent<idle::ManagerActor>();
-    DressActor(root, *manager, "Manager", kManagerSkins.size());
+    DressActor(root, *manager, kManagerSkinNames);
     manager->_tipLayer = engine::LayerMask::OfLayer(engine::Layers::Collectible);
 }
 

@@ -85,6 +85,7 @@ private:
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroying_ = false;
+    bool awakeQueued_ = false;  // in the engine's list of components awaiting Awake after an instantiation
     // The class it was created as (AddComponent tells it), indexing ComponentAs's answers.
     std::uint32_t classId_ = detail::kNoComponentClass;
 };
@@ -178,6 +179,7 @@ private:
     bool enabled_ = true;
     bool started_ = false;
     std::uint8_t phases_ = kAllPhases;
+    std::uint16_t startsQueued_ = 0;  // entries in the engine's lists of behaviours awaiting Start
     int updateIndex_ = -1;                                 // slot in the engine's update list while registered
     int phaseIndex_[kBehaviourPhaseCount] = {-1, -1, -1};  // slots in the engine's per-phase lists
     int sleepKey_ = -1;                                    // while the Update phase is paused: the engine's key for it

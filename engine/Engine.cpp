@@ -16,6 +16,8 @@ namespace engine {
 namespace {
 // A frame never runs more fixed steps than this (a long stall is not caught up all at once).
 constexpr int kMaxFixedStepsPerFrame = 16;
+// How far ahead the loops over many objects ask for the memory of the ones to come.
+constexpr std::size_t kPrefetchAhead = 4;
 }  // namespace
 
 Engine::Engine()
@@ -137,6 +139,14 @@ void Engine::RunBehaviours(FramePhase phase) {
     const std::vector<Behaviour*>& list = phaseLists_[PhaseSlot(phase)];
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
+        // The behaviours lie all over the heap and most have gone cold since the last frame: ask
+        // for the ones a few places on while this one runs. (A prefetch of one destroyed in the
+        // meantime is harmless: it reads nothing.)
+        if (i + kPrefetchAhead < n)
+            if (const Behaviour* next = list[i + kPrefetchAhead]) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(&next->started_);
+            }
         Behaviour* b = list[i];
         if (b && b->started_) (b->*Hook)();
     }
@@ -145,9 +155,13 @@ void Engine::RunBehaviours(FramePhase phase) {
 void Engine::RunPendingStarts() {
     while (!pendingStart_.empty()) {
         pendingStartWork_.swap(pendingStart_);
-        for (auto& ref : pendingStartWork_) {
-            Behaviour* b = ref.Get();
-            if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
+        // By index: a Start may destroy a behaviour further down, which strikes it out.
+        for (std::size_t i = 0; i < pendingStartWork_.size(); ++i) {
+            Behaviour* b = pendingStartWork_[i];
+            if (!b) continue;
+            pendingStartWork_[i] = nullptr;
+            --b->startsQueued_;
+            if (b->started_ || !b->IsActiveAndEnabled()) continue;
             b->started_ = true;
             b->Start();
         }
@@ -203,25 +217,24 @@ void Engine::CompactUpdateList() {
     // Holes cost the loops a null test each; compacting costs a pass over every behaviour, so it
     // waits until the holes are a fair share of the lists.
     if (updateHoles_ < 64 || updateHoles_ * 8 < updateList_.size()) return;
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < updateList_.size(); ++r) {
-        if (Behaviour* b = updateList_[r]) {
-            b->updateIndex_ = static_cast<int>(w);
-            updateList_[w++] = b;
-        }
-    }
-    updateList_.resize(w);
-    for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase) {
-        std::vector<Behaviour*>& list = phaseLists_[phase];
-        w = 0;
-        for (std::size_t r = 0; r < list.size(); ++r) {
+    // Slides every behaviour after the first hole down, telling it its new place. Those before
+    // the first hole (the long-lived ones, listed first) keep theirs and are not touched.
+    auto compact = [](std::vector<Behaviour*>& list, auto&& setIndex) {
+        const std::size_t n = list.size();
+        std::size_t w = 0;
+        while (w < n && list[w]) ++w;
+        for (std::size_t r = w; r < n; ++r) {
+            if (r + kPrefetchAhead < n) __builtin_prefetch(list[r + kPrefetchAhead]);
             if (Behaviour* b = list[r]) {
-                b->phaseIndex_[phase] = static_cast<int>(w);
+                setIndex(b, static_cast<int>(w));
                 list[w++] = b;
             }
         }
         list.resize(w);
-    }
+    };
+    compact(updateList_, [](Behaviour* b, int index) { b->updateIndex_ = index; });
+    for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase)
+        compact(phaseLists_[phase], [phase](Behaviour* b, int index) { b->phaseIndex_[phase] = index; });
     updateHoles_ = 0;
 }
 
@@ -230,7 +243,8 @@ void Engine::CompactUpdateList() {
 
 void Engine::OnComponentAttached(Component* c) {
     if (instantiating_ > 0) {
-        pendingAwake_.push_back(Ref<Component>(c));
+        pendingAwake_.push_back(c);
+        c->awakeQueued_ = true;
         return;
     }
     if (c->gameObject()->activeInHierarchy()) ActivateComponent(c);
@@ -280,23 +294,54 @@ void Engine::DeactivateComponent(Component* c) {
     // Routines run only on active objects: deactivating the object stops them (disabling the
     // behaviour alone does not).
     if (!c->gameObject()->activeInHierarchy() || c->destroying_)
-        if (auto* b = c->AsBehaviour()) b->StopAllCoroutines();
+        if (auto* b = c->AsBehaviour(); b && !b->routines_.empty()) b->StopAllCoroutines();
 }
 
-void Engine::QueueStart(Behaviour* b) { pendingStart_.push_back(Ref<Behaviour>(b)); }
+void Engine::QueueStart(Behaviour* b) {
+    pendingStart_.push_back(b);
+    ++b->startsQueued_;
+}
 
 void Engine::FlushPendingAwake() {
     // A callback may instantiate again and flush again inside this loop: that one finds the
     // spare list taken (empty) and works on a list of its own.
-    std::vector<Ref<Component>> work = std::move(pendingAwakeSpare_);
+    std::vector<Component*> work = std::move(pendingAwakeSpare_);
     work.clear();
     work.swap(pendingAwake_);
-    for (auto& ref : work) {
-        Component* c = ref.Get();
-        if (c && c->gameObject()->activeInHierarchy()) ActivateComponent(c);
+    awakeWork_.push_back(&work);
+    struct Flushing {
+        std::vector<std::vector<Component*>*>& lists;
+        ~Flushing() { lists.pop_back(); }
+    } flushing{awakeWork_};
+    // By index: an Awake or OnEnable may destroy a component further down, which strikes it out.
+    for (std::size_t i = 0; i < work.size(); ++i) {
+        Component* c = work[i];
+        if (!c) continue;
+        work[i] = nullptr;
+        c->awakeQueued_ = false;
+        if (c->gameObject()->activeInHierarchy()) ActivateComponent(c);
     }
     work.clear();
     if (work.capacity() > pendingAwakeSpare_.capacity()) pendingAwakeSpare_ = std::move(work);
+}
+
+void Engine::ForgetPending(Component* c) {
+    // Rare: only what is destroyed between being added and its Awake, or between its OnEnable
+    // and its Start.
+    auto strike = [](auto& list, const void* gone) {
+        for (auto& entry : list)
+            if (entry == gone) entry = nullptr;
+    };
+    if (c->awakeQueued_) {
+        c->awakeQueued_ = false;
+        strike(pendingAwake_, c);
+        for (std::vector<Component*>* list : awakeWork_) strike(*list, c);
+    }
+    if (Behaviour* b = c->AsBehaviour(); b && b->startsQueued_ > 0) {
+        b->startsQueued_ = 0;
+        strike(pendingStart_, b);
+        strike(pendingStartWork_, b);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,22 +390,29 @@ void Engine::TeardownComponent(Component* c) {
         DeactivateComponent(c);
     }
     c->destroying_ = true;
-    if (auto* b = c->AsBehaviour()) b->StopAllCoroutines();
+    if (auto* b = c->AsBehaviour(); b && !b->routines_.empty()) b->StopAllCoroutines();
     if (c->awoken_) c->OnDestroy();
 }
 
 void Engine::Teardown(GameObject* go) {
     go->destroying_ = true;
+    // What a torn-down tree is made of has mostly gone cold since it was built: ask for all of
+    // this object's components and children at once rather than wait on each in turn.
+    for (const auto& c : go->components_) __builtin_prefetch(c.get());
+    for (const auto& child : go->children_) __builtin_prefetch(child.get());
     // Disable first (OnDisable of this object's components), then the children, then OnDestroy.
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
         if (c->enabledCalled_) DeactivateComponent(c);
-        if (auto* b = c->AsBehaviour()) b->StopAllCoroutines();
+        if (auto* b = c->AsBehaviour(); b && !b->routines_.empty()) b->StopAllCoroutines();
     }
     for (std::size_t i = 0; i < go->children_.size(); ++i) Teardown(go->children_[i].get());
     for (std::size_t i = 0; i < go->components_.size(); ++i) TeardownComponent(go->components_[i].get());
     for (auto& s : systems_) s->OnObjectDestroyed(*go);
-    for (auto& c : go->components_) Sever(*c);
+    for (auto& c : go->components_) {
+        ForgetPending(c.get());
+        Sever(*c);
+    }
     Sever(*go);
 }
 
@@ -384,6 +436,7 @@ void Engine::DestroyComponentNow(Component* c) {
         return;
     }
     TeardownComponent(c);
+    ForgetPending(c);
     Sever(*c);
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });

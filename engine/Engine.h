@@ -218,7 +218,10 @@ private:
     std::vector<Behaviour*> phaseLists_[kBehaviourPhaseCount];
     std::size_t updateCount_ = 0;
     std::size_t updateHoles_ = 0;  // removed behaviours left as holes in the lists
-    std::vector<Ref<Behaviour>> pendingStart_, pendingStartWork_;
+    // Behaviours awaiting Start and components awaiting Awake, by plain pointer: a behaviour or
+    // component torn down while listed is struck out of the lists (ForgetPending), so the lists
+    // cost no lifeline per entry.
+    std::vector<Behaviour*> pendingStart_, pendingStartWork_;
     // Behaviours whose Update is paused until their transform moves, by key; the transforms
     // append the keys of moved ones to movedSleepers_.
     void WakeMovedSleepers();
@@ -226,7 +229,9 @@ private:
     std::vector<Behaviour*> sleepers_;
     std::vector<std::uint32_t> freeSleepKeys_;
     std::vector<std::uint32_t> movedSleepers_, movedSleepersWork_;
-    std::vector<Ref<Component>> pendingAwake_, pendingAwakeSpare_;
+    std::vector<Component*> pendingAwake_, pendingAwakeSpare_;
+    std::vector<std::vector<Component*>*> awakeWork_;  // the lists being flushed, innermost last
+    void ForgetPending(Component* c);
     int instantiating_ = 0;
     std::vector<PendingDestroy> pendingDestroy_, pendingDestroyWork_;
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;

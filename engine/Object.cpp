@@ -8,7 +8,12 @@ std::uint64_t NextObjectId() {
 }
 }  // namespace
 
-Object::Object() : id_(NextObjectId()), lifeline_(std::make_shared<Lifeline>()) { lifeline_->target = this; }
+Object::Object() : id_(NextObjectId()) {}
+
+void Object::MakeLifeline() const {
+    lifeline_ = std::make_shared<Lifeline>();
+    lifeline_->target = severed_ ? nullptr : const_cast<Object*>(this);
+}
 
 Object::~Object() { Sever(); }
 

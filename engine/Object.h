@@ -26,7 +26,14 @@ public:
     virtual const std::string& GetName() const { return name_; }
     virtual void SetName(std::string name) { name_ = std::move(name); }
 
-    const std::shared_ptr<Lifeline>& lifeline() const { return lifeline_; }
+    // Made the first time somebody asks (most objects are never held by a Ref, and those cost
+    // neither the allocation nor, when they die, a visit to it). Asked for after the object was
+    // torn down, it reads empty at once.
+    const std::shared_ptr<Lifeline>& lifeline() const {
+        if (!lifeline_) [[unlikely]]
+            MakeLifeline();
+        return lifeline_;
+    }
     // Counts lifelines cleared, of all objects: while it stands still, a lifeline found alive is
     // still alive (for those that check many every frame).
     static std::uint64_t Deaths() { return deaths_; }
@@ -35,14 +42,19 @@ private:
     friend class Engine;
     // Called by the engine when the object is torn down, so that every Ref reads empty from then on.
     void Sever() {
-        if (lifeline_->target) ++deaths_;
-        lifeline_->target = nullptr;
+        severed_ = true;
+        if (lifeline_ && lifeline_->target) {
+            ++deaths_;
+            lifeline_->target = nullptr;
+        }
     }
+    void MakeLifeline() const;
     static inline std::uint64_t deaths_ = 0;
 
     std::uint64_t id_;
     std::string name_;
-    std::shared_ptr<Lifeline> lifeline_;
+    mutable std::shared_ptr<Lifeline> lifeline_;
+    bool severed_ = false;
 };
 
 // Weak handle to a live object. Reads as null once the object has been destroyed.

@@ -86,17 +86,17 @@ const std::vector<engine::Ref<engine::Animator>>& Actor::Animators() {
 }
 
 void Actor::SetAnimatorBool(std::string_view name, bool value) {
-    bool found = false;
-    for (auto& [flag, v] : _flags) {
-        if (flag == name) {
-            v = value;
-            found = true;
+    AnimatorFlagState* flag = nullptr;
+    for (auto& f : _flags) {
+        if (f.name == name) {
+            flag = &f;
             break;
         }
     }
-    if (!found) _flags.emplace_back(std::string(name), value);
+    if (!flag) flag = &_flags.emplace_back(AnimatorFlagState{std::string(name), engine::Animator::ParameterId(name), value});
+    flag->value = value;
     for (const auto& animator : Animators())
-        if (animator) animator->SetBool(name, value);
+        if (animator) animator->SetBool(flag->id, value);
 }
 
 void Actor::SetAnimatorTrigger(std::string_view name) {
@@ -105,8 +105,8 @@ void Actor::SetAnimatorTrigger(std::string_view name) {
 }
 
 bool Actor::AnimatorFlag(std::string_view name) const {
-    for (const auto& [flag, v] : _flags)
-        if (flag == name) return v;
+    for (const auto& f : _flags)
+        if (f.name == name) return f.value;
     return false;
 }
 

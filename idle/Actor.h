@@ -7,8 +7,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,7 +95,12 @@ private:
 
     std::vector<engine::Ref<engine::Animator>> _animators;
     bool _animatorsValid = false;
-    std::vector<std::pair<std::string, bool>> _flags;
+    struct AnimatorFlagState {
+        std::string name;
+        std::uint32_t id;  // the animators' id of the name
+        bool value;
+    };
+    std::vector<AnimatorFlagState> _flags;
 };
 
 }  // namespace idle

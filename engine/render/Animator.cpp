@@ -1,38 +1,97 @@
 #include "engine/render/Animator.h"
 
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
 namespace engine {
 namespace {
-template <class M, class V>
-void Put(M& map, std::string_view name, V value) {
-    if (auto it = map.find(name); it != map.end()) it->second = value;
-    else map.emplace(std::string(name), value);
+// The interned names. Ids only ever get added; a name unknown here has never been set anywhere.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+struct ParameterNames {
+    std::mutex lock;
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> ids;
+};
+ParameterNames& Names() {
+    static ParameterNames names;
+    return names;
 }
-template <class M>
-auto Read(const M& map, std::string_view name) -> typename M::mapped_type {
-    auto it = map.find(name);
-    return it == map.end() ? typename M::mapped_type{} : it->second;
+constexpr std::uint32_t kUnknownName = ~std::uint32_t{0};
+std::uint32_t KnownId(std::string_view name) {
+    ParameterNames& names = Names();
+    std::lock_guard guard(names.lock);
+    auto it = names.ids.find(name);
+    return it == names.ids.end() ? kUnknownName : it->second;
 }
 }  // namespace
 
-void Animator::SetBool(std::string_view name, bool value) { Put(bools_, name, value); }
-bool Animator::GetBool(std::string_view name) const { return Read(bools_, name); }
-void Animator::SetFloat(std::string_view name, float value) { Put(floats_, name, value); }
-float Animator::GetFloat(std::string_view name) const { return Read(floats_, name); }
-void Animator::SetInteger(std::string_view name, int value) { Put(ints_, name, value); }
-int Animator::GetInteger(std::string_view name) const { return Read(ints_, name); }
+std::uint32_t Animator::ParameterId(std::string_view name) {
+    ParameterNames& names = Names();
+    std::lock_guard guard(names.lock);
+    if (auto it = names.ids.find(name); it != names.ids.end()) return it->second;
+    const auto next = static_cast<std::uint32_t>(names.ids.size());
+    return names.ids.emplace(std::string(name), next).first->second;
+}
+
+const Animator::Slot* Animator::Find(std::string_view name, Kind kind) const {
+    const std::uint32_t id = KnownId(name);
+    if (id == kUnknownName) return nullptr;
+    for (const Slot& s : slots_)
+        if (s.id == id && s.kind == kind) return &s;
+    return nullptr;
+}
+
+Animator::Slot* Animator::Find(std::uint32_t id, Kind kind) {
+    for (Slot& s : slots_)
+        if (s.id == id && s.kind == kind) return &s;
+    return nullptr;
+}
+
+Animator::Slot& Animator::Take(std::uint32_t id, Kind kind) {
+    if (Slot* s = Find(id, kind)) return *s;
+    return slots_.emplace_back(Slot{id, kind, false, 0, 0.0f, 0});
+}
+
+void Animator::SetBool(std::uint32_t id, bool value) { Take(id, Kind::Bool).on = value; }
+bool Animator::GetBool(std::string_view name) const {
+    const Slot* s = Find(name, Kind::Bool);
+    return s && s->on;
+}
+void Animator::SetFloat(std::string_view name, float value) { Take(ParameterId(name), Kind::Float).real = value; }
+float Animator::GetFloat(std::string_view name) const {
+    const Slot* s = Find(name, Kind::Float);
+    return s ? s->real : 0.0f;
+}
+void Animator::SetInteger(std::string_view name, int value) { Take(ParameterId(name), Kind::Integer).whole = value; }
+int Animator::GetInteger(std::string_view name) const {
+    const Slot* s = Find(name, Kind::Integer);
+    return s ? s->whole : 0;
+}
 
 void Animator::SetTrigger(std::string_view name) {
-    Put(triggers_, name, true);
-    Put(triggerCounts_, name, Read(triggerCounts_, name) + 1);
+    Slot& s = Take(ParameterId(name), Kind::Trigger);
+    s.on = true;
+    ++s.fired;
 }
-void Animator::ResetTrigger(std::string_view name) { Put(triggers_, name, false); }
-bool Animator::GetTrigger(std::string_view name) const { return Read(triggers_, name); }
+void Animator::ResetTrigger(std::string_view name) { Take(ParameterId(name), Kind::Trigger).on = false; }
+bool Animator::GetTrigger(std::string_view name) const {
+    const Slot* s = Find(name, Kind::Trigger);
+    return s && s->on;
+}
 bool Animator::ConsumeTrigger(std::string_view name) {
-    auto it = triggers_.find(name);
-    if (it == triggers_.end() || !it->second) return false;
-    it->second = false;
+    const std::uint32_t id = KnownId(name);
+    Slot* s = id == kUnknownName ? nullptr : Find(id, Kind::Trigger);
+    if (!s || !s->on) return false;
+    s->on = false;
     return true;
 }
-std::size_t Animator::TriggerCount(std::string_view name) const { return Read(triggerCounts_, name); }
+std::size_t Animator::TriggerCount(std::string_view name) const {
+    const Slot* s = Find(name, Kind::Trigger);
+    return s ? s->fired : 0;
+}
 
 }  // namespace engine

@@ -43,6 +43,10 @@ public:
 using ItemEntryPtr = std::shared_ptr<ItemEntry>;
 
 class InventoryVisualizer : public engine::Behaviour {
+protected:
+    // First, beside the component's own fields: every carried stack reads it every frame.
+    std::vector<ItemEntryPtr> _items;
+
 public:
     using Callback = std::function<void()>;
 
@@ -109,7 +113,6 @@ protected:
     void StartFlight(Item* item, engine::Transform* from, engine::Transform* to, bool fixRotation, Callback callback);
 
     bool _playerInventory = false;
-    std::vector<ItemEntryPtr> _items;
 
 private:
     // Set while ForgetReleasedItem runs: RemoveItem then looks for this item rather than the most

@@ -1,8 +1,8 @@
 #include "idle/items/StackVisualizer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 
 #include <glm/geometric.hpp>
@@ -21,6 +21,13 @@ constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr double kIndicatorShow = 0.4;
 constexpr double kIndicatorHide = 0.25;
 constexpr float kIndicatorGap = 0.5f;
+
+// The same bits (a plain == would take -0 for 0 and never match a NaN).
+bool SameBits(const glm::vec3& a, const glm::vec3& b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
 
 }  // namespace
 
@@ -80,7 +87,6 @@ void StackVisualizer::PlaceInPile(Item& item, int i, float h, const StackingConf
 
 SpeedRing::operator float() const {
     if (!meanValid_) {
-        Settle();
         mean_ = std::accumulate(samples_.begin(), samples_.end(), 0.0f) / static_cast<float>(kSize);
         meanValid_ = true;
     }
@@ -88,36 +94,20 @@ SpeedRing::operator float() const {
 }
 
 void SpeedRing::Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed) {
-    // Member by member: a whole Source built first goes through the stack and back.
-    Source& s = sources_[static_cast<std::size_t>(cursor_)];
-    s.from = from;
-    s.to = to;
-    s.dt = dt;
-    s.maxSpeed = maxSpeed;
-    pending_ = static_cast<std::uint8_t>(pending_ | (1u << cursor_));
+    samples_[static_cast<std::size_t>(cursor_)] = std::min(static_cast<float>(glm::distance(from, to) / dt), maxSpeed);
     if (++cursor_ == kSize) cursor_ = 0;
     meanValid_ = false;
     zeroKnown_ = false;
 }
 
 void SpeedRing::Skip(std::uint64_t frames) {
-    cursor_ = static_cast<int>((static_cast<std::uint64_t>(cursor_) + frames) % kSize);
+    cursor_ = static_cast<std::uint8_t>((static_cast<std::uint64_t>(cursor_) + frames) % kSize);
     mean_ = 0.0f;
     meanValid_ = true;
 }
 
-void SpeedRing::Settle() const {
-    for (int k = 0; pending_ != 0; ++k) {
-        if (!(pending_ & (1u << k))) continue;
-        const Source& s = sources_[static_cast<std::size_t>(k)];
-        samples_[static_cast<std::size_t>(k)] = std::min(static_cast<float>(glm::distance(s.from, s.to) / s.dt), s.maxSpeed);
-        pending_ = static_cast<std::uint8_t>(pending_ & ~(1u << k));
-    }
-}
-
 bool SpeedRing::AllZero() const {
     if (zeroKnown_) return true;
-    Settle();
     zeroKnown_ = std::all_of(samples_.begin(), samples_.end(), [](float v) { return v == 0.0f; });
     return zeroKnown_;
 }
@@ -132,7 +122,7 @@ void StackVisualizer::SampleSpeed() {
     const glm::mat4* world = parent ? &parent->localToWorldMatrix() : nullptr;
     const std::uint64_t stamp = parent ? parent->worldMatrixStamp() : 0;
     const glm::vec3 local = t->localPosition();
-    const bool still = _posSampled && stamp == _posStamp && std::memcmp(&local, &_posLocal, sizeof local) == 0;
+    const bool still = _posSampled && stamp == _posStamp && SameBits(local, _posLocal);
     // The very expression of Transform::position().
     const glm::vec3 position = still ? prevPos : world ? glm::vec3(*world * glm::vec4(local, 1.0f)) : local;
     _posSampled = true;
@@ -157,7 +147,7 @@ void StackVisualizer::SampleSpeed() {
     prevPos = position;
 }
 
-void StackVisualizer::UpdateStack() {
+bool StackVisualizer::LayOutPile() {
     float h = 0;
     int n = 0;
     // Worked out at the first landed item: the configuration and the speed's share of the maximum
@@ -177,7 +167,12 @@ void StackVisualizer::UpdateStack() {
         h += item->Height();
         ++n;
     }
-    _allItemsPlaced = n == ItemCount();
+    return n == ItemCount();
+}
+
+void StackVisualizer::UpdateStack() {
+    // Most holders walk empty-handed: nothing to lay out, and every item (none) is in place.
+    _allItemsPlaced = _items.empty() || LayOutPile();
     SampleSpeed();
 }
 

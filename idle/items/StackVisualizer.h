@@ -21,9 +21,9 @@ namespace idle::items {
 class StackingConfig;
 
 // The holder's speed over the last five timed frames, read as a float: world units per second,
-// the mean of five samples, each clamped to the stacking configuration's MaxSpeed. A sample costs
-// a root and a division, and most holders walk empty-handed, where nobody asks for the speed: a
-// frame keeps only where the sample comes from, and samples are worked out once the speed is read.
+// the mean of five samples, each clamped to the stacking configuration's MaxSpeed. A sample is
+// worked out when it is taken and kept as one float: the ring is the few bytes a moving holder
+// writes every frame, beside the rest of the stack's per-frame state.
 class SpeedRing {
 public:
     operator float() const;
@@ -31,50 +31,41 @@ public:
 private:
     friend class StackVisualizer;
     static constexpr int kSize = 5;
-    struct Source {
-        glm::vec3 from{0.0f}, to{0.0f};
-        double dt = 0;
-        float maxSpeed = 0;
-    };
     // The next slot's sample: the move from `from` to `to` in `dt` seconds.
     void Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed);
     // Frames standing still with every sample zero: the speed stays 0, only the cursor moves on.
     void Skip(std::uint64_t frames);
     bool AllZero() const;
-    void Settle() const;
 
-    // What every frame touches first, then the samples and where they come from.
-    int cursor_ = 0;                    // the slot of the next sample (its place decides the order of the sum)
-    mutable std::uint8_t pending_ = 0;  // bit k: samples_[k] is still to be worked out from sources_[k]
+    std::uint8_t cursor_ = 0;  // the slot of the next sample (its place decides the order of the sum)
     mutable bool meanValid_ = true;
     mutable bool zeroKnown_ = true;  // every sample is known to be zero (cleared by a new sample)
     mutable float mean_ = 0;
-    mutable std::array<float, kSize> samples_{};
-    std::array<Source, kSize> sources_{};
+    std::array<float, kSize> samples_{};
 };
 
 class StackVisualizer : public InventoryVisualizer {
-public:
-    // Set by the template.
-    engine::Ref<engine::Transform> _stackParent;  // optional: the component's own transform when unset
-    engine::Ref<engine::GameObject> _maxIndicator;
-    bool _useMaxIndicator = false;
-
 protected:
-    // What every frame reads and writes, together and just before the speed ring (a stack runs
-    // every frame for every holder that moves).
-    bool _paused = false;
+    // What every frame reads and writes, in one cache line of its own (a stack runs every frame
+    // for every holder that moves, and its object is cold by then): 4 flags, prevPos, the stamp and
+    // local position it was taken at, and the speed ring, 64 bytes.
+    alignas(64) bool _paused = false;
     bool _idleSample = false;  // the last sample found the holder still and the samples all zero (Speed 0)
     bool _allItemsPlaced = false;
-    // Where prevPos was taken: the parent's world stamp and the local position then.
     bool _posSampled = false;
     glm::vec3 prevPos{0.0f};
-    glm::vec3 _posLocal{0.0f};
+    // Where prevPos was taken: the parent's world stamp and the local position then.
     std::uint64_t _posStamp = 0;
+    glm::vec3 _posLocal{0.0f};
 
 public:
     // Mean of the last five speed samples, world units per second (each clamped to MaxSpeed).
     SpeedRing Speed;
+
+    // Set by the template.
+    engine::Ref<engine::Transform> _stackParent;  // optional: the component's own transform when unset
+    engine::Ref<engine::GameObject> _maxIndicator;
+    bool _useMaxIndicator = false;
 
     engine::Transform* StackParent() const;
     // Created on first use.
@@ -118,6 +109,8 @@ protected:
     void PlaceInPile(Item& item, int i, float h, const StackingConfig& config, float speedShare) const;
     // One speed sample from the distance moved since the last frame.
     void SampleSpeed();
+    // Lays out the landed items of a non-empty pile; true when every held item has landed.
+    bool LayOutPile();
 
     engine::Ref<engine::Transform> _stackCursor;
     // While paused: the timed frame of the last sample. Each timed frame of standing still moves

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -277,6 +278,122 @@ TEST_F(ObjectsTest, DestroyDuringUpdateIsSafe) {
     k->victim = victim->gameObject();
     Frames(3);
     EXPECT_FALSE(k->victim);
+}
+
+// Components waiting for their Awake (inside an instantiation) or their Start (until the next
+// frame) and destroyed meanwhile are dropped from the waiting lists: they never get the call, and
+// those after them still do, in order. The sanitizer build sees any use of a freed one.
+TEST_F(ObjectsTest, DestroyedWhileWaitingForAwakeOrStartIsNeverCalled) {
+    struct Remover : Probe {
+        Ref<GameObject> victimObject;
+        Ref<Component> victimComponent;
+        bool inStart = false;
+        void Awake() override {
+            Probe::Awake();
+            if (!inStart) Hit();
+        }
+        void Start() override {
+            Probe::Start();
+            if (inStart) Hit();
+        }
+        void Hit() {
+            if (victimComponent) DestroyImmediate(victimComponent.Get());
+            if (victimObject) DestroyImmediate(victimObject.Get());
+        }
+    };
+    for (const bool inStart : {false, true}) {
+        SCOPED_TRACE(inStart ? "destroyed by a Start" : "destroyed by an Awake");
+        calls.clear();
+        auto prefab = MakePrefab("Tree", [inStart](GameObject& root) {
+            auto* remover = root.AddComponent<Remover>();
+            remover->label = "remover";
+            remover->inStart = inStart;
+            auto* sibling = root.AddComponent<Probe>();
+            sibling->label = "sibling";  // a component of the same object
+            remover->victimComponent = sibling;
+            GameObject* child = GameObject::Create("Child", root.transform());
+            child->AddComponent<Probe>()->label = "child";  // a whole object below
+            remover->victimObject = child;
+            GameObject::Create("Last", root.transform())->AddComponent<Probe>()->label = "last";
+        });
+        GameObject* root = Instantiate(prefab);
+        Frames(1);
+        const std::vector<std::string> expected =
+            inStart ? std::vector<std::string>{"remover:Awake", "remover:OnEnable", "sibling:Awake", "sibling:OnEnable",
+                                               "child:Awake", "child:OnEnable", "last:Awake", "last:OnEnable",
+                                               "remover:Start", "sibling:OnDisable", "sibling:OnDestroy",
+                                               "child:OnDisable", "child:OnDestroy", "last:Start"}
+                    : std::vector<std::string>{"remover:Awake", "remover:OnEnable", "last:Awake", "last:OnEnable",
+                                               "remover:Start", "last:Start"};
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(root->transform()->childCount(), 1u);
+        DestroyImmediate(root);
+    }
+}
+
+// A lifeline is made when a Ref first asks for one; deaths count only lifelines that were alive,
+// so a death of an object nobody held leaves the count (and every cache built on it) alone.
+TEST_F(ObjectsTest, DeathsCountOnlyObjectsSomebodyHeld) {
+    GameObject* unheld = GameObject::Create("unheld");
+    GameObject* held = GameObject::Create("held");
+    Ref<GameObject> ref(held);
+    struct LateHolder : Component {
+        Ref<Component>* out = nullptr;
+        void OnDestroy() override { *out = this; }  // held for the first time while going
+    };
+    Ref<Component> late;
+    GameObject* lateObject = GameObject::Create("late");
+    lateObject->AddComponent<LateHolder>()->out = &late;
+    const std::uint64_t before = Object::Deaths();
+    DestroyImmediate(unheld);
+    EXPECT_EQ(Object::Deaths(), before);
+    DestroyImmediate(held);
+    EXPECT_EQ(Object::Deaths(), before + 1);
+    EXPECT_FALSE(ref);
+    DestroyImmediate(lateObject);
+    EXPECT_EQ(Object::Deaths(), before + 2);  // the component, held from its OnDestroy on
+    EXPECT_FALSE(late);
+}
+
+// Behaviours leave holes in the frame's lists when they go; once the holes are many the lists
+// are closed up. Order and places must survive it: the rest run in their order, and a behaviour
+// disabled after the closing up is the one taken out.
+TEST_F(ObjectsTest, UpdateOrderAndPlacesSurviveClosingUpTheLists) {
+    std::vector<int> ran;
+    struct Counter : Behaviour {
+        int id = 0;
+        std::vector<int>* ran = nullptr;
+        void Update() override { ran->push_back(id); }
+    };
+    std::vector<Counter*> all;
+    for (int id = 0; id < 200; ++id) {
+        auto* c = GameObject::Create("c")->AddComponent<Counter>();
+        c->id = id;
+        c->ran = &ran;
+        all.push_back(c);
+    }
+    std::vector<int> alive;
+    for (int id = 0; id < 200; ++id) {
+        if (id >= 10 && id % 3 != 0) DestroyImmediate(all[static_cast<std::size_t>(id)]->gameObject());
+        else alive.push_back(id);
+    }
+    auto frame = [&] {
+        ran.clear();
+        Frames(1);
+        return ran;
+    };
+    EXPECT_EQ(frame(), alive);  // with the holes; closed up at the end of this frame
+    EXPECT_EQ(frame(), alive);
+    EXPECT_EQ(engine.UpdateListSize(), alive.size());
+
+    all[12]->SetEnabled(false);
+    all[195]->SetEnabled(false);
+    std::erase(alive, 12);
+    std::erase(alive, 195);
+    EXPECT_EQ(frame(), alive);
+    all[12]->SetEnabled(true);  // back at the end
+    alive.push_back(12);
+    EXPECT_EQ(frame(), alive);
 }
 
 TEST(TransformTest, HierarchyKeepsWorldPlacementOrLocalValues) {
