@@ -417,9 +417,10 @@ void Engine::Teardown(GameObject* go) {
 }
 
 void Engine::Sever(Object& o) {
-    if (!o.lifeline()->target) return;
+    // Only a lifeline somebody asked for counts a death (and only such can be held by a tween).
+    const Lifeline* line = o.lifeline_ && o.lifeline_->target ? o.lifeline_.get() : nullptr;
     o.Sever();
-    tweens_->Severed(*o.lifeline());
+    if (line) tweens_->Severed(*line);
 }
 
 void Engine::DestroyGameObjectNow(GameObject* go) {
