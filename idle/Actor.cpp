@@ -117,8 +117,8 @@ engine::Routine Actor::ActorLifeCycleRoutine() {
 std::optional<PathStack> Actor::FindPathTo(int colIdx, int rowIdx) {
     PlayField* field = playField.Get();
     if (!field || !field->astarPathFinder) return std::nullopt;
-    return field->astarPathFinder->FindPath(field->GetGridNodePosition(actorPlacementData.x, actorPlacementData.y),
-                                            field->GetGridNodePosition(colIdx, rowIdx));
+    return field->astarPathFinder->FindPathRemembered(field->GetGridNodePosition(actorPlacementData.x, actorPlacementData.y),
+                                                      field->GetGridNodePosition(colIdx, rowIdx));
 }
 
 void Actor::StopMove() {

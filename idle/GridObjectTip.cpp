@@ -8,6 +8,7 @@
 #include "engine/Transform.h"
 #include "engine/TransformTweens.h"
 #include "engine/physics/Collider.h"
+#include "idle/PlayField.h"
 #include "idle/SimpleCollectible.h"
 
 namespace idle {
@@ -21,6 +22,7 @@ void GridObjectTip::SpawnTip(engine::Transform* originPos) {
         return;
     }
     _currentTip = tip;
+    if (PlayField* field = ownerField.Get()) field->CountTipPlacement();
     if (engine::Collider* collider = tip->Collider()) collider->SetEnabled(false);
     tip->transform()->SetParent(transform(), true);
     tip->Collected.Add(this, &GridObjectTip::OnTipCollected);

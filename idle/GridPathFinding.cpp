@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 
 namespace idle {
 
@@ -65,10 +66,42 @@ std::uint32_t PathGrid::NextSearchMark() {
     return 2u * ++generation_;
 }
 
+// Member by member as the defaults would, but the version moves past both grids' versions, so that
+// nothing remembered over the grid before is taken for an answer over the new one.
+PathGrid& PathGrid::operator=(const PathGrid& other) {
+    if (this == &other) return *this;
+    const std::uint64_t version = std::max(version_, other.version_) + 1;
+    PathGrid copy(other);
+    *this = std::move(copy);
+    version_ = version;
+    return *this;
+}
+
+PathGrid& PathGrid::operator=(PathGrid&& other) noexcept {
+    if (this == &other) return *this;
+    const std::uint64_t version = std::max(version_, other.version_) + 1;
+    cols_ = other.cols_;
+    rows_ = other.rows_;
+    nodes_ = std::move(other.nodes_);
+    marks_ = std::move(other.marks_);
+    stride_ = other.stride_;
+    generation_ = other.generation_;
+    std::copy(std::begin(other.padDelta_), std::end(other.padDelta_), std::begin(padDelta_));
+    std::copy(std::begin(other.nodeDelta_), std::end(other.nodeDelta_), std::begin(nodeDelta_));
+    version_ = version;
+    return *this;
+}
+
 void PathGrid::SetWalkable(int col, int row, bool walkable) {
     Node& n = At(col, row);
     n.walkable_ = walkable;
     marks_[static_cast<std::size_t>(Padded(col, row))] = walkable ? 0u : kBlocked;
+    ++version_;
+}
+
+void PathGrid::SetWeight(int col, int row, float weight) {
+    At(col, row).weight_ = weight;
+    ++version_;
 }
 
 Node& PathGrid::At(int col, int row) {
@@ -88,7 +121,66 @@ PathStep PathStack::Pop() {
     return top;
 }
 
+// The remembered answers of one search object: a path found (its steps, top of the stack last) or
+// none, per start and end cell, for one version of the grid and one diagonal setting.
+struct Astar::Memory {
+    struct Key {
+        std::int32_t sx, sy, ex, ey;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            const std::uint64_t a = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.sx)) << 32) | static_cast<std::uint32_t>(k.sy);
+            const std::uint64_t b = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.ex)) << 32) | static_cast<std::uint32_t>(k.ey);
+            return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (b >> 29));
+        }
+    };
+    struct Answer {
+        bool found = false;
+        std::vector<PathStep> steps;
+    };
+    // Far more than the cells a floor's actors walk between; a caller asking for ever new cells
+    // only makes the memory start over.
+    static constexpr std::size_t kMaxAnswers = 4096;
+
+    std::uint64_t version = 0;
+    bool diagonals = true;
+    std::unordered_map<Key, Answer, KeyHash> answers;
+};
+
 Astar::Astar(PathGrid& grid) : grid_(&grid) {}
+Astar::~Astar() = default;
+Astar::Astar(Astar&&) noexcept = default;
+Astar& Astar::operator=(Astar&&) noexcept = default;
+
+std::optional<PathStack> Astar::FindPathRemembered(glm::vec2 Start, glm::vec2 End) {
+    PathStack path;
+    if (!FindPathRemembered(Start, End, path)) return std::nullopt;
+    return path;
+}
+
+bool Astar::FindPathRemembered(glm::vec2 Start, glm::vec2 End, PathStack& path) {
+    Memory::Key key{};
+    if (!ToCell(Start.x, key.sx) || !ToCell(Start.y, key.sy) || !ToCell(End.x, key.ex) || !ToCell(End.y, key.ey)) {
+        path.steps_.clear();
+        return false;
+    }
+    if (!memory_) memory_ = std::make_unique<Memory>();
+    Memory& memory = *memory_;
+    if (memory.version != grid_->Version() || memory.diagonals != IsDiagonalEnabled || memory.answers.size() >= Memory::kMaxAnswers) {
+        memory.answers.clear();
+        memory.version = grid_->Version();
+        memory.diagonals = IsDiagonalEnabled;
+    }
+    if (auto it = memory.answers.find(key); it != memory.answers.end()) {
+        path.steps_ = it->second.steps;
+        return it->second.found;
+    }
+    // The search's cells are those of the key: FindPath truncates positions the same way.
+    const bool found = FindPath(Start, End, path);
+    memory.answers.emplace(key, Memory::Answer{found, path.steps_});
+    return found;
+}
 
 AdjacentNodes Astar::GetAdjacentNodes(const Node& n) {
     AdjacentNodes out;
@@ -209,7 +301,7 @@ std::optional<PathStack> Astar::FindPath(glm::vec2 Start, glm::vec2 End) {
 inline void Astar::Open(Node& nb, std::int32_t idx, std::int32_t parent, float parentCost, glm::vec2 endPos) {
     nb.Parent = parent;
     nb.DistanceToTarget = std::fabs(nb.position_.x - endPos.x) + std::fabs(nb.position_.y - endPos.y);
-    nb.Cost = nb.Weight + parentCost;
+    nb.Cost = nb.weight_ + parentCost;
     open_.Push(idx, nb.F());
 }
 

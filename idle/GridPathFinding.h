@@ -13,15 +13,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace idle {
 
 // One cell of the search grid. Parent, DistanceToTarget and Cost are written by the latest search
-// that reached the node and kept until another search reaches it. The cell, position and
-// walkability are fixed by the grid (walkability changes through PathGrid::SetWalkable, because
-// the grid keeps a copy of it folded into the search marks).
+// that reached the node and kept until another search reaches it. The cell, position,
+// walkability and weight are fixed by the grid (they change through PathGrid::SetWalkable and
+// SetWeight, because the grid keeps a copy of walkability folded into the search marks and counts
+// its changes for the paths remembered over it).
 class Node {
 public:
     static constexpr int NODE_SIZE = 1;  // divisor applied to search positions
@@ -29,7 +31,7 @@ public:
     static constexpr std::int32_t kSearchStart = -2;  // reached directly from the search's start
 
     Node() = default;
-    Node(glm::vec2 pos, bool walkable, float weight) : Weight(weight), position_(pos), walkable_(walkable) {}
+    Node(glm::vec2 pos, bool walkable, float weight) : position_(pos), walkable_(walkable), weight_(weight) {}
 
     // Flat grid index (PathGrid::IndexOf) of the node this one was reached from, kSearchStart
     // when it was a neighbour of the start cell, kNoParent when never reached. An index rather
@@ -37,11 +39,11 @@ public:
     std::int32_t Parent = kNoParent;
     float DistanceToTarget = -1.0f;  // -1 until set
     float Cost = 1.0f;               // cost from the start; 1 until set
-    float Weight = 1.0f;             // cost of entering this node (whole numbers keep searches fast)
 
     // (column, row) for grid nodes: the grid's cell sizes are 1, the search's unit.
     glm::vec2 Position() const { return position_; }
     bool Walkable() const { return walkable_; }
+    float Weight() const { return weight_; }  // cost of entering this node (whole numbers keep searches fast)
     int row() const { return row_; }
     int col() const { return col_; }
 
@@ -53,6 +55,7 @@ private:
     friend class Astar;
     glm::vec2 position_{0.0f, 0.0f};
     bool walkable_ = true;
+    float weight_ = 1.0f;
     std::int32_t row_ = 0;
     std::int32_t col_ = 0;
 };
@@ -64,6 +67,11 @@ class PathGrid {
 public:
     PathGrid() : PathGrid(0, 0) {}
     PathGrid(int cols, int rows);  // every node walkable, weight 1
+    PathGrid(const PathGrid&) = default;
+    PathGrid(PathGrid&&) noexcept = default;
+    // A grid assigned over another counts as a change of it (see Version).
+    PathGrid& operator=(const PathGrid& other);
+    PathGrid& operator=(PathGrid&& other) noexcept;
 
     int GridCols() const { return cols_; }
     int GridRows() const { return rows_; }
@@ -79,6 +87,10 @@ public:
     const Node& operator[](std::int32_t index) const { return nodes_[static_cast<std::size_t>(index)]; }
 
     void SetWalkable(int col, int row, bool walkable);
+    void SetWeight(int col, int row, float weight);
+    // Counts changes of walkability and weights (and assignments): while it stands still, a search
+    // between two cells finds what it found before.
+    std::uint64_t Version() const { return version_; }
 
     // The node a search reached `node` from, or none (never reached, or reached from the start).
     const Node* ParentOf(const Node& node) const { return node.Parent >= 0 ? &nodes_[static_cast<std::size_t>(node.Parent)] : nullptr; }
@@ -103,6 +115,7 @@ private:
     std::uint32_t generation_ = 0;
     int padDelta_[8] = {};   // neighbour offsets in marks_
     int nodeDelta_[8] = {};  // neighbour offsets in nodes_
+    std::uint64_t version_ = 0;
 };
 
 // One step of a found path: a copy of the node's cell and position, so that a path held by a
@@ -148,6 +161,9 @@ struct AdjacentNodes {
 class Astar {
 public:
     explicit Astar(PathGrid& grid);  // diagonal moves enabled
+    ~Astar();
+    Astar(Astar&&) noexcept;
+    Astar& operator=(Astar&&) noexcept;
 
     bool IsDiagonalEnabled = true;
 
@@ -162,6 +178,12 @@ public:
     // The same, writing into `path` (its storage is reused); false and an empty `path` when there
     // is no path.
     bool FindPath(glm::vec2 Start, glm::vec2 End, PathStack& path);
+
+    // FindPath's answer, remembered per start and end cell: actors walk between the same few cells
+    // all day. A change of the grid (its Version) or of IsDiagonalEnabled forgets every path. A
+    // remembered answer leaves the nodes' search fields (Parent, Cost, ...) as they are.
+    std::optional<PathStack> FindPathRemembered(glm::vec2 Start, glm::vec2 End);
+    bool FindPathRemembered(glm::vec2 Start, glm::vec2 End, PathStack& path);
 
     // Neighbours of `n` inside the grid, in this order: (x, y+1), (x, y-1), (x-1, y), (x+1, y),
     // then, with diagonals, (x+1, y+1), (x+1, y-1), (x-1, y-1), (x-1, y+1). Walkability is not
@@ -207,9 +229,12 @@ private:
     void OpenGridNeighbours(std::int32_t current, int padded, float curCost, std::uint32_t openMark, glm::vec2 endPos);
     void Open(Node& nb, std::int32_t idx, std::int32_t parent, float parentCost, glm::vec2 endPos);
 
+    struct Memory;
+
     PathGrid* grid_;
     OpenList open_;
-    Node start_;  // the temporary start node of the running search
+    Node start_;                      // the temporary start node of the running search
+    std::unique_ptr<Memory> memory_;  // FindPathRemembered's answers, made on first use
 };
 
 }  // namespace idle

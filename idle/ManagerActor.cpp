@@ -47,13 +47,31 @@ engine::Routine ManagerActor::ActorLifeCycleRoutine() {
 }
 
 void ManagerActor::Update() {
-    // Tips lie on the manager's own floor: the search looks only at that floor's waiting tips, so
-    // a manager costs the same in a tower of any height.
+    // Most frames no tip waits: a spot gets one only when one is placed there, which the floor counts.
+    const PlayField* field = playField.Get();
+    if (field && field == _emptyField && field->TipPlacements() == _emptyAtPlacements) return;
+    LookForTips(field);
+}
+
+// Tips lie on the manager's own floor: the search looks only at that floor's waiting tips, so a
+// manager costs the same in a tower of any height.
+void ManagerActor::LookForTips(const PlayField* field) {
     _floorTips.clear();
-    if (const PlayField* field = playField.Get())
-        for (const auto& spot : field->TipCells())
-            if (const SimpleCollectible* tip = spot ? spot->CurrentTip() : nullptr) _floorTips.push_back(tip->Collider());
-    if (_floorTips.empty()) return;
+    _emptyField = nullptr;
+    if (!field) return;
+    bool ownSpots = true;  // every spot reports its placements to this floor
+    for (const auto& spot : field->TipCells()) {
+        if (!spot) continue;
+        if (spot->ownerField.Get() != field) ownSpots = false;
+        if (const SimpleCollectible* tip = spot->CurrentTip()) _floorTips.push_back(tip->Collider());
+    }
+    if (_floorTips.empty()) {
+        if (ownSpots) {
+            _emptyField = field;
+            _emptyAtPlacements = field->TipPlacements();
+        }
+        return;
+    }
     const int found = engine::Physics::World().OverlapSphereAmong(transform()->position(), 0.25f, _floorTips, _tipCollisionBuffer,
                                                                   _tipLayer, engine::QueryTriggerInteraction::Collide);
     // Collect from copies: collecting may change what the buffer points at.

@@ -310,6 +310,7 @@ GridObject* PlayField::CreateGridObject(const GridObjectData& gridObjectData) {
 
 void PlayField::ProcessGridObjects() {
     _tipCells.clear();
+    CountTipPlacement();
     for (const auto& ref : _gridObjects) {
         GridObject* object = ref.Get();
         if (auto* tip = dynamic_cast<GridObjectTip*>(object)) {

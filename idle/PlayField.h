@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ public:
     const std::vector<std::shared_ptr<ProceduralUpgrade>>& AvailableUpgrades() const { return _availableUpgrades; }
     GridObjectManager* ManagerCell() const { return _managerCell.Get(); }
     const std::vector<engine::Ref<GridObjectTip>>& TipCells() const { return _tipCells; }
+    // Counts the tips placed on its spots (and rebuilds of the list of spots): a spot gets a tip
+    // only then, so while the count stands still, spots found empty stay empty.
+    std::uint64_t TipPlacements() const { return _tipPlacements; }
+    void CountTipPlacement() { ++_tipPlacements; }
     const std::vector<engine::Ref<GridObject>>& GridObjects() const { return _gridObjects; }
     const std::shared_ptr<FloorData>& Record() const { return _floorData; }
     engine::Transform* GridParent() const;
@@ -150,6 +155,7 @@ private:
     std::vector<engine::Ref<GridObject>> _gridObjects;
     std::vector<std::shared_ptr<ProceduralUpgrade>> _availableUpgrades;
     std::vector<engine::Ref<GridObjectTip>> _tipCells;
+    std::uint64_t _tipPlacements = 0;
     engine::Ref<GridObjectManager> _managerCell;
     std::vector<engine::Ref<engine::GameObject>> _pathMarkers;
     bool _initialized = false;

@@ -147,8 +147,9 @@ int DesksOf(const idle::PlayField& field) {
     return actors ? std::max<int>(1, static_cast<int>(actors->requestorList.size())) : 1;
 }
 
-FloorModel ModelOf(const idle::PlayField& field) {
-    FloorModel f;
+// The floor's model into `f` (its lists keep their storage).
+void ModelInto(const idle::PlayField& field, FloorModel& f) {
+    f.lines.clear();
     const GameProgressionConfig& progression = field.ProgressionConfig();
     for (const auto& line : field.ProductContainers()) {
         LineModel l;
@@ -165,6 +166,11 @@ FloorModel ModelOf(const idle::PlayField& field) {
     f.tipMultiplier = field.tipRewardMult.Value();
     f.employees = static_cast<double>(field.employeeActorList.size());
     f.desks = DesksOf(field);
+}
+
+FloorModel ModelOf(const idle::PlayField& field) {
+    FloorModel f;
+    ModelInto(field, f);
     return f;
 }
 
@@ -212,19 +218,55 @@ struct Autoplayer::Candidate {
     Tower* tower = nullptr;  // Floor
 };
 
+// What the weighing works in, kept from one call to the next so that nothing is allocated anew:
+// the floors' play fields and models, which describe the tower as it is while `current` (set when
+// they are taken, cleared by anything that may change the tower), the floors' incomes and their
+// running sums, the candidates and a scratch floor.
+struct Autoplayer::Workspace {
+    std::vector<idle::PlayField*> fields;
+    std::vector<FloorModel> models;
+    std::vector<double> incomes;  // models[i].Income()
+    std::vector<double> before;   // before[i]: 0 + incomes[0] + ... + incomes[i - 1], in that order
+    std::vector<Candidate> candidates;
+    FloorModel scratch;
+    bool current = false;
+
+    void Take(const Tower& tower) {
+        fields.clear();
+        for (int i = 0; i < tower.FloorCount(); ++i) {
+            idle::PlayField* pf = tower.GetFloor(i) ? tower.GetFloor(i)->Playfield() : nullptr;
+            if (pf) fields.push_back(pf);
+        }
+        if (models.size() < fields.size()) models.resize(fields.size());
+        incomes.clear();
+        before.assign(1, 0.0);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            ModelInto(*fields[i], models[i]);
+            incomes.push_back(models[i].Income());
+            before.push_back(before.back() + incomes.back());
+        }
+        current = true;
+    }
+    std::size_t Floors() const { return fields.size(); }
+    // The tower's income: TowerIncome of the models, the same sum in the same order.
+    double Income() const { return before.back(); }
+    // TowerIncome of the tower with floor `slot`'s income changed: the same sum in the same order,
+    // so the same number to the last bit, without copying every floor.
+    double IncomeWith(std::size_t slot, double changed) const {
+        double total = before[slot] + changed;
+        for (std::size_t j = slot + 1; j < fields.size(); ++j) total += incomes[j];
+        return total;
+    }
+};
+
+Autoplayer::Autoplayer(IPlayerHands* hands) : _hands(hands), _work(std::make_unique<Workspace>()) {}
+Autoplayer::~Autoplayer() = default;
+
 namespace {
 
 double TowerIncome(const std::vector<FloorModel>& floors) {
     double total = 0;
     for (const FloorModel& f : floors) total += f.Income();
-    return total;
-}
-
-// TowerIncome of the tower with one floor's model changed, from the floors' incomes: the same sum
-// in the same order, so the same number to the last bit, without copying every floor.
-double TowerIncomeWith(const std::vector<double>& incomes, std::size_t slot, double changed) {
-    double total = 0;
-    for (std::size_t j = 0; j < incomes.size(); ++j) total += j == slot ? changed : incomes[j];
     return total;
 }
 
@@ -236,20 +278,24 @@ bool ReachesAllFloors(const Milestones& milestones) {
     return false;
 }
 
-// The tower's income with one line raised to `level`. `scratch` holds the changed floor (kept by
-// the caller, so that its lists are not allocated anew for every line weighed).
-double IncomeRaised(const std::vector<FloorModel>& models, const std::vector<double>& incomes, std::size_t floorSlot, std::size_t lineSlot,
-                    const idle::ProductContainer& line, int level, FloorModel& scratch) {
+// The tower's income with one line raised to `level`. The changed floor is made in the
+// workspace's scratch floor (so that its lists are not allocated anew for every line weighed).
+}  // namespace
+
+double Autoplayer::IncomeRaised(Workspace& w, std::size_t floorSlot, std::size_t lineSlot, const idle::ProductContainer& line, int level) {
     const Milestones milestones = line.MilestonesAtRange(line.Level(), level);
+    const std::span<const FloorModel> models(w.models.data(), w.Floors());
     if (ReachesAllFloors(milestones)) {
-        std::vector<FloorModel> after = models;
+        std::vector<FloorModel> after(models.begin(), models.end());
         RaiseLine(after[floorSlot], after, lineSlot, line, level, milestones);
         return TowerIncome(after);
     }
-    scratch = models[floorSlot];
-    RaiseLine(scratch, std::span<FloorModel>(&scratch, 1), lineSlot, line, level, milestones);
-    return TowerIncomeWith(incomes, floorSlot, scratch.Income());
+    w.scratch = models[floorSlot];
+    RaiseLine(w.scratch, std::span<FloorModel>(&w.scratch, 1), lineSlot, line, level, milestones);
+    return w.IncomeWith(floorSlot, w.scratch.Income());
 }
+
+namespace {
 
 // What a new floor earns from its first minute: its shop's products at their starting levels on
 // a floor with the base numbers.
@@ -298,6 +344,7 @@ void Autoplayer::Act() {
     GameManager* gm = Lazy::gameManager;
     Tower* tower = gm ? gm->currentTower.Get() : nullptr;
     if (!tower || (_hands && _hands->Busy())) return;
+    _work->current = false;  // the frames since the last round changed the tower
     // Money earned while away first: it is there to be taken.
     if (gm->away.HasOffer()) gm->CollectAwayEarnings(1);
     TapTips(*tower);
@@ -321,27 +368,31 @@ std::vector<FloorModel> ModelsOf(const Tower& tower) {
     return models;
 }
 
-double BoosterGainOver(const std::vector<FloorModel>& models, const BoosterUpgrade& offer) {
+// What `offer` adds to the floors of `models`, whose incomes are `incomes`; `scratch` holds each
+// boosted floor in turn.
+double BoosterGainOver(std::span<const FloorModel> models, std::span<const double> incomes, const BoosterUpgrade& offer,
+                       FloorModel& scratch) {
     if (!offer.pickRandomSupply) {
         double gain = 0;
-        for (const FloorModel& now : models) {
-            FloorModel boosted = now;
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            scratch = models[i];
             for (const EffectPtr& e : offer.Effects())
-                if (e) boosted.Apply(*e);
-            gain += boosted.Income() - now.Income();
+                if (e) scratch.Apply(*e);
+            gain += scratch.Income() - incomes[i];
         }
         return gain;
     }
     // One open line, drawn at random: what it gains on average.
     double sum = 0;
     int lines = 0;
-    for (const FloorModel& now : models) {
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        const FloorModel& now = models[i];
         for (std::size_t k = 0; k < now.lines.size(); ++k) {
             if (!now.lines[k].open) continue;
-            FloorModel boosted = now;
+            scratch = now;
             for (const EffectPtr& e : offer.Effects())
-                if (e) boosted.Apply(*e, &boosted.lines[k]);
-            sum += boosted.Income() - now.Income();
+                if (e) scratch.Apply(*e, &scratch.lines[k]);
+            sum += scratch.Income() - incomes[i];
             ++lines;
         }
     }
@@ -350,7 +401,13 @@ double BoosterGainOver(const std::vector<FloorModel>& models, const BoosterUpgra
 
 }  // namespace
 
-double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) { return BoosterGainOver(ModelsOf(tower), offer); }
+double Autoplayer::BoosterGain(const Tower& tower, const BoosterUpgrade& offer) {
+    const std::vector<FloorModel> models = ModelsOf(tower);
+    std::vector<double> incomes;
+    for (const FloorModel& f : models) incomes.push_back(f.Income());
+    FloorModel scratch;
+    return BoosterGainOver(models, incomes, offer, scratch);
+}
 
 namespace {
 
@@ -370,10 +427,10 @@ bool Autoplayer::UseBooster(BoosterService& service, const BoosterUpgrade& offer
 
 bool Autoplayer::UseBoosters(Tower& tower, BoosterService& boosters) {
     bool saving = false;
-    const double income = EstimatedIncome(tower);
     // The floors as they are, for every offer weighed until one is used (which changes them).
-    std::vector<FloorModel> models;
-    bool modelsTaken = false;
+    Workspace& w = *_work;
+    w.Take(tower);
+    const double income = w.Income();
     for (const BoosterUpgrade& offer : boosters.Offers()) {
         // One run of each at a time: a stack bought every second would pay for the same minutes
         // over and over.
@@ -382,7 +439,7 @@ bool Autoplayer::UseBoosters(Tower& tower, BoosterService& boosters) {
         if (offer.rewarded) {
             if (refusal == BoosterRefusal::None) {
                 UseBooster(boosters, offer);  // off cooldown: free
-                modelsTaken = false;
+                w.current = false;
             }
             continue;
         }
@@ -390,15 +447,13 @@ bool Autoplayer::UseBoosters(Tower& tower, BoosterService& boosters) {
         // A money booster is worth it when what it adds over its duration beats its price; worth
         // saving up for when it returns at least twice that and costs a short while of income.
         const double price = boosters.PriceOf(offer);
-        if (!modelsTaken) {
-            models = ModelsOf(tower);
-            modelsTaken = true;
-        }
-        const double returns = BoosterGainOver(models, offer) * offer.duration;
+        if (!w.current) w.Take(tower);
+        const double returns =
+            BoosterGainOver(std::span<const FloorModel>(w.models.data(), w.Floors()), w.incomes, offer, w.scratch) * offer.duration;
         if (!(returns > price)) continue;
         if (refusal == BoosterRefusal::None) {
             UseBooster(boosters, offer);
-            modelsTaken = false;
+            w.current = false;
         } else if (returns >= 2 * price && price <= kBoosterSavingSeconds * income) {
             saving = true;
         }
@@ -421,25 +476,19 @@ void Autoplayer::TapTips(Tower& tower) {
 
 bool Autoplayer::BuyBest(Tower& tower) {
     const GameProgressionConfig& progression = Lazy::progressionConfig();
-    std::vector<idle::PlayField*> fields;
-    std::vector<FloorModel> models;
-    for (int i = 0; i < tower.FloorCount(); ++i) {
-        idle::PlayField* pf = tower.GetFloor(i) ? tower.GetFloor(i)->Playfield() : nullptr;
-        if (!pf) continue;
-        fields.push_back(pf);
-        models.push_back(ModelOf(*pf));
-    }
-    const double income = TowerIncome(models);
-    std::vector<double> incomes;
-    incomes.reserve(models.size());
-    for (const FloorModel& f : models) incomes.push_back(f.Income());
+    Workspace& w = *_work;
+    // The boosters' round may have left the floors taken as they still are.
+    if (!w.current) w.Take(tower);
+    w.current = false;  // a purchase below changes them
+    const std::vector<idle::PlayField*>& fields = w.fields;
+    const double income = w.Income();
 
-    std::vector<Candidate> candidates;
-    FloorModel scratch;
+    std::vector<Candidate>& candidates = w.candidates;
+    candidates.clear();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         idle::PlayField* pf = fields[i];
-        const FloorModel& now = models[i];
-        const double floorIncome = now.Income();
+        const FloorModel& now = w.models[i];
+        const double floorIncome = w.incomes[i];
         const auto& lines = pf->ProductContainers();
         for (std::size_t k = 0; k < lines.size(); ++k) {
             idle::ProductContainer* line = lines[k].get();
@@ -449,7 +498,7 @@ bool Autoplayer::BuyBest(Tower& tower) {
             level.kind = Candidate::Kind::Level;
             level.line = line;
             level.zone = zone;
-            const double raised = IncomeRaised(models, incomes, i, k, *line, line->Level() + 1, scratch);
+            const double raised = IncomeRaised(w, i, k, *line, line->Level() + 1);
             const double levelCost = line->GetUpgradeCost();
             level.cost = level.price = levelCost;
             level.gain = raised - income;
@@ -458,7 +507,7 @@ bool Autoplayer::BuyBest(Tower& tower) {
             // milestone earns little on its own, the milestone a lot. Its first level is bought.
             const idle::MilestoneEntry* next = line->NextMilestone(line->Level() + 1);
             if (next && next->Level() - line->Level() <= kMilestoneReach) {
-                const double reached = IncomeRaised(models, incomes, i, k, *line, next->Level(), scratch);
+                const double reached = IncomeRaised(w, i, k, *line, next->Level());
                 Candidate bundle = level;
                 bundle.cost = CostUpTo(*line, next->Level(), now.lines[k].priceScale);
                 bundle.gain = reached - income;
@@ -467,7 +516,8 @@ bool Autoplayer::BuyBest(Tower& tower) {
         }
         if (floorIncome <= 0) continue;  // nothing sells yet: nothing to speed up
         if (!pf->HasManager() && progression.DefaultManagerEffects()) {
-            FloorModel hired = now;
+            FloorModel& hired = w.scratch;
+            hired = now;
             hired.Apply(*progression.DefaultManagerEffects());
             Candidate manager;
             manager.kind = Candidate::Kind::Manager;
@@ -478,7 +528,8 @@ bool Autoplayer::BuyBest(Tower& tower) {
         }
         for (const auto& upgrade : pf->AvailableUpgrades()) {
             const ProceduralUpgrade* u = upgrade.get();
-            FloorModel bought = now;
+            FloorModel& bought = w.scratch;
+            bought = now;
             for (const EffectPtr& e : u->Effects())
                 if (e) bought.Apply(*e);
             Candidate shop;

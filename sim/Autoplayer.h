@@ -11,7 +11,9 @@
 // the boosters: rewarded ones whenever they are off cooldown, money ones when they pay for
 // themselves within their duration (saving up for one that returns twice its price and costs at
 // most two minutes of income).
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class BoosterService;
@@ -76,7 +78,8 @@ struct AutoplayCounts {
 class Autoplayer {
 public:
     // `hands` (kept, may be null) carry the choices out; it must outlive the autoplayer.
-    explicit Autoplayer(IPlayerHands* hands = nullptr) : _hands(hands) {}
+    explicit Autoplayer(IPlayerHands* hands = nullptr);
+    ~Autoplayer();
 
     // Acts on the current game manager's tower; does nothing while there is none, or while the
     // hands are still busy with the last purchase.
@@ -99,6 +102,9 @@ public:
 
 private:
     struct Candidate;
+    struct Workspace;
+    // The tower's income with one line of floor `floorSlot` raised to `level`.
+    static double IncomeRaised(Workspace& w, std::size_t floorSlot, std::size_t lineSlot, const idle::ProductContainer& line, int level);
     bool BuyBest(Tower& tower);
     bool Buy(const Candidate& candidate);
     // Watches every rewarded booster that is off cooldown, and buys every money booster that pays
@@ -109,4 +115,5 @@ private:
 
     AutoplayCounts _counts;
     IPlayerHands* _hands = nullptr;
+    std::unique_ptr<Workspace> _work;
 };

@@ -1,6 +1,8 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <typeinfo>
 
 #include <glm/common.hpp>
 
@@ -40,6 +42,51 @@ Rect ScreenBounds(const RectTransform& rt) {
     return Rect::FromMinMax(mn, mx);
 }
 
+}  // namespace
+
+// The walk's roles of each class of component, learnt once per class (by its dynamic type) and
+// kept in a small open-addressed table: the walk asks it of every component it passes.
+class UIComponentRoles {
+public:
+    std::uint8_t Of(const Component* c) {
+        const std::type_info* type = &typeid(*c);
+        for (std::size_t i = Slot(type);; i = (i + 1) & (entries_.size() - 1)) {
+            const Entry& e = entries_[i];
+            if (e.type == type) return e.roles;
+            if (!e.type) return Learn(c, type, i);
+        }
+    }
+
+private:
+    struct Entry {
+        const std::type_info* type = nullptr;
+        std::uint8_t roles = 0;
+    };
+
+    std::size_t Slot(const std::type_info* type) const {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type));
+        return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) & (entries_.size() - 1);
+    }
+
+    std::uint8_t Learn(const Component* c, const std::type_info* type, std::size_t slot);
+
+    std::vector<Entry> entries_ = std::vector<Entry>(64);  // a power of two, at most half full
+    std::size_t used_ = 0;
+};
+
+namespace {
+
+// What a component is to the walk: one look-up per component instead of one per kind asked.
+enum Role : std::uint8_t {
+    kCanvasRole = 1,
+    kReceiverRole = 2,
+    kRectRole = 4,
+    kGroupRole = 8,
+    kScrollRole = 16,
+    kGraphicRole = 32,
+    kFirstOnlyRoles = kCanvasRole | kReceiverRole | kRectRole,  // the walk takes the first of these
+};
+
 struct Walker {
     bool hitTest;
     bool overlay;
@@ -47,25 +94,50 @@ struct Walker {
     glm::vec3 direction{0.0f};
     int* depth;
     std::vector<UIRaycastHit>* out;
+    UIComponentRoles* roles;
 
+    // The graphics of an object, kept from the pass over its components (most have one or two).
+    static constexpr int kKeptGraphics = 4;
+
+    // `go` is active and not being destroyed. Its components are looked at in one pass, in place
+    // (a walk per tap must not allocate): the first canvas, touch receiver and RectTransform not
+    // being destroyed (what GetComponent answers), every canvas group and scroll viewport, and
+    // the graphics in their order.
     void Visit(GameObject* go, WalkState state) {
-        if (!go->activeInHierarchy() || go->IsDestroying()) return;
-        if (auto* canvas = go->GetComponent<Canvas>()) {
+        Canvas* canvas = nullptr;
+        TouchReceiver* receiver = nullptr;
+        const RectTransform* rt = nullptr;
+        const ScrollRect* viewport = nullptr;
+        bool stops = false;  // an enabled canvas group here stops raycasts
+        Graphic* graphics[kKeptGraphics];
+        int graphicCount = 0;
+        for (const auto& ptr : go->components()) {
+            Component* c = ptr.get();
+            const std::uint8_t r = roles->Of(c);
+            if (r == 0) continue;
+            if ((r & kFirstOnlyRoles) && !c->IsBeingDestroyed()) {
+                if ((r & kCanvasRole) && !canvas) canvas = static_cast<Canvas*>(c);
+                if ((r & kReceiverRole) && !receiver) receiver = static_cast<TouchReceiver*>(c);
+                if ((r & kRectRole) && !rt) rt = static_cast<const RectTransform*>(c);
+            }
+            if (const auto* group = (r & kGroupRole) ? static_cast<const CanvasGroup*>(c) : nullptr;
+                group && group->enabled() && !group->blocksRaycasts())
+                stops = true;
+            else if (const auto* scroll = (r & kScrollRole) ? static_cast<const ScrollRect*>(c) : nullptr; scroll && scroll->enabled())
+                viewport = scroll;
+            if (r & kGraphicRole) {
+                if (graphicCount < kKeptGraphics) graphics[graphicCount] = static_cast<Graphic*>(c);
+                ++graphicCount;
+            }
+        }
+        if (canvas) {
             if (!canvas->enabled()) return;  // a disabled canvas hides what is under it
             state.canvas = canvas;
             state.sortingOrder = canvas->EffectiveSortingOrder();
-            auto* receiver = go->GetComponent<TouchReceiver>();
             state.receives = receiver && receiver->enabled();
         }
-        // Components are looked at in place: a walk per frame must not allocate.
-        const ScrollRect* viewport = nullptr;
-        for (const auto& c : go->components()) {
-            if (auto* group = ComponentAs<CanvasGroup>(c.get()); group && group->enabled() && !group->blocksRaycasts())
-                state.blocks = false;
-            else if (auto* scroll = ComponentAs<ScrollRect>(c.get()); scroll && scroll->enabled())
-                viewport = scroll;
-        }
-        if (const auto* rt = viewport ? go->GetComponent<RectTransform>() : nullptr) {
+        if (stops) state.blocks = false;
+        if (viewport && rt) {
             if (hitTest) {
                 // Nothing below the viewport takes a touch outside it.
                 glm::vec2 local;
@@ -76,26 +148,33 @@ struct Walker {
                 state.clipped = true;
             }
         }
-        for (const auto& c : go->components()) {
-            auto* graphic = ComponentAs<Graphic>(c.get());
-            if (!graphic || !graphic->IsActiveAndEnabled()) continue;
-            const int d = (*depth)++;
-            UIRaycastHit hit{graphic, state.canvas, state.sortingOrder, overlay, 0.0f, d, state.clipped, state.clip};
-            if (!hitTest && state.clipped) {
-                // Wholly outside the viewport: not drawn.
-                const auto* rt = go->GetComponent<RectTransform>();
-                if (rt && !ScreenBounds(*rt).Overlaps(state.clip)) continue;
-            }
-            if (hitTest) {
-                if (!graphic->raycastTarget() || !state.receives || !state.blocks) continue;
-                const auto* rt = go->GetComponent<RectTransform>();
-                glm::vec2 local;
-                if (!rt || !RayToLocalPointInRectangle(*rt, origin, direction, local, &hit.distance) || !rt->rect().Contains(local))
-                    continue;
-            }
-            out->push_back(hit);
+        if (graphicCount <= kKeptGraphics) {
+            for (int i = 0; i < graphicCount; ++i) Offer(graphics[i], rt, state);
+        } else {
+            for (const auto& ptr : go->components())
+                if (roles->Of(ptr.get()) & kGraphicRole) Offer(static_cast<Graphic*>(ptr.get()), rt, state);
         }
-        for (std::size_t i = 0; i < go->childCount(); ++i) Visit(go->child(i), state);
+        for (std::size_t i = 0; i < go->childCount(); ++i) {
+            GameObject* child = go->child(i);
+            if (child->activeInHierarchy() && !child->IsDestroying()) Visit(child, state);
+        }
+    }
+
+    // A graphic of the object whose RectTransform is `rt`: drawn, or hit.
+    void Offer(Graphic* graphic, const RectTransform* rt, const WalkState& state) {
+        if (!graphic->IsActiveAndEnabled()) return;
+        const int d = (*depth)++;
+        UIRaycastHit hit{graphic, state.canvas, state.sortingOrder, overlay, 0.0f, d, state.clipped, state.clip};
+        if (!hitTest && state.clipped) {
+            // Wholly outside the viewport: not drawn.
+            if (rt && !ScreenBounds(*rt).Overlaps(state.clip)) return;
+        }
+        if (hitTest) {
+            if (!graphic->raycastTarget() || !state.receives || !state.blocks) return;
+            glm::vec2 local;
+            if (!rt || !RayToLocalPointInRectangle(*rt, origin, direction, local, &hit.distance) || !rt->rect().Contains(local)) return;
+        }
+        out->push_back(hit);
     }
 };
 
@@ -115,6 +194,28 @@ Component* FindHandler(GameObject* go) {
 }
 
 }  // namespace
+
+std::uint8_t UIComponentRoles::Learn(const Component* c, const std::type_info* type, std::size_t slot) {
+    std::uint8_t roles = 0;
+    if (dynamic_cast<const Canvas*>(c)) roles |= kCanvasRole;
+    if (dynamic_cast<const TouchReceiver*>(c)) roles |= kReceiverRole;
+    if (dynamic_cast<const RectTransform*>(c)) roles |= kRectRole;
+    if (dynamic_cast<const CanvasGroup*>(c)) roles |= kGroupRole;
+    if (dynamic_cast<const ScrollRect*>(c)) roles |= kScrollRole;
+    if (dynamic_cast<const Graphic*>(c)) roles |= kGraphicRole;
+    entries_[slot] = {type, roles};
+    if (++used_ * 2 > entries_.size()) {
+        std::vector<Entry> old(entries_.size() * 2);
+        old.swap(entries_);
+        for (const Entry& e : old) {
+            if (!e.type) continue;
+            std::size_t i = Slot(e.type);
+            while (entries_[i].type) i = (i + 1) & (entries_.size() - 1);
+            entries_[i] = e;
+        }
+    }
+    return roles;
+}
 
 UISystem::UISystem() : measurer_(std::make_shared<FixedAdvanceTextMeasurer>()) {}
 UISystem::~UISystem() = default;
@@ -168,6 +269,11 @@ void UISystem::RemoveReceiver(TouchReceiver* receiver) {
 
 std::vector<Canvas*> UISystem::ReceivingRoots() {
     std::vector<Canvas*> roots;
+    AddReceivingRoots(roots);
+    return roots;
+}
+
+void UISystem::AddReceivingRoots(std::vector<Canvas*>& roots) {
     for (const auto& ref : receivers_) {
         TouchReceiver* receiver = ref.Get();
         if (!receiver || !receiver->IsActiveAndEnabled()) continue;
@@ -176,7 +282,6 @@ std::vector<Canvas*> UISystem::ReceivingRoots() {
         Canvas* root = canvas->rootCanvas();
         if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
     }
-    return roots;
 }
 
 void UISystem::CollectRootCanvases() {
@@ -185,23 +290,46 @@ void UISystem::CollectRootCanvases() {
         if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled() && c->isRootCanvas()) roots_.push_back(c);
 }
 
+// The receiving roots in the order of the list of canvases, without walking that list: every
+// enabled canvas sits at its slot there (the bubbles of every actor make it long).
+bool UISystem::CollectReceivingRoots() {
+    roots_.clear();
+    AddReceivingRoots(roots_);
+    for (Canvas* root : roots_) {
+        const int slot = root->uiSlot_;
+        if (slot < 0 || static_cast<std::size_t>(slot) >= canvases_.size() || canvases_[static_cast<std::size_t>(slot)].Get() != root) {
+            roots_.clear();
+            return false;
+        }
+    }
+    std::erase_if(roots_, [](Canvas* c) { return !c->IsActiveAndEnabled() || !c->isRootCanvas(); });
+    std::sort(roots_.begin(), roots_.end(), [](const Canvas* a, const Canvas* b) { return a->uiSlot_ < b->uiSlot_; });
+    return true;
+}
+
 void UISystem::Collect(glm::vec2 point, bool hitTest, std::vector<UIRaycastHit>& out) {
     int depth = 0;
+    if (!roles_) roles_ = std::make_unique<UIComponentRoles>();
     // A root without a receiving canvas under it (an actor's bubble) can yield no hit.
-    const std::vector<Canvas*> receiving = hitTest ? ReceivingRoots() : std::vector<Canvas*>();
-    CollectRootCanvases();
+    if (hitTest && !CollectReceivingRoots()) {
+        const std::vector<Canvas*> receiving = ReceivingRoots();
+        CollectRootCanvases();
+        std::erase_if(roots_, [&](Canvas* c) { return std::find(receiving.begin(), receiving.end(), c) == receiving.end(); });
+    } else if (!hitTest) {
+        CollectRootCanvases();
+    }
     for (std::size_t i = 0; i < roots_.size(); ++i) {
         Canvas* root = roots_[i];
-        if (hitTest && std::find(receiving.begin(), receiving.end(), root) == receiving.end()) continue;
         root->ApplyScreenLayout();
-        Walker w{hitTest, root->renderMode() == RenderMode::ScreenSpaceOverlay, {}, {}, &depth, &out};
+        Walker w{hitTest, root->renderMode() == RenderMode::ScreenSpaceOverlay, {}, {}, &depth, &out, roles_.get()};
         if (w.overlay) {
             w.origin = {point.x, point.y, kOverlayRayStart};
             w.direction = {0, 0, 1};
         } else if (hitTest && !WorldRay(point, w.origin, w.direction)) {
             continue;
         }
-        w.Visit(root->gameObject(), WalkState{});
+        GameObject* go = root->gameObject();
+        if (go->activeInHierarchy() && !go->IsDestroying()) w.Visit(go, WalkState{});
     }
 }
 

@@ -35,6 +35,7 @@ class Component;
 class Graphic;
 class TextMeasurer;
 class TouchReceiver;
+class UIComponentRoles;
 
 struct PointerEvent {
     int pointerId = 0;
@@ -114,10 +115,14 @@ private:
     void ConnectInput(Engine& engine);
     void Collect(glm::vec2 screenPoint, bool hitTest, std::vector<UIRaycastHit>& out);
     void CollectRootCanvases();
+    // CollectRootCanvases' answer cut to the roots with a receiving canvas under them; false
+    // (and nothing collected) if a receiving root is not where the list of canvases says.
+    bool CollectReceivingRoots();
     bool WorldRay(glm::vec2 point, glm::vec3& origin, glm::vec3& direction) const;
 
     // The root canvases under which some canvas takes touches: only those are hit-tested.
     std::vector<Canvas*> ReceivingRoots();
+    void AddReceivingRoots(std::vector<Canvas*>& roots);
 
     // The enabled canvases in the order they were enabled. A canvas knows its slot, so that
     // enabling and disabling cost the same on a tall tower as on a short one; a disabled canvas
@@ -127,6 +132,7 @@ private:
     void VacateSlot(Canvas* canvas);
     std::vector<Ref<TouchReceiver>> receivers_;
     std::vector<Canvas*> roots_;  // CollectRootCanvases' answer, kept to reuse its storage
+    std::unique_ptr<UIComponentRoles> roles_;
     std::map<int, Press> presses_;
     std::shared_ptr<const TextMeasurer> measurer_;
     ScreenRaySource raySource_;

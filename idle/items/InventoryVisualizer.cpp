@@ -71,6 +71,7 @@ void InventoryVisualizer::AddItem(Item* item, engine::Transform* origin, bool us
     auto entry = std::make_shared<ItemEntry>(item->Config, item);
     if (addFirst) _items.insert(_items.begin(), entry);
     else _items.push_back(entry);
+    ItemsChanged();
 
     engine::Transform* target = ReserveNextItemDestination();
     if (useAnimation) {
@@ -82,6 +83,7 @@ void InventoryVisualizer::AddItem(Item* item, engine::Transform* origin, bool us
                         entry->placed = true;
                         if (cb) cb();
                         if (!self) return;
+                        self->ItemsChanged();
                         self->ItemAddAnimFinished(itemRef.Get());
                         self->OnItemAddAnimFinishedInternal(*entry, targetRef.Get());
                     });
@@ -110,6 +112,7 @@ Item* InventoryVisualizer::RemoveItem(const ProductDefinitionBasePtr& item, engi
     if (found == _items.end()) return nullptr;
     ItemEntryPtr entry = *found;
     _items.erase(found);
+    ItemsChanged();
 
     Item* obj = entry->obj.Get();
     if (!obj) {
@@ -148,6 +151,7 @@ void InventoryVisualizer::ClearItems(bool useAnimation, bool hideOnly) {
         if (i >= _items.size()) continue;  // a handler took items out meanwhile
         ItemEntryPtr entry = _items[i];
         _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(i));
+        ItemsChanged();
         Item* item = entry->obj.Get();
         if (item && item->OwnerInventory == this) {
             item->OwnerInventory.Reset();
@@ -194,6 +198,7 @@ void InventoryVisualizer::ForgetReleasedItem(Item& item) {
 void InventoryVisualizer::DropAt(std::size_t index, std::optional<glm::vec3> overrideVelocity, std::vector<Item*>* dropped) {
     ItemEntryPtr entry = _items[index];
     _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(index));
+    ItemsChanged();
     Item* item = entry->obj.Get();
     if (item) {
         item->OwnerInventory.Reset();

@@ -95,6 +95,11 @@ public:
     // list; the result lists them in the order dropped (highest index first).
     std::vector<Item*> DropItem(int index, int count, std::optional<glm::vec3> overrideVelocity = std::nullopt);
 
+    // What it holds changed in a way its lay-out must see: an item came, went, landed, was
+    // destroyed, or was taken from its place by the pool. The inventory's own changes call it; an
+    // item calls it on its owner when destroyed, the pool when it parks an item still held.
+    virtual void ItemsChanged() {}
+
     // Called by Item::Release while this inventory still owns the item: takes out that very item
     // (through RemoveItem, without animation), whichever place it holds among items of its product.
     void ForgetReleasedItem(Item& item);

@@ -118,7 +118,10 @@ void Item::Start() {
 }
 
 void Item::OnDestroy() {
-    if (engine::Engine::CurrentOrNull()) engine::KillTweens(transform());
+    if (!engine::Engine::CurrentOrNull()) return;
+    engine::KillTweens(transform());
+    // A pile that holds it lays itself out without it from now on.
+    if (InventoryVisualizer* owner = OwnerInventory.Get()) owner->ItemsChanged();
 }
 
 }  // namespace idle::items

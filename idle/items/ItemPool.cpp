@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 #include "engine/Transform.h"
+#include "idle/items/InventoryVisualizer.h"
 #include "idle/items/Item.h"
 
 namespace idle::items {
@@ -153,6 +154,8 @@ void ItemPool::ReleaseItem(Item* item) {
     const engine::Ref<Item> ref(item);
     if (!ref) return;
     PoolState& s = Pool();
+    // Parked while a pile still lists it (a pool set up again): the pile lays it out anew.
+    if (InventoryVisualizer* owner = item->OwnerInventory.Get()) owner->ItemsChanged();
     item->transform()->SetParent(EnsurePoolParent(s), true);
     item->gameObject()->SetActive(false);
     item->InUse = false;

@@ -218,12 +218,18 @@ void StackVisualizer::Start() { UpdateCursor(); }
 void StackVisualizer::Update() {
     EndPause();
     UpdateStack();
-    // Every frame of standing still with all samples zero would only move the cursor on.
-    if (_idleSample && _items.empty() && PausesWhenIdle()) {
+    // Every frame of standing still with all samples zero would only move the cursor on and put
+    // every landed item where it is now: the pile's items, their landings and the holder's
+    // moves are what can change that, and each of them brings the stack back.
+    if (_idleSample && PausesWhenIdle()) {
         _paused = true;
         _pausedAfter = engine::Time::timedFrameCount();
         PauseUpdateUntilMoved();
     }
+}
+
+void StackVisualizer::ItemsChanged() {
+    if (_paused) ResumeUpdate();
 }
 
 void StackVisualizer::EndPause() {

@@ -79,6 +79,7 @@ public:
                      Callback animFinishCb = {}) override;
     void ClearItems(bool useAnimation, bool hideOnly) override;
     void ToggleMax(bool on, const void* key) override;
+    void ItemsChanged() override;
 
     // Puts the cursor where the next item will land.
     virtual void UpdateCursor();
@@ -95,10 +96,10 @@ protected:
     engine::Transform* ReserveNextItemDestination() override;
     // Lays out the landed items and takes a speed sample; runs every frame.
     virtual void UpdateStack();
-    // Whether the stack may leave the frame loop while it holds nothing and its holder stands
-    // still with no speed left in the samples: each frame would only take one more zero sample,
-    // until the holder moves or goods arrive (both bring it back). Subclasses that do more per
-    // frame say no.
+    // Whether the stack may leave the frame loop while its holder stands still with no speed left
+    // in the samples: each frame would only take one more zero sample and lay the pile out as it
+    // stands (the speed is 0 and stays 0), until the holder moves or the pile changes (both bring
+    // it back; see ItemsChanged). Subclasses that do more per frame say no.
     virtual bool PausesWhenIdle() const { return true; }
 
     // The sum of the heights of all held items, landed or not.

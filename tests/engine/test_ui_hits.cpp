@@ -341,9 +341,12 @@ TEST_F(UIHitTest, CanvasesDrawInTheOrderTheyWereEnabledThroughAnyChurn) {
         Box(canvases.back()->transform(), "c" + std::to_string(i), {540, 960});
         expected.push_back("c" + std::to_string(i));
     }
+    // Drawn bottom first; hit topmost first, so the hits run the other way.
     auto drawn = [&] {
-        std::vector<std::string> names;
+        std::vector<std::string> names, hits;
         for (const UIRaycastHit& hit : ui().DrawList()) names.push_back(hit.graphic->GetName());
+        for (const UIRaycastHit& hit : ui().RaycastAll({540, 960})) hits.insert(hits.begin(), hit.graphic->GetName());
+        EXPECT_EQ(names, hits);
         return names;
     };
     ASSERT_EQ(expected, drawn());

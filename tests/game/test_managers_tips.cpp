@@ -216,6 +216,26 @@ TEST(ManagerPickUp, ATipFlyingAndSettlingOnTheManagerIsTakenOnlyOnceItsColliderI
     EXPECT_EQ(Dances(manager), 1u);
 }
 
+// The manager stops looking at empty spots until a tip is placed on its floor: one placed after
+// many frames without any, and one placed through the floor, are still taken.
+TEST(ManagerPickUp, TipsPlacedAfterFramesWithoutAnyAreStillTaken) {
+    FloorScene scene(WithManager(Quiet()));
+    idle::ManagerActor& manager = ManagerOf();
+    idle::GridObjectTip& spot = *scene.field->TipCells()[0];
+    Hold(manager, spot.transform()->position() + glm::vec3(0.0f, 0.0f, 0.1f));
+    scene.Run(1.0);
+    EXPECT_EQ(Dances(manager), 0u);
+    spot.SpawnTip(Origin({3.0f, 0.0f, 5.0f}));
+    scene.Run(1.0);  // flight, settle, pick-up and the coin's shrink
+    EXPECT_FALSE(spot.Occupied());
+    EXPECT_EQ(Dances(manager), 1u);
+    scene.field->SpawnTip(nullptr);  // the first free spot: the same one
+    scene.Run(1.0);
+    EXPECT_FALSE(spot.Occupied());
+    EXPECT_EQ(Dances(manager), 2u);
+    EXPECT_DOUBLE_EQ(CurrentGame::money(), 10.0);
+}
+
 TEST(ManagerPickUp, OnItsRoundsTheManagerCollectsATipWaitingOnASpot) {
     FloorScene scene(WithManager(Quiet()));
     idle::ManagerActor& manager = ManagerOf();

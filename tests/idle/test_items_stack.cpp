@@ -222,8 +222,9 @@ std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 TEST_F(StackTest, EveryFrameMatchesTheLiteralModelToTheBit) {
     // One letter per frame, acted before the frame is stepped: m/M walk a short/long way, t turn,
-    // h shift the hands, + add an item, - take the top one off, c clear, z a frame without time,
-    // s a short frame, l a long one, . nothing.
+    // h shift the hands, + add an item, f add one that flies in, - take the top one off, d drop it,
+    // x destroy the lowest live one, p park the lowest live one in the pool while still held,
+    // c clear, z a frame without time, s a short frame, l a long one, . nothing.
     struct Case {
         const char* name;
         const char* script;
@@ -231,13 +232,18 @@ TEST_F(StackTest, EveryFrameMatchesTheLiteralModelToTheBit) {
     const std::vector<Case> cases = {
         {"walking with a pile, then standing", "+++mmMmMmmMm........"},
         {"an empty walker stops, pauses, then takes goods", "mmMmmm..........+mMm....+..."},
-        {"turning in place and frames without time", "++tztzmz.h..t....."},
+        {"turning in place and frames without time", "++tztzmz.h..t........"},
         {"the pile changes while walking", "++mM-m+mM+-mcmm...+..."},
-        {"frames of different lengths", "++smlmsMlss.l.s..."},
-        {"taking goods while walking", "mMm+mM+m+.mm-m-m-..."},
+        {"frames of different lengths", "++smlmsMlss.l.s......."},
+        {"taking goods while walking", "mMm+mM+m+.mm-m-m-......"},
+        // A still holder with goods rests; each change to the pile must show as it would have.
+        {"resting with goods, one flies in and lands", "++mM........f.......m..."},
+        {"resting with goods, items taken, dropped, cleared", "+++mm.......-.....d.....+c.....+.."},
+        {"resting with goods, one destroyed under the others", "+++mM.......x......x.....m.."},
+        {"resting with goods, one parked by the pool", "++mm.......p......m..."},
+        {"resting, the hands shifted, turned, a frame without time", "++m.......h.....t.....z...."},
     };
-    config->StackLeanCurve = engine::AnimationCurve(
-        std::vector<engine::Keyframe>{{0, 0, 0, 0.5f}, {0.6f, 0.3f, 1.5f, 1.5f}, {1, 1, 2, 0}});
+    config->StackLeanCurve = engine::AnimationCurve(std::vector<engine::Keyframe>{{0, 0, 0, 0.5f}, {0.6f, 0.3f, 1.5f, 1.5f}, {1, 1, 2, 0}});
     config->MaxSpeed = 2.5f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,28 +253,47 @@ TEST_F(StackTest, EveryFrameMatchesTheLiteralModelToTheBit) {
         engine::GameObject* holder = engine::GameObject::Create("holder", floor->transform());
         engine::GameObject* hands = engine::GameObject::Create("Hands", holder->transform());
         hands->transform()->SetLocalPosition(glm::vec3(0, 0.65f, 0.3f));
+        engine::GameObject* origin = engine::GameObject::Create("origin");
+        origin->transform()->SetPosition(glm::vec3(-4, 0, 1));
         auto* stack = hands->AddComponent<StackVisualizer>();
         PileModel model;
-        std::vector<Item*> held;
+        // The pile as the model sees it: one slot per held entry, null once its item is destroyed.
+        std::vector<engine::Ref<Item>> held;
         int added = 0;
         int frame = 0;
+        bool rested = false;
+        const auto lowestLive = [&]() -> Item* {
+            for (const engine::Ref<Item>& item : held)
+                if (item) return item.Get();
+            return nullptr;
+        };
         for (const char* op = c.script; *op; ++op, ++frame) {
             SCOPED_TRACE(testing::Message() << "frame " << frame << " '" << *op << "'");
             double dt = kDt;
             engine::Transform* body = holder->transform();
             const float step = 0.04f * static_cast<float>(frame % 3 + 1);
+            const auto product = [&] {
+                const int k = added++;
+                return Product("p" + std::to_string(k), 0.1f + 0.05f * static_cast<float>(k % 3));
+            };
             switch (*op) {
                 case 'm': body->Translate(glm::vec3(0, 0, step)); break;
                 case 'M': body->Translate(glm::vec3(0.2f, 0, 0.6f)); break;
                 case 't': body->Rotate(glm::vec3(0, 40, 0)); break;
                 case 'h': hands->transform()->SetLocalPosition(glm::vec3(0, 0.7f, 0.25f)); break;
-                case '+':
-                    held.push_back(stack->AddItem(Product("p" + std::to_string(added), 0.1f + 0.05f * static_cast<float>(added % 3)),
-                                                  nullptr, false, false, false));
-                    ++added;
-                    break;
+                case '+': held.emplace_back(stack->AddItem(product(), nullptr, false, false, false)); break;
+                case 'f': held.emplace_back(stack->AddItem(product(), origin->transform(), true, false, false)); break;
                 case '-':
-                    if (!held.empty() && stack->RemoveItem(held.back()->Config, nullptr, false, false)) held.pop_back();
+                    if (!held.empty() && held.back() && stack->RemoveItem(held.back()->Config, nullptr, false, false)) held.pop_back();
+                    break;
+                case 'd':
+                    if (!held.empty() && stack->DropItem()) held.pop_back();
+                    break;
+                case 'x':
+                    if (Item* item = lowestLive()) engine::Destroy(item->gameObject());
+                    break;
+                case 'p':
+                    if (Item* item = lowestLive()) ItemPool::ReleaseItem(item);
                     break;
                 case 'c':
                     stack->ClearItems(false, false);
@@ -280,22 +305,39 @@ TEST_F(StackTest, EveryFrameMatchesTheLiteralModelToTheBit) {
                 default: break;
             }
             const float before = model.Speed();
+            // The pile as the frame's lay-out finds it: a flight lands after it, a destroyed item
+            // goes at the end of the frame.
+            std::vector<bool> placed;
+            std::vector<float> heights;
+            for (const auto& entry : stack->Entries()) {
+                placed.push_back(entry->placed);
+                heights.push_back(entry->obj ? entry->obj->Height() : -1.0f);
+            }
             Frames(1, dt);
+            rested = rested || stack->UpdatePaused();
             model.Sample(hands->transform()->position(), dt, config->MaxSpeed);
 
+            ASSERT_EQ(stack->Entries().size(), held.size());
             float h = 0;
             for (std::size_t i = 0; i < held.size(); ++i) {
-                const float share = static_cast<float>(i) / static_cast<float>(held.size());
-                const float lean = config->StackLeanCurve.Evaluate(share) * config->MaxLean * (before / config->MaxSpeed);
-                const glm::vec3 local = Local(held[i]);
-                EXPECT_EQ(Bits(local.x), Bits(0.0f)) << "item " << i;
-                EXPECT_EQ(Bits(local.y), Bits(h)) << "item " << i;
-                EXPECT_EQ(Bits(local.z), Bits(-lean)) << "item " << i << ": " << local.z << " vs " << -lean;
-                h += held[i]->Height();
+                if (heights[i] < 0 || !placed[i]) continue;
+                if (Item* item = held[i].Get()) {
+                    const float share = static_cast<float>(i) / static_cast<float>(held.size());
+                    const float lean = config->StackLeanCurve.Evaluate(share) * config->MaxLean * (before / config->MaxSpeed);
+                    const glm::vec3 local = Local(item);
+                    EXPECT_EQ(Bits(local.x), Bits(0.0f)) << "item " << i;
+                    EXPECT_EQ(Bits(local.y), Bits(h)) << "item " << i << ": " << local.y << " vs " << h;
+                    EXPECT_EQ(Bits(local.z), Bits(-lean)) << "item " << i << ": " << local.z << " vs " << -lean;
+                }
+                h += heights[i];
             }
             EXPECT_EQ(Bits(stack->Speed), Bits(model.Speed())) << stack->Speed << " vs " << model.Speed();
         }
+        // Every case stands still with goods at some point: the stack rests then, and that is
+        // what these hold to the model.
+        EXPECT_TRUE(rested);
         engine::DestroyImmediate(floor);
+        engine::DestroyImmediate(origin);
     }
 }
 

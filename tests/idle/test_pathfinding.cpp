@@ -229,7 +229,7 @@ TEST(GridPathFinding, MatchesTheLiteralSearchWithHeavyAndFractionalWeights) {
             for (int r = 0; r < rows; ++r) {
                 if (unit(rng) >= weightedShare) continue;
                 const float w = weights[static_cast<std::size_t>(unit(rng) * 4.999)];
-                twins.grid.At(c, r).Weight = w;
+                twins.grid.SetWeight(c, r, w);
                 twins.literal.Grid[c][r].Weight = w;
             }
         }
@@ -262,6 +262,94 @@ TEST(GridPathFinding, FoundPathsAreValuesThatLaterSearchesDoNotChange) {
     grid.SetWalkable(0, 4, false);
     EXPECT_FALSE(astar.FindPath({4, 0}, {0, 4}, reused));
     EXPECT_TRUE(reused.Empty());
+}
+
+// Remembered answers must be the full search's answers, however the grid changes between them: a
+// table of grids, each searched over and over between a few cells (so most answers are
+// remembered ones) while walls move, weights change and diagonals go on and off.
+TEST(GridPathFinding, RememberedPathsAreTheFullSearchsPaths) {
+    struct GridCase {
+        const char* name;
+        int cols, rows;
+        std::set<Cell> blocked;
+    };
+    std::vector<GridCase> grids = {
+        {"open 6x6", 6, 6, {}},
+        {"corridor with a wall across", 8, 3, {{3, 0}, {3, 1}}},
+        {"5x5 detour", 5, 5, {{0, 2}, {1, 1}, {2, 1}, {2, 3}, {3, 2}, {4, 1}}},
+        {"single row", 7, 1, {}},
+        {"walled off", 4, 4, {{2, 0}, {2, 1}, {2, 2}, {2, 3}}},
+    };
+    std::mt19937 rng(4242u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int g = 0; g < 40; ++g) {
+        std::uniform_int_distribution<int> sizeDist(2, 18);
+        GridCase random{"random", sizeDist(rng), sizeDist(rng), {}};
+        for (int c = 0; c < random.cols; ++c)
+            for (int r = 0; r < random.rows; ++r)
+                if (unit(rng) < 0.25) random.blocked.insert({c, r});
+        grids.push_back(random);
+    }
+    int remembered = 0, changes = 0;
+    for (std::size_t g = 0; g < grids.size(); ++g) {
+        const GridCase& gc = grids[g];
+        idle::PathGrid kept(gc.cols, gc.rows), fresh(gc.cols, gc.rows);
+        for (const Cell& b : gc.blocked) {
+            kept.SetWalkable(b.first, b.second, false);
+            fresh.SetWalkable(b.first, b.second, false);
+        }
+        idle::Astar memory(kept), full(fresh);
+        // A few cells the searches run between, as a floor's actors do; one just off the grid.
+        std::uniform_int_distribution<int> colDist(0, gc.cols - 1), rowDist(0, gc.rows - 1);
+        std::vector<glm::vec2> spots = {{-1.0f, 0.0f}};
+        for (int i = 0; i < 4; ++i) spots.emplace_back(float(colDist(rng)), float(rowDist(rng)));
+        std::uniform_int_distribution<std::size_t> spotDist(0, spots.size() - 1);
+        for (int q = 0; q < 60; ++q) {
+            const glm::vec2 start = spots[spotDist(rng)], end = spots[spotDist(rng)];
+            SCOPED_TRACE(std::string(gc.name) + " grid " + std::to_string(g) + " search " + std::to_string(q));
+            const std::optional<Cells> expected = FastCells(full, start, end);
+            idle::PathStack path;
+            const bool found = memory.FindPathRemembered(start, end, path);
+            ASSERT_EQ(found, expected.has_value());
+            Cells got;
+            for (const idle::PathStep& step : path.InWalkingOrder()) got.emplace_back(step.col, step.row);
+            ASSERT_EQ(Describe(found ? std::optional<Cells>(got) : std::nullopt), Describe(expected));
+            ++remembered;
+            const double change = unit(rng);
+            if (change < 0.08) {
+                const Cell flip{colDist(rng), rowDist(rng)};
+                const bool walkable = !kept.At(flip.first, flip.second).Walkable();
+                kept.SetWalkable(flip.first, flip.second, walkable);
+                fresh.SetWalkable(flip.first, flip.second, walkable);
+                ++changes;
+            } else if (change < 0.12) {
+                const Cell heavy{colDist(rng), rowDist(rng)};
+                const float w = unit(rng) < 0.5 ? 3.0f : 1.5f;
+                kept.SetWeight(heavy.first, heavy.second, w);
+                fresh.SetWeight(heavy.first, heavy.second, w);
+                ++changes;
+            } else if (change < 0.14) {
+                memory.IsDiagonalEnabled = full.IsDiagonalEnabled = !full.IsDiagonalEnabled;
+                ++changes;
+            }
+        }
+    }
+    EXPECT_EQ(remembered, 45 * 60);
+    EXPECT_GT(changes, 200);
+}
+
+// A grid assigned over the searched one is a new grid: nothing remembered over the old one holds.
+TEST(GridPathFinding, AGridAssignedOverTheSearchedOneForgetsItsPaths) {
+    idle::PathGrid grid(4, 1);
+    grid.SetWalkable(0, 0, true);  // one change, as the walled grid below has had
+    idle::Astar astar(grid);
+    ASSERT_TRUE(astar.FindPathRemembered({0, 0}, {3, 0}).has_value());
+    idle::PathGrid walled(4, 1);
+    walled.SetWalkable(2, 0, false);
+    grid = walled;
+    EXPECT_FALSE(astar.FindPathRemembered({0, 0}, {3, 0}).has_value());
+    grid = idle::PathGrid(4, 1);
+    EXPECT_EQ(astar.FindPathRemembered({0, 0}, {3, 0})->Count(), 3u);
 }
 
 // Callers pass cells of the grid; anything else must still answer "no path" rather than crash.
