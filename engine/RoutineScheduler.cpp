@@ -1,7 +1,9 @@
 #include "engine/RoutineScheduler.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
+#include <limits>
 
 #include "engine/Log.h"
 
@@ -9,6 +11,8 @@ namespace engine {
 namespace {
 // Sums of frame deltas drift by a few ulps; a wait that is due within this margin is due.
 constexpr double kTimeEpsilon = 1e-9;
+// Room between neighbours in the next-frame queue, for waits that join between them.
+constexpr std::uint64_t kLabelGap = std::uint64_t{1} << 32;
 
 bool Later(const auto& a, const auto& b) { return a.wake > b.wake || (a.wake == b.wake && a.seq > b.seq); }
 }  // namespace
@@ -65,9 +69,22 @@ void RoutineScheduler::StopListening(std::uint32_t idx) {
 
 void RoutineScheduler::Signalled(std::uint32_t idx, std::uint32_t generation) {
     // Listeners are this scheduler's own slots, so the record is there.
-    if (nextWaits_[idx].waiting == generation) {
-        nextWaits_[idx].signalled = generation;
-        nextFrameMayResume_ = true;
+    NextWait& w = nextWaits_[idx];
+    if (w.waiting != generation || !w.change || w.signalled) return;
+    w.signalled = true;
+    MarkDue(idx);
+}
+
+void RoutineScheduler::MarkDue(std::uint32_t idx) {
+    const NextWait& w = nextWaits_[idx];
+    const DueEntry d{w.label, w.serial, idx};
+    // Due from the frame after its own; and a wait the running queue has gone past waits for
+    // the next run, as it would if the run had looked at it before it became due.
+    if (w.since >= frame_ || (scanning_ && scanAt_ != 0 && w.label <= nextWaits_[scanAt_].label)) {
+        pending_.push_back(d);
+    } else {
+        due_.push_back(d);
+        std::push_heap(due_.begin(), due_.end(), [](const DueEntry& a, const DueEntry& b) { return a.label > b.label; });
     }
 }
 
@@ -77,9 +94,51 @@ void RoutineScheduler::QueueNextFrame(std::uint32_t idx) {
     w.waiting = s.generation;
     w.since = s.waitFrame;
     w.change = s.signal != nullptr;
-    w.signalled = 0;
-    if (!w.change) nextFrameMayResume_ = true;
-    nextFrame_.push_back(Entry{idx, s.generation});
+    w.signalled = false;
+    w.serial = ++nextSerial_;
+    // Join at the back, or where the running queue has got to.
+    std::uint32_t prev = scanning_ ? scanAt_ : nextTail_;
+    std::uint32_t next = scanning_ ? (prev ? nextWaits_[prev].next : nextHead_) : 0;
+    if (scanning_ && scanLabelFree_) {
+        w.label = scanFreeLabel_;
+        scanLabelFree_ = false;
+    } else {
+        std::uint64_t lo = prev ? nextWaits_[prev].label : 0;
+        const bool full = next ? nextWaits_[next].label - lo < 2 : lo > (std::uint64_t{1} << 62);
+        if (full) {
+            Relabel();
+            lo = prev ? nextWaits_[prev].label : 0;
+        }
+        w.label = next ? lo + (nextWaits_[next].label - lo) / 2 : lo + kLabelGap;
+    }
+    w.prev = prev;
+    w.next = next;
+    (prev ? nextWaits_[prev].next : nextHead_) = idx;
+    (next ? nextWaits_[next].prev : nextTail_) = idx;
+    if (scanning_) scanAt_ = idx;
+    if (!w.change) MarkDue(idx);
+}
+
+void RoutineScheduler::LeaveNextFrame(std::uint32_t idx) {
+    NextWait& w = nextWaits_[idx];
+    if (w.waiting == 0) return;
+    if (scanAt_ == idx) scanAt_ = w.prev;
+    (w.prev ? nextWaits_[w.prev].next : nextHead_) = w.next;
+    (w.next ? nextWaits_[w.next].prev : nextTail_) = w.prev;
+    w.waiting = 0;
+    w.prev = w.next = 0;
+}
+
+void RoutineScheduler::Relabel() {
+    // Spread the labels out again, in the queue's order; the due lists keep their order.
+    std::uint64_t label = 0;
+    for (std::uint32_t i = nextHead_; i != 0; i = nextWaits_[i].next) nextWaits_[i].label = label += kLabelGap;
+    for (auto* list : {&due_, &pending_}) {
+        std::erase_if(*list, [&](const DueEntry& d) { return !DueValid(d); });
+        for (DueEntry& d : *list) d.label = nextWaits_[d.slot].label;
+    }
+    std::make_heap(due_.begin(), due_.end(), [](const DueEntry& a, const DueEntry& b) { return a.label > b.label; });
+    scanLabelFree_ = false;
 }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
@@ -136,7 +195,7 @@ void RoutineScheduler::Stop(const RoutineHandle& h) {
 
 void RoutineScheduler::Resume(std::uint32_t idx) {
     slots_[idx].state = SlotState::Running;
-    nextWaits_[idx].waiting = 0;
+    LeaveNextFrame(idx);
     const std::uint32_t previous = running_;
     running_ = idx;
     const std::coroutine_handle<> handle = slots_[idx].handle;  // slots_ may grow during resume
@@ -175,8 +234,8 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
         case WaitKind::NextFrame:
             QueueNextFrame(idx);
             if (raised) {
-                nextWaits_[idx].signalled = s.generation;
-                nextFrameMayResume_ = true;
+                nextWaits_[idx].signalled = true;
+                MarkDue(idx);
             }
             break;
         case WaitKind::Seconds:
@@ -210,67 +269,129 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     }
 }
 
-int RoutineScheduler::TimedQueue::First() {
-    if (firstKnown_) return first_;
-    int best = -1;
-    const TimedEntry* first = heap_.empty() ? nullptr : &heap_.front();
-    for (int r = 0; r < runCount_; ++r) {
-        const TimedEntry& e = runs_[r].entries[runs_[r].head];
-        if (!first || Later(*first, e)) {
-            first = &e;
-            best = r;
-        }
-    }
-    first_ = best;
-    firstKnown_ = true;
-    return best;
+RoutineScheduler::TimedQueue::TimedQueue() : slices_(static_cast<std::size_t>(kSlices)) {}
+
+void RoutineScheduler::TimedQueue::Place(const TimedEntry& e, std::int64_t slice) {
+    const std::size_t i = Index(slice);
+    Slice& s = slices_[i];
+    if (s.entries.empty()) occupied_[i / 64] |= std::uint64_t{1} << (i % 64);
+    else if (Later(s.entries.back(), e)) s.sorted = false;
+    s.entries.push_back(e);
+    ++onWheel_;
 }
 
 void RoutineScheduler::TimedQueue::Push(const TimedEntry& e) {
-    // A later entry leaves the first where it is: runs only grow at their backs and new runs go
-    // after the others, and a heap keeps its top for an entry that does not come before it.
-    if (firstKnown_ && (size_ == 0 || Later(At(first_), e))) firstKnown_ = false;
     ++size_;
-    for (int r = 0; r < runCount_; ++r) {
-        if (!Later(runs_[r].entries.back(), e)) {
-            runs_[r].entries.push_back(e);
-            return;
-        }
-    }
-    if (runCount_ < kMaxRuns) {
-        runs_[runCount_++].entries.push_back(e);
+    // Slices follow end times (x grows with wake), so that every entry of a slice comes before
+    // every entry of a later one. An end before the first slice (due already) joins the first.
+    const double x = e.wake * kSlicesPerSecond;
+    if (x < quietBelow_) quietBelow_ = -std::numeric_limits<double>::infinity();
+    if (!(x < static_cast<double>(first_ + kSlices))) {  // beyond reach (or not a number)
+        far_.push_back(e);
+        std::push_heap(far_.begin(), far_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
         return;
     }
-    heap_.push_back(e);
-    std::push_heap(heap_.begin(), heap_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+    Place(e, x <= static_cast<double>(first_) ? first_ : static_cast<std::int64_t>(x));  // x > first_ >= 0: truncation floors
+}
+
+void RoutineScheduler::TimedQueue::Turn(std::int64_t to) {
+    first_ = to;
+    while (!far_.empty()) {
+        const double x = far_.front().wake * kSlicesPerSecond;
+        if (!(x < static_cast<double>(first_ + kSlices))) break;
+        std::pop_heap(far_.begin(), far_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+        Place(far_.back(), x <= static_cast<double>(first_) ? first_ : static_cast<std::int64_t>(x));
+        far_.pop_back();
+    }
+}
+
+std::int64_t RoutineScheduler::TimedQueue::NextOccupied() const {
+    const std::size_t from = Index(first_);
+    std::size_t w = from / 64;
+    std::uint64_t bits = occupied_[w] & (~std::uint64_t{0} << (from % 64));
+    for (std::size_t n = 0; n <= kWords; ++n) {
+        if (bits) {
+            const std::size_t i = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            return first_ + static_cast<std::int64_t>((i - from) & static_cast<std::size_t>(kSlices - 1));
+        }
+        w = (w + 1) % kWords;
+        bits = occupied_[w];
+    }
+    return first_ + kSlices;  // none (the wheel is empty)
 }
 
 bool RoutineScheduler::TimedQueue::PopDue(double limit, TimedEntry& out) {
-    if (size_ == 0) return false;
-    const int r = First();
-    if (At(r).wake > limit) return false;
+    if (size_ == 0 || limit * kSlicesPerSecond < quietBelow_) return false;
+    if (onWheel_ > 0) {
+        // Most looks end here: the first slice is in order and its first entry answers.
+        const std::size_t i = Index(first_);
+        Slice& s = slices_[i];
+        if (!s.entries.empty() && s.sorted) {
+            const TimedEntry& e = s.entries[s.head];
+            if (e.wake > limit) return false;
+            out = e;
+            Took(i);
+            return true;
+        }
+    }
+    return PopDueSlow(limit, out);
+}
+
+void RoutineScheduler::TimedQueue::Took(std::size_t i) {
+    Slice& s = slices_[i];
     --size_;
-    firstKnown_ = false;
-    if (r < 0) {
-        std::pop_heap(heap_.begin(), heap_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
-        out = heap_.back();
-        heap_.pop_back();
+    --onWheel_;
+    if (++s.head == s.entries.size()) {
+        s.entries.clear();
+        s.head = 0;
+        occupied_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+    }
+}
+
+void RoutineScheduler::TimedQueue::Sort(Slice& s) {
+    std::sort(s.entries.begin() + static_cast<std::ptrdiff_t>(s.head), s.entries.end(),
+              [](const auto& a, const auto& b) { return Later(b, a); });
+    s.sorted = true;
+}
+
+bool RoutineScheduler::TimedQueue::PopDueSlow(double limit, TimedEntry& out) {
+    // An entry of a slice after the first is due only if the limit reaches that slice.
+    const double reach = limit * kSlicesPerSecond;
+    for (;;) {
+        if (onWheel_ > 0) {
+            const std::size_t i = Index(first_);
+            Slice& s = slices_[i];
+            if (!s.entries.empty()) {
+                if (!s.sorted) Sort(s);
+                const TimedEntry& e = s.entries[s.head];
+                if (e.wake > limit) return false;
+                out = e;
+                Took(i);
+                return true;
+            }
+            const std::int64_t next = NextOccupied();
+            if (!(reach >= static_cast<double>(next))) {
+                quietBelow_ = static_cast<double>(next);
+                return false;
+            }
+            Turn(next);
+            continue;
+        }
+        // Nothing on the wheel: move it up to the limit at once, taking in what comes in reach.
+        if (reach >= static_cast<double>(first_ + 1) && reach < 0x1p62) Turn(static_cast<std::int64_t>(reach));
+        if (onWheel_ > 0) continue;
+        // What is left lies beyond the wheel, and is due only for a limit beyond it too.
+        if (far_.empty()) return false;
+        if (far_.front().wake > limit) {
+            quietBelow_ = far_.front().wake * kSlicesPerSecond;
+            return false;
+        }
+        std::pop_heap(far_.begin(), far_.end(), [](const auto& a, const auto& b) { return Later(a, b); });
+        out = far_.back();
+        far_.pop_back();
+        --size_;
         return true;
     }
-    Run& run = runs_[r];
-    out = run.entries[run.head++];
-    if (run.head == run.entries.size()) {
-        // Emptied: the last run takes its place, so that runs_[0 .. runCount_) stay in use.
-        // Swapping keeps every vector's capacity for later runs.
-        run.entries.clear();
-        run.head = 0;
-        std::swap(run, runs_[--runCount_]);
-    } else if (run.head >= 1024 && run.head * 2 >= run.entries.size()) {
-        // Drop the taken front once it is most of the run, so that the run does not only grow.
-        run.entries.erase(run.entries.begin(), run.entries.begin() + static_cast<std::ptrdiff_t>(run.head));
-        run.head = 0;
-    }
-    return true;
 }
 
 void RoutineScheduler::PushTimed(TimedQueue& queue, double wake, std::uint32_t idx) {
@@ -308,8 +429,7 @@ void RoutineScheduler::Release(std::uint32_t idx) {
         WakeWaiters(idx, false);
     }
     StopListening(idx);
-    if (nextWaits_[idx].waiting) nextFrameMayResume_ = true;  // so that the next scan drops its entry
-    nextWaits_[idx] = NextWait{};
+    LeaveNextFrame(idx);
     Slot& slot = slots_[idx];
     slot.pollSignal.reset();
     slot.state = SlotState::Free;
@@ -372,23 +492,41 @@ void RoutineScheduler::RunTimed(TimedQueue& queue, double now) {
 }
 
 void RoutineScheduler::RunFramePhase() {
-    // Most frames the queue holds only routines waiting for changes that have not come: a scan
-    // would keep every one of them where it is, so it is left as it stands.
-    if (nextFrameMayResume_) {
-        nextFrameMayResume_ = false;
-        nextFrameWork_.swap(nextFrame_);
-        for (const Entry& e : nextFrameWork_) {
-            const NextWait& w = nextWaits_[e.slot];
-            if (w.waiting != e.generation) continue;  // no longer waiting for a next frame
-            // A routine waiting for a change that has not come stays where it is in the queue.
-            if (w.since >= frame_ || (w.change && w.signalled != e.generation)) {
-                nextFrame_.push_back(e);
-                if (!w.change || w.signalled == e.generation) nextFrameMayResume_ = true;  // due next frame
+    // Waits begun in an earlier frame, and changes that came since then, join this run.
+    if (!pending_.empty()) {
+        std::size_t kept = 0;
+        for (const DueEntry& d : pending_) {
+            if (!DueValid(d)) continue;
+            if (nextWaits_[d.slot].since >= frame_) {
+                pending_[kept++] = d;
             } else {
-                Resume(e.slot);
+                due_.push_back(d);
+                std::push_heap(due_.begin(), due_.end(), [](const DueEntry& a, const DueEntry& b) { return a.label > b.label; });
             }
         }
-        nextFrameWork_.clear();
+        pending_.resize(kept);
+    }
+    // Resume the due waits in queue order; the waits they begin join where the run has got to.
+    if (!due_.empty()) {
+        scanning_ = true;
+        while (!due_.empty()) {
+            std::pop_heap(due_.begin(), due_.end(), [](const DueEntry& a, const DueEntry& b) { return a.label > b.label; });
+            const DueEntry d = due_.back();
+            due_.pop_back();
+            if (!DueValid(d)) continue;
+            const NextWait& w = nextWaits_[d.slot];
+            if (w.since >= frame_) {
+                pending_.push_back(d);  // a clock set back: due once its frame has passed
+                continue;
+            }
+            scanAt_ = w.prev;
+            scanFreeLabel_ = w.label;
+            scanLabelFree_ = true;
+            Resume(d.slot);
+        }
+        scanning_ = false;
+        scanLabelFree_ = false;
+        scanAt_ = 0;
     }
 
     RunTimed(scaled_, scaledNow_);

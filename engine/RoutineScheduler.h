@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -72,33 +73,44 @@ private:
         std::uint32_t slot;
         std::uint32_t generation;
     };
-    // Timed waits in (wake, seq) order. Routines wait the same few durations over and over, so
-    // the waits of one duration arrive in order: a wait joins the first sorted run that it
-    // extends, in O(1), and only a wait that extends none (and finds no free run) goes to a heap.
+    // Timed waits in (wake, seq) order, on a wheel of time slices: a wait goes into the slice of
+    // its end time (ends further ahead than the wheel reaches wait in a heap until it turns that
+    // far), and a slice is put in order only when the pass reaches it. Pushing and taking cost the
+    // same however many waits there are: no pass looks at more than the slices its frame spans.
     class TimedQueue {
     public:
+        TimedQueue();
         bool Empty() const { return size_ == 0; }
         void Push(const TimedEntry& e);
         // Takes the first entry into `out` when it is due by `limit`.
         bool PopDue(double limit, TimedEntry& out);
 
     private:
-        static constexpr int kMaxRuns = 8;
-        struct Run {
-            std::vector<TimedEntry> entries;  // sorted; those before head are taken
+        static constexpr double kSlicesPerSecond = 64;
+        static constexpr std::int64_t kSlices = 1024;  // a power of two: 16 s ahead
+        struct Slice {
+            std::vector<TimedEntry> entries;  // those before head are taken
             std::size_t head = 0;
+            bool sorted = true;  // entries [head, end) are in (wake, seq) order
         };
-        int First();  // index of the run whose head comes first, or -1 for the heap top
-        const TimedEntry& At(int r) const { return r < 0 ? heap_.front() : runs_[r].entries[runs_[r].head]; }
+        static constexpr std::size_t kWords = static_cast<std::size_t>(kSlices) / 64;
+        void Place(const TimedEntry& e, std::int64_t slice);
+        bool PopDueSlow(double limit, TimedEntry& out);
+        void Took(std::size_t slice);
+        static void Sort(Slice& s);  // the first entry of a slice was taken
+        void Turn(std::int64_t to);  // moves the wheel's first slice on, taking in waits that come in reach
+        std::int64_t NextOccupied() const;  // the first slice from first_ on that holds entries
+        static std::size_t Index(std::int64_t slice) { return static_cast<std::size_t>(slice & (kSlices - 1)); }
 
-        Run runs_[kMaxRuns];  // runs_[0 .. runCount_) hold entries
-        int runCount_ = 0;
-        std::vector<TimedEntry> heap_;
+        std::vector<Slice> slices_;
+        std::uint64_t occupied_[kWords] = {};  // a bit per slice that holds entries
+        std::int64_t first_ = 0;       // the earliest slice that may hold entries
+        std::vector<TimedEntry> far_;  // heap of the waits beyond the wheel's reach
         std::size_t size_ = 0;
-        // First() remembered until a pop, or a push of an entry that comes before it: the look
-        // that ends a frame's pass is the first look of the next one.
-        int first_ = 0;
-        bool firstKnown_ = false;
+        std::size_t onWheel_ = 0;
+        // No entry is due before the limit reaches this far (in slices): the looks of the frames
+        // in between answer at once. Lowered by any push that comes before it.
+        double quietBelow_ = -std::numeric_limits<double>::infinity();
     };
 
     void Resume(std::uint32_t slot);
@@ -110,25 +122,47 @@ private:
     void PushTimed(TimedQueue& queue, double wake, std::uint32_t slot);
 
     std::vector<Slot> slots_;
-    // What the scan of next-frame waits asks of each slot, packed apart from the slots (most
-    // entries wait on a signal that has not moved, and are only looked at): the generation
-    // while the slot waits for a next frame, the frame the wait began, whether it waits for a
-    // change and the generation its signal was raised for.
+    // The next-frame waits form one queue in resume order: a wait joins at the back, or, when it
+    // begins while the queue is being run, at the place the run has reached (where a scan of the
+    // whole queue would put it). Only the waits that are due are visited: those that wait for a
+    // frame, and those whose change has come, each by its place in the queue (a label that grows
+    // along it), so that waits for changes that have not come cost nothing however many there are.
     struct NextWait {
-        std::uint32_t waiting = 0;
-        std::uint32_t signalled = 0;
-        std::uint64_t since = 0;
-        bool change = false;
+        std::uint32_t waiting = 0;  // the slot's generation while it waits for a next frame
+        bool change = false;        // waits for a change ...
+        bool signalled = false;     // ... that has come
+        std::uint64_t since = 0;    // the frame the wait began in
+        std::uint64_t label = 0;    // grows along the queue
+        std::uint64_t serial = 0;   // tells this wait from the slot's earlier ones
+        std::uint32_t prev = 0, next = 0;  // neighbours in the queue (0: none)
+    };
+    struct DueEntry {
+        std::uint64_t label;
+        std::uint64_t serial;
+        std::uint32_t slot;
     };
     std::vector<NextWait> nextWaits_;
     void QueueNextFrame(std::uint32_t slot);
+    void LeaveNextFrame(std::uint32_t slot);
+    void MarkDue(std::uint32_t slot);  // a wait that is due from the first frame after its own
+    void Relabel();
+    bool DueValid(const DueEntry& d) const {
+        const NextWait& w = nextWaits_[d.slot];
+        return w.waiting != 0 && w.serial == d.serial;
+    }
     void Listen(std::uint32_t slot);
     void StopListening(std::uint32_t slot);
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<Entry> nextFrame_, nextFrameWork_;
-    // Whether nextFrame_ may hold a routine that is due: one not waiting for a change, or one
-    // whose change has come. Without, the queue's scan would resume nothing and move nothing.
-    bool nextFrameMayResume_ = false;
+    std::uint32_t nextHead_ = 0, nextTail_ = 0;
+    std::uint64_t nextSerial_ = 0;
+    std::vector<DueEntry> due_;      // heap by label: due in the coming run
+    std::vector<DueEntry> pending_;  // due from the frame after the one their wait began in
+    // While the queue runs: waits begun now join after scanAt_ (0: at the front), and the label
+    // of the routine being resumed may go to the first of them (it stands exactly there).
+    bool scanning_ = false;
+    std::uint32_t scanAt_ = 0;
+    std::uint64_t scanFreeLabel_ = 0;
+    bool scanLabelFree_ = false;
     std::vector<Entry> until_, untilWork_;
     std::vector<Entry> endOfFrame_, endOfFrameWork_;
     std::vector<Entry> fixed_, fixedWork_;

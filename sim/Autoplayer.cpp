@@ -221,13 +221,12 @@ struct Autoplayer::Candidate {
 // What the weighing works in, kept from one call to the next so that nothing is allocated anew:
 // the floors' play fields and models, which describe the tower as it is while `current` (set when
 // they are taken, cleared by anything that may change the tower), the floors' incomes and their
-// running sums, the candidates and a scratch floor.
+// running sums and a scratch floor.
 struct Autoplayer::Workspace {
     std::vector<idle::PlayField*> fields;
     std::vector<FloorModel> models;
     std::vector<double> incomes;  // models[i].Income()
     std::vector<double> before;   // before[i]: 0 + incomes[0] + ... + incomes[i - 1], in that order
-    std::vector<Candidate> candidates;
     FloorModel scratch;
     bool current = false;
 
@@ -483,8 +482,29 @@ bool Autoplayer::BuyBest(Tower& tower) {
     const std::vector<idle::PlayField*>& fields = w.fields;
     const double income = w.Income();
 
-    std::vector<Candidate>& candidates = w.candidates;
-    candidates.clear();
+    // Income gained per unit of cost, counting how long the cost takes to earn: of two purchases
+    // A and B, buying A first reaches both sooner exactly when cost/gain + cost/income is smaller
+    // for A. So a cheap purchase that pays back while saving for a dear one comes first, and the
+    // player saves up only for what is worth the wait. The purchases are weighed in a fixed order
+    // and the first of equal times wins.
+    const double earning = std::max(income, 1e-9);
+    Candidate best;
+    bool found = false;
+    double bestTime = std::numeric_limits<double>::infinity();
+    auto weigh = [&](const Candidate& c) {
+        if (!(c.gain > 0)) return;
+        const double time = c.cost <= 0 ? 0 : c.cost / c.gain + c.cost / earning;
+        if (time < bestTime) {
+            bestTime = time;
+            best = c;
+            found = true;
+        }
+    };
+    // A purchase whose cost alone takes as long to earn as the best one so far cannot come before
+    // it (its time is that plus cost/gain, and a tie goes to the earlier): its gain, the dear
+    // part of weighing it, need not be worked out.
+    auto outweighed = [&](double cost) { return cost > 0 && cost / earning >= bestTime; };
+
     for (std::size_t i = 0; i < fields.size(); ++i) {
         idle::PlayField* pf = fields[i];
         const FloorModel& now = w.models[i];
@@ -498,80 +518,73 @@ bool Autoplayer::BuyBest(Tower& tower) {
             level.kind = Candidate::Kind::Level;
             level.line = line;
             level.zone = zone;
-            const double raised = IncomeRaised(w, i, k, *line, line->Level() + 1);
             const double levelCost = line->GetUpgradeCost();
             level.cost = level.price = levelCost;
-            level.gain = raised - income;
-            candidates.push_back(level);
+            if (!outweighed(level.cost)) {
+                const double raised = IncomeRaised(w, i, k, *line, line->Level() + 1);
+                level.gain = raised - income;
+                weigh(level);
+            }
             // The levels up to the next milestone, weighed as one purchase: a level just before a
             // milestone earns little on its own, the milestone a lot. Its first level is bought.
             const idle::MilestoneEntry* next = line->NextMilestone(line->Level() + 1);
             if (next && next->Level() - line->Level() <= kMilestoneReach) {
-                const double reached = IncomeRaised(w, i, k, *line, next->Level());
                 Candidate bundle = level;
                 bundle.cost = CostUpTo(*line, next->Level(), now.lines[k].priceScale);
-                bundle.gain = reached - income;
-                candidates.push_back(bundle);
+                if (!outweighed(bundle.cost)) {
+                    const double reached = IncomeRaised(w, i, k, *line, next->Level());
+                    bundle.gain = reached - income;
+                    weigh(bundle);
+                }
             }
         }
         if (floorIncome <= 0) continue;  // nothing sells yet: nothing to speed up
         if (!pf->HasManager() && progression.DefaultManagerEffects()) {
-            FloorModel& hired = w.scratch;
-            hired = now;
-            hired.Apply(*progression.DefaultManagerEffects());
             Candidate manager;
             manager.kind = Candidate::Kind::Manager;
             manager.field = pf;
             manager.cost = manager.price = progression.ManagerPrice(pf->FloorIndex());
-            manager.gain = hired.Income() - floorIncome;
-            candidates.push_back(manager);
+            if (!outweighed(manager.cost)) {
+                FloorModel& hired = w.scratch;
+                hired = now;
+                hired.Apply(*progression.DefaultManagerEffects());
+                manager.gain = hired.Income() - floorIncome;
+                weigh(manager);
+            }
         }
         for (const auto& upgrade : pf->AvailableUpgrades()) {
             const ProceduralUpgrade* u = upgrade.get();
-            FloorModel& bought = w.scratch;
-            bought = now;
-            for (const EffectPtr& e : u->Effects())
-                if (e) bought.Apply(*e);
             Candidate shop;
             shop.kind = Candidate::Kind::Upgrade;
             shop.field = pf;
             shop.upgrade = u;
             shop.cost = shop.price = u->Price();
+            if (outweighed(shop.cost)) continue;
+            FloorModel& bought = w.scratch;
+            bought = now;
+            for (const EffectPtr& e : u->Effects())
+                if (e) bought.Apply(*e);
             shop.gain = bought.Income() - floorIncome;
-            candidates.push_back(shop);
+            weigh(shop);
         }
     }
 
     Floor* slot = tower.EmptyFloor();
     if (slot && slot->gameObject()->activeInHierarchy() && !slot->Offers().empty() && !tower.TopReached()) {
         // The first floor is free and the only way to start earning.
-        const idle::PlayField* anyField = fields.empty() ? nullptr : fields[0];
-        const double gain = tower.FloorCount() == 0 ? std::numeric_limits<double>::infinity() : NewFloorIncome(tower, *slot, anyField);
         Candidate floor;
         floor.kind = Candidate::Kind::Floor;
         floor.tower = &tower;
         floor.cost = floor.price = tower.NextFloorPrice();
-        floor.gain = gain;
-        candidates.push_back(floor);
-    }
-
-    // Income gained per unit of cost, counting how long the cost takes to earn: of two purchases
-    // A and B, buying A first reaches both sooner exactly when cost/gain + cost/income is smaller
-    // for A. So a cheap purchase that pays back while saving for a dear one comes first, and the
-    // player saves up only for what is worth the wait.
-    const double earning = std::max(income, 1e-9);
-    const Candidate* best = nullptr;
-    double bestTime = std::numeric_limits<double>::infinity();
-    for (const auto& c : candidates) {
-        if (!(c.gain > 0)) continue;
-        const double time = c.cost <= 0 ? 0 : c.cost / c.gain + c.cost / earning;
-        if (time < bestTime) {
-            bestTime = time;
-            best = &c;
+        if (!outweighed(floor.cost)) {
+            const idle::PlayField* anyField = fields.empty() ? nullptr : fields[0];
+            floor.gain = tower.FloorCount() == 0 ? std::numeric_limits<double>::infinity() : NewFloorIncome(tower, *slot, anyField);
+            weigh(floor);
         }
     }
-    if (!best || best->price > CurrentGame::money()) return false;
-    return Buy(*best);
+
+    if (!found || best.price > CurrentGame::money()) return false;
+    return Buy(best);
 }
 
 bool Autoplayer::Buy(const Candidate& c) {

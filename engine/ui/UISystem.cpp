@@ -50,7 +50,7 @@ class UIComponentRoles {
 public:
     std::uint8_t Of(const Component* c) {
         const std::type_info* type = &typeid(*c);
-        for (std::size_t i = Slot(type);; i = (i + 1) & (entries_.size() - 1)) {
+        for (std::size_t i = Slot(type);; i = (i + 1) & mask_) {
             const Entry& e = entries_[i];
             if (e.type == type) return e.roles;
             if (!e.type) return Learn(c, type, i);
@@ -65,12 +65,13 @@ private:
 
     std::size_t Slot(const std::type_info* type) const {
         const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(type));
-        return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) & (entries_.size() - 1);
+        return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask_;
     }
 
     std::uint8_t Learn(const Component* c, const std::type_info* type, std::size_t slot);
 
     std::vector<Entry> entries_ = std::vector<Entry>(64);  // a power of two, at most half full
+    std::size_t mask_ = 63;                                // its size less one
     std::size_t used_ = 0;
 };
 
@@ -160,21 +161,21 @@ struct Walker {
         }
     }
 
-    // A graphic of the object whose RectTransform is `rt`: drawn, or hit.
+    // A graphic of the object whose RectTransform is `rt`: drawn, or hit. Every active graphic
+    // takes a place in the drawing order, whether or not it is drawn or hit.
     void Offer(Graphic* graphic, const RectTransform* rt, const WalkState& state) {
         if (!graphic->IsActiveAndEnabled()) return;
         const int d = (*depth)++;
-        UIRaycastHit hit{graphic, state.canvas, state.sortingOrder, overlay, 0.0f, d, state.clipped, state.clip};
-        if (!hitTest && state.clipped) {
-            // Wholly outside the viewport: not drawn.
-            if (rt && !ScreenBounds(*rt).Overlaps(state.clip)) return;
-        }
+        float distance = 0.0f;
         if (hitTest) {
             if (!graphic->raycastTarget() || !state.receives || !state.blocks) return;
             glm::vec2 local;
-            if (!rt || !RayToLocalPointInRectangle(*rt, origin, direction, local, &hit.distance) || !rt->rect().Contains(local)) return;
+            if (!rt || !RayToLocalPointInRectangle(*rt, origin, direction, local, &distance) || !rt->rect().Contains(local)) return;
+        } else if (state.clipped) {
+            // Wholly outside the viewport: not drawn.
+            if (rt && !ScreenBounds(*rt).Overlaps(state.clip)) return;
         }
-        out->push_back(hit);
+        out->push_back(UIRaycastHit{graphic, state.canvas, state.sortingOrder, overlay, distance, d, state.clipped, state.clip});
     }
 };
 
@@ -207,10 +208,11 @@ std::uint8_t UIComponentRoles::Learn(const Component* c, const std::type_info* t
     if (++used_ * 2 > entries_.size()) {
         std::vector<Entry> old(entries_.size() * 2);
         old.swap(entries_);
+        mask_ = entries_.size() - 1;
         for (const Entry& e : old) {
             if (!e.type) continue;
             std::size_t i = Slot(e.type);
-            while (entries_[i].type) i = (i + 1) & (entries_.size() - 1);
+            while (entries_[i].type) i = (i + 1) & mask_;
             entries_[i] = e;
         }
     }

@@ -29,7 +29,8 @@ double WaitOf(int id, int n, int pattern) {
     switch (pattern) {
         case 0: return 0.05;                                      // one duration for all
         case 1: return (1 + (id + n) % 4) / 60.0;                 // a few durations in turn
-        default: return 0.002 + double(h % 1000) / 1000.0 * 0.3;  // all different
+        case 2: return 0.002 + double(h % 1000) / 1000.0 * 0.3;   // all different
+        default: return 0.002 + double(h % 1000) / 1000.0 * 40;   // up to far beyond the next seconds
     }
 }
 
@@ -42,7 +43,7 @@ Routine Waits(int id, int pattern, std::vector<Resume>* log) {
 
 // The same rules, written out plainly: pending waits ordered by (end time, order begun). Every
 // wait here is longer than the margin, so none that begins in a frame is due in that frame.
-std::vector<Resume> Model(int routines, int pattern, int frames, double dt) {
+std::vector<Resume> Model(int routines, int pattern, int frames, double (*dt)(int)) {
     struct Pending {
         int id;
         int n;
@@ -53,7 +54,7 @@ std::vector<Resume> Model(int routines, int pattern, int frames, double dt) {
     for (int id = 0; id < routines; ++id) pending[{now + WaitOf(id, 0, pattern), ++seq}] = {id, 0};
     std::vector<Resume> out;
     for (int frame = 1; frame <= frames; ++frame) {
-        now += dt;
+        now += dt(frame);
         while (!pending.empty() && pending.begin()->first.first <= now + 1e-9) {
             const Pending p = pending.begin()->second;
             pending.erase(pending.begin());
@@ -64,25 +65,34 @@ std::vector<Resume> Model(int routines, int pattern, int frames, double dt) {
     return out;
 }
 
+double Steady(int /*frame*/) { return 1.0 / 60.0; }
+// Now and then a frame that lasts seconds (a stalled device, a time-scale jump).
+double Hitches(int frame) { return frame % 97 == 0 ? 7.5 : frame % 31 == 0 ? 0.9 : 1.0 / 60.0; }
+
 TEST(RoutineTimingTest, ManyTimedWaitsResumeWhenAndInTheOrderTheyAreDue) {
-    constexpr double kDt = 1.0 / 60.0;
-    // Enough routines that the scheduler's queues pass their compaction sizes.
-    constexpr int kRoutines = 1500;
-    constexpr int kFrames = 40;
-    for (int pattern = 0; pattern < 3; ++pattern) {
+    struct Case {
+        int pattern;
+        int routines;  // enough, in the first cases, that the scheduler's buffers pass their first sizes
+        int frames;
+        double (*dt)(int);
+    };
+    const Case cases[] = {{0, 1500, 40, Steady}, {1, 1500, 40, Steady}, {2, 1500, 40, Steady},
+                          {3, 300, 3000, Steady}, {2, 100, 600, Hitches}, {3, 300, 600, Hitches}};
+    for (const Case& c : cases) {
+        const int pattern = c.pattern;
         std::vector<Resume> log;
         {
             Engine engine;
             Host* host = GameObject::Create("host")->AddComponent<Host>();
-            for (int id = 0; id < kRoutines; ++id) host->StartCoroutine(Waits(id, pattern, &log));
-            for (int f = 0; f < kFrames; ++f) engine.Step(kDt);
+            for (int id = 0; id < c.routines; ++id) host->StartCoroutine(Waits(id, pattern, &log));
+            for (int f = 1; f <= c.frames; ++f) engine.Step(c.dt(f));
         }
-        const std::vector<Resume> expected = Model(kRoutines, pattern, kFrames, kDt);
-        ASSERT_GT(expected.size(), std::size_t(kRoutines)) << "pattern " << pattern;
+        const std::vector<Resume> expected = Model(c.routines, pattern, c.frames, c.dt);
+        ASSERT_GT(expected.size(), std::size_t(c.routines)) << "pattern " << pattern;
         ASSERT_EQ(log.size(), expected.size()) << "pattern " << pattern;
         const auto mismatch = std::mismatch(log.begin(), log.end(), expected.begin());
         EXPECT_TRUE(mismatch.first == log.end())
-            << "pattern " << pattern << ": resume " << (mismatch.first - log.begin()) << " was routine " << mismatch.first->routine
+            << "pattern " << pattern << ", " << c.frames << " frames: resume " << (mismatch.first - log.begin()) << " was routine " << mismatch.first->routine
             << " in frame " << mismatch.first->frame << ", expected routine " << mismatch.second->routine << " in frame "
             << mismatch.second->frame;
     }
@@ -94,8 +104,8 @@ Routine WaitOnce(int id, double seconds, std::vector<Resume>* log) {
 }
 
 // Waits begun between frames or from other phases, after the timed pass has looked at what comes
-// first, still come before the longer waits already there: in every kind of queue (one duration
-// in turn, many durations, more durations than the sorted runs hold).
+// first, still come before the longer waits already there, whether one, a few or many durations
+// are waiting.
 TEST(RoutineTimingTest, AShorterWaitBegunAfterTheTimedPassLookedStillComesFirst) {
     constexpr double kDt = 1.0 / 60.0;
     for (int durations : {1, 3, 12}) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -332,6 +333,28 @@ TEST_F(UIHitTest, TextMeasuresThroughTheEnginesMeasurer) {
 
 // Canvases of one sorting order draw in the order they were enabled, however often a tall tower's
 // bubbles come and go (the system's list leaves holes and closes them now and then).
+// Plain components of many classes beside the interface's own: the walk learns each class once,
+// its table growing past its first size, and still finds the element under them.
+template <int N>
+class Filler final : public Component {};
+
+template <int... N>
+void AddFillers(GameObject* go, std::integer_sequence<int, N...>) {
+    (go->AddComponent<Filler<N>>(), ...);
+}
+
+TEST_F(UIHitTest, ManyClassesOfComponentsOnAnElementDoNotHideIt) {
+    Canvas* canvas = CreateOverlayCanvas("Canvas", 0);
+    Box(canvas->transform(), "Under", {540, 960});
+    Image* top = Box(canvas->transform(), "Top", {540, 960});
+    AddFillers(top->gameObject(), std::make_integer_sequence<int, 80>{});
+    EXPECT_EQ(TopAt({540, 960}), "Top");
+    top->SetRaycastTarget(false);
+    EXPECT_EQ(TopAt({540, 960}), "Under");
+    ASSERT_EQ(ui().DrawList().size(), 2u);
+    EXPECT_EQ(ui().DrawList().back().graphic, top);
+}
+
 TEST_F(UIHitTest, CanvasesDrawInTheOrderTheyWereEnabledThroughAnyChurn) {
     constexpr int kCanvases = 90;
     std::vector<Canvas*> canvases;
