@@ -128,6 +128,8 @@ struct RoutineWait {
     std::shared_ptr<ChangeCell> signal;  // NextFrame, skipped until the signal is raised
     std::uint64_t signalSeen = 0;
     bool poll = false;  // Seconds, again and again until the signal is raised
+    bool (*wakeTest)(const void*) = nullptr;  // NextFrame on a signal: asked before resuming
+    const void* wakeContext = nullptr;
 
     explicit RoutineWait(WaitKind k, double s = 0) : kind(k), seconds(s) {}
     explicit RoutineWait(const ChangeSignal& s) : kind(WaitKind::NextFrame), signal(s.Cell()), signalSeen(s.Count()) {}
@@ -144,6 +146,17 @@ inline RoutineWait NextFrame() { return RoutineWait(WaitKind::NextFrame); }
 // began. Until then the routine keeps its place among the NextFrame waits, so it runs exactly where
 // a routine that polls, every frame, state that changes only with the signal would act.
 inline RoutineWait WaitForChange(const ChangeSignal& signal) { return RoutineWait(signal); }
+// The same for a routine that, woken, looks at some state and waits again unless it changed
+// enough: the look is `wake(context)`, asked where the routine would resume, and the routine
+// resumes only when it answers true; a false answer goes on waiting in the same place, from that
+// frame, as the routine waiting again would. `wake` must only read, and answer what the routine
+// would find.
+inline RoutineWait WaitForChange(const ChangeSignal& signal, bool (*wake)(const void*), const void* context) {
+    RoutineWait wait(signal);
+    wait.wakeTest = wake;
+    wait.wakeContext = context;
+    return wait;
+}
 // What `while (!state) co_await WaitForSeconds(seconds);` does for state that changes only with
 // `signal`, without running the routine at every look: the wait is renewed at each of the moments
 // the loop would look, and the routine resumes at the first of them after the signal was raised

@@ -211,6 +211,8 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
     s.state = SlotState::Waiting;
     s.waitKind = wait.kind;
     s.waitFrame = frame_;
+    s.wakeTest = wait.wakeTest;
+    s.wakeContext = wait.wakeContext;
     // The wait read the signal's count when it was made: raised since then (nothing can come in
     // between today), it is due at once instead of listening.
     bool raised = false;
@@ -518,6 +520,19 @@ void RoutineScheduler::RunFramePhase() {
             if (w.since >= frame_) {
                 pending_.push_back(d);  // a clock set back: due once its frame has passed
                 continue;
+            }
+            if (w.change) {
+                Slot& s = slots_[d.slot];
+                if (s.wakeTest && !s.wakeTest(s.wakeContext)) {
+                    // What the routine would do: look, find too little, and wait again from here.
+                    NextWait& again = nextWaits_[d.slot];
+                    again.signalled = false;
+                    again.since = frame_;
+                    s.waitFrame = frame_;
+                    Listen(d.slot);
+                    scanAt_ = d.slot;
+                    continue;
+                }
             }
             scanAt_ = w.prev;
             scanFreeLabel_ = w.label;

@@ -57,6 +57,8 @@ private:
         std::uint64_t waitFrame = 0;  // frame in which the wait began
         std::function<bool()>* predicate = nullptr;
         std::shared_ptr<ChangeCell> signal;      // a WaitForChange: skipped until the signal is raised
+        bool (*wakeTest)(const void*) = nullptr;  // ... and then until this says so
+        const void* wakeContext = nullptr;
         std::shared_ptr<ChangeCell> pollSignal;  // a PollUntilChange: renewed until it is raised
         std::uint64_t pollSeen = 0;
         double pollSeconds = 0;

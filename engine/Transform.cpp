@@ -154,8 +154,7 @@ glm::quat Transform::ComputeRotation() const {
     return worldRotation_;
 }
 
-const glm::quat& Transform::inverseRotation() const {
-    if (cached_ & kInverseRotation) return inverseRotation_;
+const glm::quat& Transform::ComputeInverseRotation() const {
     inverseRotation_ = glm::inverse(rotation());
     cached_ |= kInverseRotation;
     return inverseRotation_;
@@ -163,7 +162,15 @@ const glm::quat& Transform::inverseRotation() const {
 
 void Transform::SetRotation(const glm::quat& q) {
     const Transform* p = parent();
-    if (Assign(localRotation_, glm::normalize(p ? p->inverseRotation() * q : q))) Reshaped();
+    const glm::quat inverse = p ? p->inverseRotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const bool under = p != nullptr;
+    auto same = [](const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (turnKept_ && turnUnderParent_ == under && same(turnInput_, q) && same(turnParentInverse_, inverse)) return;
+    if (Assign(localRotation_, glm::normalize(p ? inverse * q : q))) Reshaped();
+    turnKept_ = true;
+    turnUnderParent_ = under;
+    turnInput_ = q;
+    turnParentInverse_ = inverse;
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }

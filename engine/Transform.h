@@ -81,6 +81,15 @@ public:
         wakeList_ = list;
         wakeKey_ = key;
     }
+    // Asks for the memory that reading or working out the world placement touches, ahead of use
+    // (for a pass over many transforms that lie all over the heap). Changes nothing.
+    void PrefetchWorld() const {
+        const char* first = reinterpret_cast<const char*>(&parent_);
+        __builtin_prefetch(first);
+        __builtin_prefetch(first + 64);
+        __builtin_prefetch(first + 128);
+        __builtin_prefetch(&worldMatrix_[3][3]);
+    }
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
@@ -125,6 +134,7 @@ private:
     // After a change of the local rotation or scale: the kept basis goes with the world values.
     void Reshaped() {
         basisKept_ = false;
+        turnKept_ = false;
         InvalidateWorld();
     }
     void ClearChildren();
@@ -146,7 +156,8 @@ private:
     glm::quat ComputeRotation() const;
     // The inverse of rotation(), kept beside it: a child turned to a world rotation every frame
     // (a walking actor under its floor) asks its parent for it each time.
-    const glm::quat& inverseRotation() const;
+    const glm::quat& inverseRotation() const { return cached_ & kInverseRotation ? inverseRotation_ : ComputeInverseRotation(); }
+    const glm::quat& ComputeInverseRotation() const;
     // Stores `value` and tells whether that changed a bit of `field`: setting what is already
     // there (piles and finished tweens do it every frame) keeps the world caches.
     template <class V>
@@ -183,6 +194,14 @@ private:
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::quat inverseRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    // The world rotation SetRotation was last given and the parent's inverse rotation it met,
+    // while the local rotation is still the one they gave (turnKept_): the same two again give the
+    // same local rotation, so there is nothing to work out (a turn at rest sets the same rotation
+    // every frame).
+    bool turnKept_ = false;
+    bool turnUnderParent_ = false;
+    glm::quat turnInput_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat turnParentInverse_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::mat4 worldInverse_{1.0f};  // asked for seldom: kept apart from the rest
 };
 

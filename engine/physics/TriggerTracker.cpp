@@ -388,8 +388,21 @@ void PhysicsWorld::UpdateTriggers() {
         for (const std::uint32_t f : fresh_) look(f);
         // Each listed transform is heard again from now on, and its colliders are looked at while
         // it is at hand (measuring moves nothing, so no notice is missed in between).
-        for (const std::uint32_t key : changed_) {
-            const Watched& w = watched_[key];
+        const std::uint32_t* const keys = changed_.data();
+        const std::size_t listed = changed_.size();
+        for (std::size_t k = 0; k < listed; ++k) {
+            // The entries, transforms and slots of the listed lie all over the heap: each is asked
+            // for a few keys ahead, once what leads to it has had time to arrive.
+            if (k + 8 < listed) __builtin_prefetch(&watched_[keys[k + 8]]);
+            if (k + 4 < listed) {
+                const Watched& ahead = watched_[keys[k + 4]];
+                if (ahead.transform) ahead.transform->PrefetchWorld();
+                if (const auto slots = ahead.slots.view(); !slots.empty()) {
+                    __builtin_prefetch(&info_[slots[0]]);
+                    __builtin_prefetch(&placements_[slots[0]], 1);
+                }
+            }
+            const Watched& w = watched_[keys[k]];
             if (w.transform) w.transform->TakeWorldNotice();
             for (const std::uint32_t i : w.slots.view()) look(i);
         }

@@ -52,12 +52,14 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
         // Nothing better on offer: look again once the desk's slots change (the same frames in
         // which a look every frame would first see something new).
         if (!offered) {
-            co_await engine::WaitForChange(desk->nodesChanged);
+            _queueSignal = &desk->nodesChanged;
+            co_await engine::WaitForChange(desk->nodesChanged, &CustomerActor::WouldMoveUp, this);
             continue;
         }
         if (ActionNode* held = _heldNode.Get()) {
             if (offered->OffsetManhattanDist() >= held->OffsetManhattanDist()) {
-                co_await engine::WaitForChange(desk->nodesChanged);
+                _queueSignal = &desk->nodesChanged;
+                co_await engine::WaitForChange(desk->nodesChanged, &CustomerActor::WouldMoveUp, this);
                 continue;
             }
             held->FreeNode(this);  // stays unavailable until the desk resets
@@ -123,6 +125,16 @@ engine::Routine CustomerActor::ActorLifeCycleRoutine() {
         if (field->tipProbability.Value() > r) field->SpawnTip(this);
     }
     Leave();
+}
+
+bool CustomerActor::WouldMoveUp(const void* self) {
+    const auto* customer = static_cast<const CustomerActor*>(self);
+    const GridObjectCustomerService* desk = customer->gridObject.Get();
+    if (!desk || &desk->nodesChanged != customer->_queueSignal) return true;
+    const ActionNode* offered = desk->NextAvailableCustomerNode();
+    if (!offered) return false;
+    const ActionNode* held = customer->_heldNode.Get();
+    return !held || offered->OffsetManhattanDist() < held->OffsetManhattanDist();
 }
 
 void CustomerActor::OnGreeted(const ActionEventParams& /*params*/) {

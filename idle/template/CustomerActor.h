@@ -39,9 +39,13 @@ private:
     void OnItemDelivered(const ActionEventParams& params);
     void StopListening();
     void Leave();
+    // Woken in the queue by a change of the desk's slots: whether the queue loop would move up
+    // (or end) now, instead of waiting again. Only reads.
+    static bool WouldMoveUp(const void* self);
 
     ProductDefinitionBasePtr _requestedProduct;
     engine::Ref<ActionNode> _heldNode;
+    const engine::ChangeSignal* _queueSignal = nullptr;  // what the queue loop waits on
     engine::Ref<ActionNode> _greetNode;  // the slots it listens to, so it can stop listening
     engine::Ref<ActionNode> _deliverNode;
     bool _paid = false;

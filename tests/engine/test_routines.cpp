@@ -434,3 +434,85 @@ TEST(PollWaitTest, ResumesInTheFramesAndOrderOfTheLoopItStandsFor) {
     EXPECT_EQ(rounds, 4);
     EXPECT_NE(std::find(looked.begin(), looked.end(), "L3@36"), looked.end()) << ::testing::PrintToString(looked);
 }
+
+namespace {
+
+// Change waits that look before they wake.
+
+struct Gate {
+    ChangeSignal changed;
+    int open = 0;
+    std::vector<std::string>* log = nullptr;
+};
+
+struct GateLook {
+    const Gate* gate;
+    int above;
+};
+bool GateOpenAbove(const void* look) {
+    const auto* l = static_cast<const GateLook*>(look);
+    return l->gate->open > l->above;
+}
+
+// Waits for the gate to open above `above`, then logs; `looks` says how: a loop that wakes at
+// every raise and looks, or a wait that looks in its place without waking the routine.
+Routine GateWaiter(std::string name, Gate* gate, int above, bool looks) {
+    for (int round = 0; round < 3; ++round) {
+        const GateLook look{gate, above};
+        if (looks) {
+            if (gate->open <= above) co_await WaitForChange(gate->changed, &GateOpenAbove, &look);
+        } else {
+            while (gate->open <= above) co_await WaitForChange(gate->changed);
+        }
+        gate->log->push_back(name + std::to_string(Time::frameCount()));
+        co_await NextFrame();
+        above += 2;
+    }
+}
+
+// Opens the gate a step, and raises, in the given frames.
+Routine GateOpener(std::string name, Gate* gate, std::vector<int> frames) {
+    for (;;) {
+        co_await NextFrame();
+        if (std::find(frames.begin(), frames.end(), static_cast<int>(Time::frameCount())) == frames.end()) continue;
+        ++gate->open;
+        gate->changed.Raise();
+        gate->log->push_back(name + std::to_string(Time::frameCount()));
+    }
+}
+
+std::vector<std::string> RunGates(bool looks) {
+    std::vector<std::string> log;
+    Engine engine;
+    Host* host = GameObject::Create("host")->AddComponent<Host>();
+    Gate gate;
+    gate.log = &log;
+    host->StartCoroutine(GateWaiter("a", &gate, 0, looks));
+    host->StartCoroutine(GateOpener("P", &gate, {2, 3, 9, 10, 11}));
+    host->StartCoroutine(GateWaiter("b", &gate, 1, looks));
+    host->StartCoroutine(GateWaiter("c", &gate, 3, looks));
+    host->StartCoroutine(GateOpener("Q", &gate, {3, 5, 12}));
+    for (int f = 1; f <= 16; ++f) {
+        engine.Step(1.0 / 60.0);
+        if (f == 6 || f == 13) {  // between frames
+            ++gate.open;
+            gate.changed.Raise();
+            log.push_back("x" + std::to_string(f));
+        }
+    }
+    return log;
+}
+
+// A wait that looks before waking resumes in exactly the frames and order of a routine that wakes
+// at every raise, looks and waits again: raises ahead of and behind a waiter in the frame, between
+// frames, and several in one frame.
+TEST(LookingChangeWaitTest, ALookingChangeWaitResumesWhereTheLoopThatLooksWould) {
+    const std::vector<std::string> loop = RunGates(false);
+    EXPECT_EQ(RunGates(true), loop);
+    // P's raise of frame 2 reaches b and c (behind it) in frame 2, where they look and wait again,
+    // and a (ahead) in frame 3; between frames (x6) it reaches everyone in the next frame.
+    EXPECT_EQ(loop, (std::vector<std::string>{"P2", "a3", "P3", "b3", "Q3", "a4", "Q5", "b6", "c6", "x6", "a7", "P9",
+                                              "b9", "c9", "P10", "P11", "c11", "Q12", "x13"}));
+}
+
+}  // namespace

@@ -130,6 +130,35 @@ TEST(TransformCacheTest, TheWorldMatrixHasTheBitsOfTheFullProduct) {
     }
 }
 
+// A world rotation set again and again, between changes of the parent, of the transform's own
+// local values and of its place in the tree: each time the bits of the full computation.
+TEST(TransformCacheTest, TheSameWorldRotationSetAgainGivesTheFullComputationsBits) {
+    Engine engine;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> angle(0.0f, 360.0f);
+    std::uniform_real_distribution<float> coord(-5.0f, 5.0f);
+    Transform* a = GameObject::Create("a")->transform();
+    Transform* b = GameObject::Create("b")->transform();
+    b->SetLocalRotation(Transform::Euler({0, 90, 0}));
+    Transform* t = GameObject::Create("t", a)->transform();
+    glm::quat q = Transform::Euler({0, 30, 0});
+    for (int step = 0; step < 3000; ++step) {
+        switch (rng() % 8) {
+            case 0: q = Transform::Euler({angle(rng), angle(rng), 0}); break;
+            case 1: t->parent() ? t->parent()->SetLocalRotation(Transform::Euler({0, angle(rng), 0})) : void(); break;
+            case 2: t->parent() ? t->parent()->SetLocalPosition({coord(rng), 0, coord(rng)}) : void(); break;
+            case 3: t->SetLocalRotation(Transform::Euler({angle(rng), 0, 0})); break;
+            case 4: t->SetLocalEulerAngles({0, 0, angle(rng)}); break;
+            case 5: t->SetParent(rng() % 3 == 0 ? nullptr : (rng() % 2 ? a : b), rng() % 2 == 0); break;
+            default: break;  // the same rotation once more, nothing changed
+        }
+        t->SetRotation(q);
+        const glm::quat want = t->parent() ? glm::normalize(glm::inverse(FreshRotation(t->parent())) * q) : glm::normalize(q);
+        const glm::quat got = t->localRotation();
+        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "step " << step;
+    }
+}
+
 // The subtree under t in depth-first child order: the order in which a change of t reaches it.
 void PreOrder(Transform* t, std::vector<Transform*>& out) {
     out.push_back(t);
