@@ -277,10 +277,10 @@ bool ReachesAllFloors(const Milestones& milestones) {
     return false;
 }
 
-// The tower's income with one line raised to `level`. The changed floor is made in the
-// workspace's scratch floor (so that its lists are not allocated anew for every line weighed).
 }  // namespace
 
+// The tower's income with one line raised to `level`, worked out on the workspace's floors without
+// copying them (unless a milestone on the way reaches every floor).
 double Autoplayer::IncomeRaised(Workspace& w, std::size_t floorSlot, std::size_t lineSlot, const idle::ProductContainer& line, int level) {
     const Milestones milestones = line.MilestonesAtRange(line.Level(), level);
     const std::span<const FloorModel> models(w.models.data(), w.Floors());
@@ -289,9 +289,14 @@ double Autoplayer::IncomeRaised(Workspace& w, std::size_t floorSlot, std::size_t
         RaiseLine(after[floorSlot], after, lineSlot, line, level, milestones);
         return TowerIncome(after);
     }
-    w.scratch = models[floorSlot];
-    RaiseLine(w.scratch, std::span<FloorModel>(&w.scratch, 1), lineSlot, line, level, milestones);
-    return w.IncomeWith(floorSlot, w.scratch.Income());
+    // Only the line changes (no milestone reaches the other floors, and a line's own effects touch
+    // nothing else): it is raised in place and put back.
+    FloorModel& model = w.models[floorSlot];
+    const LineModel kept = model.lines[lineSlot];
+    RaiseLine(model, std::span<FloorModel>(&model, 1), lineSlot, line, level, milestones);
+    const double raised = model.Income();
+    model.lines[lineSlot] = kept;
+    return w.IncomeWith(floorSlot, raised);
 }
 
 namespace {
