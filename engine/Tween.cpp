@@ -428,9 +428,18 @@ void TweenManager::Capture(Slot& s) {
     std::visit([](auto& a) { a.Capture(); }, s.accessor);
 }
 
-void TweenManager::Apply(Slot& s, bool atEnd) {
+namespace {
+// The other kinds, out of line: the steps of moving transforms, most of every frame, then need
+// no frame of their own.
+[[gnu::noinline]] void ApplyAny(Accessor& accessor, bool atEnd, double share) {
+    std::visit([atEnd, share](auto& a) { a.Apply(atEnd, share); }, accessor);
+}
+}  // namespace
+
+[[gnu::always_inline]] inline void TweenManager::Apply(Slot& s, bool atEnd) {
     const double share = atEnd || s.duration <= 0 ? 1.0 : EaseValue(s.ease, (s.elapsed - s.delay) / s.duration);
-    std::visit([atEnd, share](auto& a) { a.Apply(atEnd, share); }, s.accessor);
+    if (auto* v = std::get_if<TransformVector>(&s.accessor)) v->Apply(atEnd, share);
+    else ApplyAny(s.accessor, atEnd, share);
 }
 
 void TweenManager::CallOnUpdate(Slot& s, std::uint32_t generation) {
