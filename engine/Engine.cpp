@@ -408,9 +408,16 @@ void Engine::Teardown(GameObject* go) {
     for (auto& s : systems_) s->OnObjectDestroyed(*go);
     for (auto& c : go->components_) {
         ForgetPending(c.get());
-        c->Sever();
+        Sever(*c);
     }
-    go->Sever();
+    Sever(*go);
+}
+
+void Engine::Sever(Object& o) {
+    // Only a lifeline somebody asked for counts a death (and only such can be held by a tween).
+    const Lifeline* line = o.lifeline_ && o.lifeline_->target ? o.lifeline_.get() : nullptr;
+    o.Sever();
+    if (line) tweens_->Severed(*line);
 }
 
 void Engine::DestroyGameObjectNow(GameObject* go) {
@@ -429,7 +436,7 @@ void Engine::DestroyComponentNow(Component* c) {
     }
     TeardownComponent(c);
     ForgetPending(c);
-    c->Sever();
+    Sever(*c);
     auto& list = go->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
     if (it != list.end()) {

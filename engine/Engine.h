@@ -189,6 +189,8 @@ private:
     void ForEachActiveBehaviour(const std::function<void(Behaviour*)>& f);
     void Teardown(GameObject* go);
     void TeardownComponent(Component* c);
+    // Clears the object's lifeline and tells the tweens, which then need not read theirs.
+    void Sever(Object& o);
     void DestroyComponentNow(Component* c);
     void DestroyGameObjectNow(GameObject* go);
     void ProcessDestroys();

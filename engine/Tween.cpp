@@ -37,15 +37,19 @@ glm::quat Lerp(const glm::quat& a, const glm::quat& b, double share) {
 }
 
 // A getter / setter pair and the way between the value read at the start and the end value.
+// The two functions live apart, so that the accessors a frame steps through stay small.
 template <class T>
 struct GetSet {
-    std::function<T()> get;
-    std::function<void(T)> set;
+    struct Functions {
+        std::function<T()> get;
+        std::function<void(T)> set;
+    };
+    std::unique_ptr<Functions> fn;
     T start{};
     T end{};
 
-    void Capture() { start = get(); }
-    void Apply(bool atEnd, double share) { set(atEnd ? end : Lerp(start, end, share)); }
+    void Capture() { start = fn->get(); }
+    void Apply(bool atEnd, double share) { fn->set(atEnd ? end : Lerp(start, end, share)); }
 };
 
 struct PlainValue {
@@ -128,13 +132,10 @@ struct Arc {
 struct TransformRotation {
     Transform* transform;
     bool world;
-    glm::quat start{1.0f, 0.0f, 0.0f, 0.0f}, end{1.0f, 0.0f, 0.0f, 0.0f};
-    Arc arc;
+    glm::quat end{1.0f, 0.0f, 0.0f, 0.0f};
+    Arc arc;  // from the start, read when the delay is over
 
-    void Capture() {
-        start = world ? transform->rotation() : transform->localRotation();
-        arc.Set(start, end);
-    }
+    void Capture() { arc.Set(world ? transform->rotation() : transform->localRotation(), end); }
     void Apply(bool atEnd, double share) {
         const glm::quat q = atEnd ? end : arc.At(static_cast<float>(share));
         if (world) transform->SetRotation(q);
@@ -156,9 +157,18 @@ bool IsVectorChannel(Channel c) { return c == Channel::Position || c == Channel:
 void LogCallbackError(const char* what) { Log::Error("tween stopped by an exception: {0}", what); }
 }  // namespace
 
-struct TweenManager::Slot {
-    // Laid out in the order a frame reads a running tween: its state and times, whether its
-    // lifelines still hold, what it moves, whether it reports updates; the rest after.
+namespace {
+// A hint only: it changes no value, and a line that is not there is simply not fetched.
+void Prefetch(const void* at, int lines) {
+    const char* p = static_cast<const char*>(at);
+    for (int k = 0; k < lines; ++k) __builtin_prefetch(p + 64 * k);
+}
+}  // namespace
+
+struct alignas(64) TweenManager::Slot {
+    // What a frame reads of a running tween comes first and fills about two cache lines: its state
+    // and times, whether its lifelines were last found alive, what it moves. The callbacks and
+    // lifelines, asked for only when they may matter, come after.
     enum class State : std::uint8_t { Free, Live, Dead };
     std::uint32_t generation = 1;
     State state = State::Free;
@@ -166,30 +176,33 @@ struct TweenManager::Slot {
     bool unscaled = false;
     bool started = false;     // the delay is over and the start value has been read
     bool completing = false;  // at its end value, completion callbacks under way
+    bool reports = false;     // has an OnUpdate callback
     double delay = 0;
     double duration = 0;
     double elapsed = 0;
-    // Object::Deaths() when the lifelines were last found alive: they lie apart in memory, and
-    // every running tween asks every frame, but they can only have gone when some object died.
+    // Object::Deaths() when the lifelines were last known alive: they can only have gone when some
+    // object died since, and then the manager mostly knows which (TweenManager::Severed).
     std::uint64_t aliveAt = ~std::uint64_t{0};
+    Accessor accessor;
+
     std::shared_ptr<Lifeline> link;   // SetLink
     std::shared_ptr<Lifeline> guard;  // the transform a transform tween writes into
-    Accessor accessor;
     std::function<void()> onUpdate;
     const void* target = nullptr;
     std::function<void()> onComplete, onKill;
 
     bool LiveAs(std::uint32_t gen) const { return generation == gen && state == State::Live; }
-    bool Dropped() const { return (link && !link->target) || (guard && !guard->target); }
-    bool DroppedNow() {
-        const std::uint64_t deaths = Object::Deaths();
-        if (aliveAt == deaths) return false;
-        if (Dropped()) return true;
-        aliveAt = deaths;
-        return false;
+    // Fetches the part of the transform a step writes, if the tween moves one (a slot that has
+    // ended meanwhile only fetches memory in vain).
+    void PrefetchMoved() const {
+        const Transform* t = nullptr;
+        if (const auto* a = std::get_if<TransformVector>(&accessor)) t = a->transform;
+        else if (const auto* r = std::get_if<TransformRotation>(&accessor)) t = r->transform;
+        else if (const auto* x = std::get_if<TransformAxis>(&accessor)) t = x->transform;
+        if (t) Prefetch(reinterpret_cast<const char*>(t) + 80, 3);
     }
+    bool Dropped() const { return (link && !link->target) || (guard && !guard->target); }
 };
-
 // Marks the manager busy while user code may run: dead slots are released, and the list of
 // tweens compacted, only once nothing of the manager is on the stack any more.
 class TweenManager::Busy {
@@ -238,8 +251,13 @@ Tween Tween::SetTarget(const void* target) const {
 
 Tween Tween::SetLink(Object* object) const {
     if (auto* s = manager_ ? manager_->Live(*this) : nullptr) {
-        if (object) s->link = object->lifeline();
-        else s->link.reset();
+        if (s->link) manager_->Unwatch(s->link.get());
+        if (object) {
+            s->link = object->lifeline();
+            manager_->Watch(s->link.get());
+        } else {
+            s->link.reset();
+        }
         s->aliveAt = ~std::uint64_t{0};
     }
     return *this;
@@ -251,7 +269,10 @@ Tween Tween::OnComplete(std::function<void()> callback) const {
 }
 
 Tween Tween::OnUpdate(std::function<void()> callback) const {
-    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) s->onUpdate = std::move(callback);
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr) {
+        s->onUpdate = std::move(callback);
+        s->reports = static_cast<bool>(s->onUpdate);
+    }
     return *this;
 }
 
@@ -267,7 +288,7 @@ RoutineWait Tween::WaitForCompletion() const {
 // ---------------------------------------------------------------------------------------------
 // Manager
 
-TweenManager::TweenManager() = default;
+TweenManager::TweenManager() : told_(Object::Deaths()) {}
 TweenManager::~TweenManager() = default;
 
 std::size_t TweenManager::TargetCounts::Home(const void* target) const {
@@ -328,6 +349,39 @@ void TweenManager::TargetCounts::Grow() {
             for (std::uint32_t k = 0; k < c.count; ++k) Add(c.target);
 }
 
+std::size_t TweenManager::WatchBucket(const Lifeline* line) {
+    const auto bits = reinterpret_cast<std::uintptr_t>(line);
+    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 53) & (kWatchBuckets - 1);
+}
+void TweenManager::Watch(const Lifeline* line) { ++watched_[WatchBucket(line)]; }
+void TweenManager::Unwatch(const Lifeline* line) { --watched_[WatchBucket(line)]; }
+
+void TweenManager::Severed(const Lifeline& line) {
+    const std::uint64_t now = Object::Deaths();
+    if (now != told_ + 1) blind_ = now - 1;  // deaths in between were not told
+    told_ = now;
+    if (watched_[WatchBucket(&line)] != 0) deaths_.push_back({now, &line});
+}
+
+[[gnu::always_inline]] inline bool TweenManager::DroppedNow(Slot& s) {
+    const std::uint64_t now = Object::Deaths();
+    if (s.aliveAt == now) return false;
+    if (now != told_) {  // deaths since the last told one that were not told
+        blind_ = now;
+        told_ = now;
+    }
+    if (s.aliveAt > now || s.aliveAt < blind_) {
+        // Never checked, or a death it was not told of since: read the lifelines.
+        if (s.Dropped()) return true;
+    } else {
+        // Told deaths since it was checked, newest first (they are listed in order).
+        for (auto d = deaths_.end(); d != deaths_.begin() && (--d)->at > s.aliveAt;)
+            if (d->line == s.guard.get() || d->line == s.link.get()) return true;
+    }
+    s.aliveAt = now;
+    return false;
+}
+
 void TweenManager::SetSlotTarget(Slot& s, const void* target) {
     if (s.target == target) return;
     if (s.target) targets_.Drop(s.target);
@@ -358,6 +412,7 @@ Tween TweenManager::Create(Slot*& out) {
     s.unscaled = false;
     s.started = false;
     s.completing = false;
+    s.reports = false;
     s.delay = 0;
     s.duration = 0;
     s.elapsed = 0;
@@ -373,13 +428,22 @@ void TweenManager::Capture(Slot& s) {
     std::visit([](auto& a) { a.Capture(); }, s.accessor);
 }
 
-void TweenManager::Apply(Slot& s, bool atEnd) {
+namespace {
+// The other kinds, out of line: the steps of moving transforms, most of every frame, then need
+// no frame of their own.
+[[gnu::noinline]] void ApplyAny(Accessor& accessor, bool atEnd, double share) {
+    std::visit([atEnd, share](auto& a) { a.Apply(atEnd, share); }, accessor);
+}
+}  // namespace
+
+[[gnu::always_inline]] inline void TweenManager::Apply(Slot& s, bool atEnd) {
     const double share = atEnd || s.duration <= 0 ? 1.0 : EaseValue(s.ease, (s.elapsed - s.delay) / s.duration);
-    std::visit([atEnd, share](auto& a) { a.Apply(atEnd, share); }, s.accessor);
+    if (auto* v = std::get_if<TransformVector>(&s.accessor)) v->Apply(atEnd, share);
+    else ApplyAny(s.accessor, atEnd, share);
 }
 
 void TweenManager::CallOnUpdate(Slot& s, std::uint32_t generation) {
-    if (s.onUpdate && s.LiveAs(generation)) s.onUpdate();
+    if (s.reports && s.LiveAs(generation)) s.onUpdate();
 }
 
 void TweenManager::Update(double scaledDelta, double unscaledDelta) {
@@ -388,38 +452,58 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
     {
         Busy busy(*this);
         // Tweens started from the callbacks below are appended and wait for the next frame.
+        // Every tween listed now was checked at or after the previous pass began (or is checked
+        // in full): deaths told before that concern none of them any more.
+        std::erase_if(deaths_, [this](const Death& d) { return d.at <= passAt_; });
+        passAt_ = Object::Deaths();
         const std::size_t n = active_.size();
+        // Ended tweens leave the list as the pass goes: those still running move down to `kept`.
+        // The entries in between are stale copies, which searches from callbacks step over.
+        std::size_t kept = 0;
         for (std::size_t i = 0; i < n; ++i) {
+            // The slots and transforms of a tall tower lie far apart: ask for those of the next
+            // steps early, so that they arrive while this one runs.
+            if (i + 2 < n) Prefetch(active_[i + 2].at, 2);
+            if (i + 1 < n) active_[i + 1].at->PrefetchMoved();
             const Entry e = active_[i];
             Slot& s = *e.at;
-            if (!s.LiveAs(e.generation)) continue;
-            // A throwing getter, setter or callback ends its own tween; the frame goes on.
-            for (bool failed = false;;) {
-                try {
-                    if (!failed) Advance(e, s, scaledDelta, unscaledDelta);
-                    else if (s.LiveAs(e.generation)) Finish(s, e.slot, false);
-                    break;
-                } catch (const std::exception& ex) {
-                    LogCallbackError(ex.what());
-                } catch (...) {
-                    LogCallbackError("unknown exception");
+            if (s.LiveAs(e.generation)) {
+                stale_ = {kept, i};
+                // A throwing getter, setter or callback ends its own tween; the frame goes on.
+                for (bool failed = false;;) {
+                    try {
+                        if (!failed) Advance(e, s, scaledDelta, unscaledDelta);
+                        else if (s.LiveAs(e.generation)) Finish(s, e.slot, false);
+                        break;
+                    } catch (const std::exception& ex) {
+                        LogCallbackError(ex.what());
+                    } catch (...) {
+                        LogCallbackError("unknown exception");
+                    }
+                    if (failed) break;
+                    failed = true;
                 }
-                if (failed) break;
-                failed = true;
+                if (s.LiveAs(e.generation)) {
+                    if (kept != i) active_[kept] = e;
+                    ++kept;
+                    continue;
+                }
             }
+            --dead_;
+        }
+        stale_ = {0, 0};
+        if (kept < n) {
+            active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept), active_.begin() + static_cast<std::ptrdiff_t>(n));
         }
     }
     updating_ = false;
-    // Ended tweens are skipped until they are a good share of the list: some end in most frames,
-    // and a pass over every entry each time costs more than stepping over a few.
-    if (dead_ > 0 && busy_ == 0 && dead_ * 4 >= active_.size()) Compact();
 }
 
-void TweenManager::Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta) {
+[[gnu::always_inline]] inline void TweenManager::Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta) {
     // The slot stays where it is while user code runs (slots are released only in Settle, once
     // the manager is off the stack), so `s` stays valid; whether it is still this tween is told by
     // its generation.
-    if (s.DroppedNow()) {
+    if (DroppedNow(s)) {
         Finish(s, e.slot, false);
         return;
     }
@@ -467,6 +551,8 @@ void TweenManager::Finish(Slot& s, std::uint32_t index, bool completed) {
     s.state = Slot::State::Dead;
     ++s.generation;
     if (s.target) targets_.Drop(s.target);
+    if (s.guard) Unwatch(s.guard.get());
+    if (s.link) Unwatch(s.link.get());
     --live_;
     ++dead_;
     releaseWork_.push_back(index);
@@ -481,15 +567,16 @@ void TweenManager::Settle() {
         releaseWork_.pop_back();
         Slot& s = At(index);
         // Destroying the callbacks may run destructors that use the tweens: move them out first.
-        Accessor accessor = std::exchange(s.accessor, NoValue{});
-        auto onComplete = std::move(s.onComplete);
-        auto onUpdate = std::move(s.onUpdate);
-        auto onKill = std::move(s.onKill);
-        auto link = std::move(s.link);
-        auto guard = std::move(s.guard);
-        s.onComplete = nullptr;
-        s.onUpdate = nullptr;
-        s.onKill = nullptr;
+        // Most are empty; a kept guard costs nothing and is mostly the next tween's own (a slot is
+        // soon reused, often for the same transform), so it stays until the slot is reused.
+        Accessor accessor;
+        if (s.accessor.index() != 0) accessor.swap(s.accessor);
+        std::function<void()> onComplete, onUpdate, onKill;
+        if (s.onComplete) onComplete.swap(s.onComplete);
+        if (s.onUpdate) onUpdate.swap(s.onUpdate);
+        if (s.onKill) onKill.swap(s.onKill);
+        std::shared_ptr<Lifeline> link;
+        if (s.link) link.swap(s.link);
         s.state = Slot::State::Free;
         freeSlots_.push_back(index);
     }
@@ -515,6 +602,10 @@ void TweenManager::TweensOf(const void* target, std::uint32_t count, std::vector
     // the target has, not what every object of the scene has.
     out.clear();
     for (std::size_t i = active_.size(); i-- > 0 && out.size() < count;) {
+        if (InStale(i)) {
+            i = stale_.begin;
+            continue;
+        }
         const Entry e = active_[i];
         const Slot* s = Live(e.slot, e.generation);
         if (s && s->target == target) out.push_back(e);
@@ -548,6 +639,10 @@ int TweenManager::KillTweensOf(const void* target, bool complete) {
 bool TweenManager::IsTweening(const void* target) const {
     const std::uint32_t tweens = target ? targets_.Count(target) : 0;
     for (std::size_t i = active_.size(), seen = 0; i-- > 0 && seen < tweens;) {
+        if (InStale(i)) {
+            i = stale_.begin;
+            continue;
+        }
         const Entry e = active_[i];
         const Slot* s = Live(e.slot, e.generation);
         if (!s || s->target != target) continue;
@@ -574,19 +669,25 @@ template <class T>
 Accessor MakeGetSet(std::function<T()> getter, std::function<void(T)> setter, T end) {
     if (!getter || !setter) throw std::invalid_argument("tween: the getter and the setter are required");
     GetSet<T> a;
-    a.get = std::move(getter);
-    a.set = std::move(setter);
+    a.fn = std::make_unique<typename GetSet<T>::Functions>(std::move(getter), std::move(setter));
     a.end = end;
     return a;
 }
 }  // namespace
 
 template <class A>
-Tween TweenManager::Start(A&& accessor, double duration) {
+Tween TweenManager::Start(A&& accessor, double duration, const std::shared_ptr<Lifeline>* guard) {
     Slot* s = nullptr;
     Tween t = Create(s);
     s->accessor = std::forward<A>(accessor);
     s->duration = std::max(0.0, duration);
+    // Assigning the lifeline the slot already holds touches neither its count nor its memory.
+    if (guard) {
+        s->guard = *guard;
+        Watch(guard->get());
+    } else {
+        s->guard.reset();
+    }
     return t;
 }
 
@@ -608,11 +709,8 @@ Tween TweenManager::DelayedCall(double seconds, std::function<void()> callback, 
 
 template <class A>
 Tween TweenManager::Guarded(Transform* transform, A&& accessor, double duration) {
-    Tween t = Start(std::forward<A>(accessor), duration);
-    Slot& s = At(t.slot_);
-    s.guard = transform->lifeline();
-    s.aliveAt = ~std::uint64_t{0};
-    SetSlotTarget(s, transform);
+    Tween t = Start(std::forward<A>(accessor), duration, &transform->lifeline());
+    SetSlotTarget(At(t.slot_), transform);
     return t;
 }
 
@@ -636,7 +734,7 @@ Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, 
     if (!transform) return {};
     if (IsVectorChannel(channel)) throw std::invalid_argument("tween: a rotation needs a rotation channel");
     const bool world = channel == TransformChannel::Rotation;
-    return Guarded(transform, TransformRotation{transform, world, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::normalize(end), Arc{}}, duration);
+    return Guarded(transform, TransformRotation{transform, world, glm::normalize(end), Arc{}}, duration);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,6 +46,7 @@
 
 namespace engine {
 
+struct Lifeline;
 class Object;
 class Transform;
 class TweenManager;
@@ -115,6 +116,11 @@ public:
     void KillAll(bool complete = false);
     std::size_t ActiveCount() const { return live_; }
 
+    // Told by the engine right after it severs an object's lifeline (once per object). While every
+    // death is told, a running tween learns that its link is gone from these reports alone instead
+    // of reading its lifelines, which lie all over the heap, in every frame where anything died.
+    void Severed(const Lifeline& line);
+
     // Tweens of a getter / setter pair, starting from the getter's value when the delay is over.
     // T is the type of `end`: float, double, glm::vec2, glm::vec3, glm::vec4 (Color) or glm::quat,
     // instantiated once in Tween.cpp. Quaternions turn along the shorter arc (spherical
@@ -151,7 +157,7 @@ private:
     Tween Create(Slot*& out);
     // Defined and used in Tween.cpp only.
     template <class A>
-    Tween Start(A&& accessor, double duration);
+    Tween Start(A&& accessor, double duration, const std::shared_ptr<Lifeline>* guard = nullptr);
     template <class A>
     Tween Guarded(Transform* transform, A&& accessor, double duration);
     void Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta);
@@ -190,10 +196,34 @@ private:
     };
     TargetCounts targets_;
 
+    // Which lifelines running tweens hold (link, guard), as counts in buckets of their address: a
+    // told death whose bucket is empty concerns no tween. Shared buckets only cost a look.
+    static constexpr std::size_t kWatchBuckets = 2048;
+    static std::size_t WatchBucket(const Lifeline* line);
+    void Watch(const Lifeline* line);
+    void Unwatch(const Lifeline* line);
+    bool DroppedNow(Slot& s);
+    std::vector<std::uint32_t> watched_ = std::vector<std::uint32_t>(kWatchBuckets);
+    // Deaths told that may concern a tween, with the value of Object::Deaths() right after each.
+    struct Death {
+        std::uint64_t at;
+        const Lifeline* line;
+    };
+    std::vector<Death> deaths_;
+    std::uint64_t told_ = 0;    // Object::Deaths() after the last told death
+    std::uint64_t blind_ = 0;   // the latest death that was not told (none below told_ but this)
+    std::uint64_t passAt_ = 0;  // Object::Deaths() when the last frame's pass began
+
     std::vector<std::unique_ptr<Slot[]>> chunks_;  // slots never move, so callbacks may add tweens
     std::uint32_t slotCount_ = 0;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Entry> active_;  // in creation order
+    // While the frame's pass runs, the entries in [begin, end) are stale copies of earlier ones.
+    struct Range {
+        std::size_t begin = 0, end = 0;
+    };
+    Range stale_;
+    bool InStale(std::size_t i) const { return i < stale_.end && i >= stale_.begin; }
     std::vector<std::uint32_t> releaseWork_;
     std::size_t live_ = 0;
     std::size_t dead_ = 0;  // killed, still listed in active_

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -385,6 +387,55 @@ TEST_F(TweenTest, KillsAndLooksByTargetFollowTheLiveTweensOfManyTargets) {
     for (int& t : targets) EXPECT_EQ(IsTweening(&t), liveOf(&t) > 0);
 }
 
+// The same questions asked from callbacks while the frame's pass runs, with tweens ending before,
+// at and after the asking one, and new ones started: each live tween is found once.
+TEST_F(TweenTest, KillsAndLooksFromCallbacksInTheFrameFindEachLiveTweenOnce) {
+    std::mt19937 rng(23);
+    std::vector<int> targets(12);
+    struct Live {
+        Tween tween;
+        int* target;
+    };
+    std::vector<Live> tweens;
+    auto liveOf = [&](const int* target) {
+        return std::count_if(tweens.begin(), tweens.end(), [&](const Live& l) { return l.target == target && l.tween.IsActive(); });
+    };
+    int asked = 0;
+    std::function<void()> ask = [&] {
+        int* target = &targets[rng() % targets.size()];
+        switch (rng() % 4) {
+            case 0: {
+                const auto expected = liveOf(target);
+                EXPECT_EQ(KillTweens(target, rng() % 2 == 0), expected) << "frame " << Frame();
+                break;
+            }
+            case 1: EXPECT_EQ(IsTweening(target), liveOf(target) > 0) << "frame " << Frame(); break;
+            case 2: {
+                Tween t = TweenValue(0, 1, 0.02 * static_cast<double>(1 + rng() % 8), [](float) {}).SetTarget(target);
+                if (rng() % 3 == 0) t.OnUpdate(ask);
+                tweens.push_back({t, target});
+                break;
+            }
+            default:
+                if (!tweens.empty()) tweens[rng() % tweens.size()].tween.Kill();
+                break;
+        }
+        ++asked;
+    };
+    for (int frame = 0; frame < 200; ++frame) {
+        for (int k = 0; k < 6; ++k) {
+            int* target = &targets[rng() % targets.size()];
+            Tween t = TweenValue(0, 1, 0.02 * static_cast<double>(1 + rng() % 8), [](float) {}).SetTarget(target);
+            if (rng() % 3 == 0) t.OnUpdate(ask);
+            tweens.push_back({t, target});
+        }
+        Frames(1);
+        std::erase_if(tweens, [](const Live& l) { return !l.tween.IsActive(); });
+        for (int& t : targets) ASSERT_EQ(IsTweening(&t), liveOf(&t) > 0) << "frame " << Frame();
+    }
+    EXPECT_GT(asked, 400);
+}
+
 TEST_F(TweenTest, CompletingDuringTheDelayJumpsToTheEnd) {
     value = 3;
     bool done = false;
@@ -510,6 +561,94 @@ TEST_F(TweenTest, TweensOfADestroyedObjectAreDroppedWithoutTouchingIt) {
     Frames(1);  // would write into freed memory if the tweens were not dropped
     EXPECT_EQ(events, (std::vector<std::string>{"move:kill", "fill:kill"}));
     EXPECT_EQ(engine.tweens().ActiveCount(), 0u);
+}
+
+// An object outside any scene: the engine does not see it die, only its lifeline tells.
+struct Loose : Object {};
+
+// Tweens learn of deaths the engine tells them of (destroyed now, at the end of a frame, or from a
+// callback in the middle of the pass) and of deaths nobody told, in any mix: a tween steps in
+// exactly the frames whose tween phase finds its object alive, then ends once.
+TEST_F(TweenTest, TweensEndOnceTheirObjectDiesHoweverItsDeathBecomesKnown) {
+    std::mt19937 rng(5);
+    struct Mover {
+        GameObject* go = nullptr;
+        std::unique_ptr<Loose> loose;
+        bool alive = false;
+        bool dyingAtFrameEnd = false;
+        int steps = 0, stepsAtDeath = -1, kills = 0;
+    };
+    std::vector<Mover> movers(48);
+    auto start = [&](Mover& m) {
+        m = Mover{};
+        m.alive = true;
+        auto count = [&m] { ++m.steps; };
+        auto killed = [&m] { ++m.kills; };
+        switch (rng() % 3) {
+            case 0:  // a transform tween: its guard is the child's lifeline
+                m.go = GameObject::Create("mover");
+                GameObject::Create("part", m.go->transform());
+                TweenLocalPosition(m.go->transform()->GetChild(0), glm::vec3(1), 100).OnUpdate(count).OnKill(killed);
+                break;
+            case 1:  // a linked custom tween
+                m.go = GameObject::Create("mover");
+                TweenValue(0, 1, 100, [](float) {}).SetLink(m.go).OnUpdate(count).OnKill(killed);
+                break;
+            default:
+                m.loose = std::make_unique<Loose>();
+                TweenValue(0, 1, 100, [](float) {}).SetLink(m.loose.get()).OnUpdate(count).OnKill(killed);
+                break;
+        }
+    };
+    auto kill = [&](Mover& m, bool atFrameEnd) {
+        if (!m.alive || m.dyingAtFrameEnd) return;
+        if (!m.loose && atFrameEnd) {
+            Destroy(m.go);
+            m.dyingAtFrameEnd = true;
+            return;
+        }
+        if (m.loose) m.loose.reset();
+        else DestroyImmediate(m.go);
+        m.alive = false;
+        m.stepsAtDeath = m.steps;
+    };
+    // Two tweens that kill movers in the middle of the pass, one listed before every mover and one
+    // after the first ones: a death then comes before some movers' steps and after others'.
+    int midPass = 0;
+    auto killer = [&] {
+        if (rng() % 2) kill(movers[rng() % movers.size()], false);
+        ++midPass;
+    };
+    TweenValue(0, 1, 1000, [](float) {}).OnUpdate(killer);
+    for (std::size_t i = 0; i < movers.size(); ++i) {
+        start(movers[i]);
+        if (i == movers.size() / 2) TweenValue(0, 1, 1000, [](float) {}).OnUpdate(killer);
+    }
+    for (int frame = 0; frame < 150; ++frame) {
+        for (int k = 0; k < 4; ++k) {
+            Mover& m = movers[rng() % movers.size()];
+            if (m.alive) kill(m, rng() % 2 == 0);
+            else if (m.kills == 1) start(m);  // its old tween has ended
+        }
+        std::vector<int> before(movers.size());
+        for (std::size_t i = 0; i < movers.size(); ++i) before[i] = movers[i].alive ? movers[i].steps : -1;
+        Frames(1);
+        for (std::size_t i = 0; i < movers.size(); ++i) {
+            Mover& m = movers[i];
+            if (m.dyingAtFrameEnd) {  // gone after this frame's tweens
+                m.dyingAtFrameEnd = false;
+                m.alive = false;
+                m.stepsAtDeath = m.steps;
+            }
+            if (m.alive) EXPECT_EQ(m.steps, before[i] + 1) << "mover " << i << " frame " << frame;
+            else EXPECT_EQ(m.steps, m.stepsAtDeath) << "a dead mover stepped: " << i << " frame " << frame;
+            EXPECT_LE(m.kills, m.alive ? 0 : 1) << "mover " << i << " frame " << frame;
+        }
+    }
+    Frames(1);
+    for (std::size_t i = 0; i < movers.size(); ++i) EXPECT_EQ(movers[i].kills, movers[i].alive ? 0 : 1) << "mover " << i;
+    EXPECT_GT(midPass, 250);
+    engine.tweens().KillAll();  // their callbacks use the movers
 }
 
 TEST_F(TweenTest, KillingATweenOfADestroyedObjectNeverWritesToIt) {
