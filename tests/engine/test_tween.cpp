@@ -347,19 +347,24 @@ TEST_F(TweenTest, KillByTargetEndsOnlyTheTweensItFound) {
     EXPECT_EQ(events.back(), "made while killing");
 }
 
+// A test's own record of the tweens it started and the target each should have: what the
+// manager's answers are held to.
+struct Live {
+    Tween tween;
+    int* target;
+};
+
+long LiveOn(const std::vector<Live>& tweens, const int* target) {
+    return std::count_if(tweens.begin(), tweens.end(), [&](const Live& l) { return l.target == target && l.tween.IsActive(); });
+}
+
 // Many targets, each with a few tweens that end, are killed or move to other targets (or to
 // none) at random: whether a target is tweening, and how many a kill ends, follow a plain count.
 TEST_F(TweenTest, KillsAndLooksByTargetFollowTheLiveTweensOfManyTargets) {
     std::mt19937 rng(9);
     std::vector<int> targets(300);
-    struct Live {
-        Tween tween;
-        int* target;
-    };
     std::vector<Live> tweens;
-    auto liveOf = [&](const int* target) {
-        return std::count_if(tweens.begin(), tweens.end(), [&](const Live& l) { return l.target == target && l.tween.IsActive(); });
-    };
+    auto liveOf = [&](const int* target) { return LiveOn(tweens, target); };
     for (int round = 0; round < 3000; ++round) {
         int* target = &targets[rng() % targets.size()];
         switch (rng() % 6) {
@@ -392,14 +397,8 @@ TEST_F(TweenTest, KillsAndLooksByTargetFollowTheLiveTweensOfManyTargets) {
 TEST_F(TweenTest, KillsAndLooksFromCallbacksInTheFrameFindEachLiveTweenOnce) {
     std::mt19937 rng(23);
     std::vector<int> targets(12);
-    struct Live {
-        Tween tween;
-        int* target;
-    };
     std::vector<Live> tweens;
-    auto liveOf = [&](const int* target) {
-        return std::count_if(tweens.begin(), tweens.end(), [&](const Live& l) { return l.target == target && l.tween.IsActive(); });
-    };
+    auto liveOf = [&](const int* target) { return LiveOn(tweens, target); };
     int asked = 0;
     std::function<void()> ask = [&] {
         int* target = &targets[rng() % targets.size()];
