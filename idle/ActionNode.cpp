@@ -56,6 +56,11 @@ void ActionNode::NoteChange() {
 
 void ActionNode::OnDestroy() { NoteChange(); }
 
+ActionNode::~ActionNode() {
+    // Also a node that was never awoken (so never told OnDestroy) leaves the registry's lists.
+    if (ActorManager* manager = _registry.Get()) manager->NodeGone();
+}
+
 void ActionNode::OccupyNode(Actor* actor, bool setAvailability, bool available) {
     occupyingActors.emplace_back(actor);
     NoteChange();

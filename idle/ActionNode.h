@@ -93,6 +93,7 @@ public:
     // True when the node is neither occupied nor unavailable: what takers look for.
     bool IsFree() const { return isAvailable && !IsOccupied(); }
 
+    ~ActionNode() override;
     void OnDestroy() override;
     // Raises the nodesChanged signals of the owner and of the floor's registry.
     void NoteChange();

@@ -32,6 +32,25 @@ const std::vector<engine::Ref<ActionNode>>& ActorManager::Nodes(ActionType type)
     return it == ActionListDictionary.end() ? none : it->second;
 }
 
+const ActorManager::FreeSlots& ActorManager::FreeSlotsNow() {
+    // Every change of a node's availability, occupation or capacity, and every node that joins,
+    // raises nodesChanged; a node that goes away counts in _nodesGone.
+    const std::uint64_t change = nodesChanged.Count();
+    if (_freeKnown && change == _freeAtChange && _nodesGone == _freeAtGone) return _free;
+    const auto collect = [this](ActionType type, std::vector<ActionNode*>& out) {
+        out.clear();
+        for (const auto& ref : Nodes(type))
+            if (ActionNode* node = ref.Get(); node && node->IsFree()) out.push_back(node);
+    };
+    collect(ActionType::EmployeeGreet, _free.greets);
+    collect(ActionType::EmployeeRequest, _free.orders);
+    collect(ActionType::EmployeeSupply, _free.supplies);
+    _freeKnown = true;
+    _freeAtChange = change;
+    _freeAtGone = _nodesGone;
+    return _free;
+}
+
 void ActorManager::Init(PlayField* pf) {
     _playfield = pf;
     if (const LevelData* layout = pf->currentLevelData.get()) {

@@ -2,6 +2,7 @@
 // The customer side of a floor's population: it keeps the floor's action-node registry, finds the
 // customer entry cell, sends a customer to the desk with the shortest queue every few seconds, and
 // creates the manager when one is hired.
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -45,11 +46,25 @@ public:
     // The registry list of one kind (empty for a kind the registry has not got).
     const std::vector<engine::Ref<ActionNode>>& Nodes(ActionType type) const;
 
+    // The free (ActionNode::IsFree) greet, order and supply slots of the registry, in its order:
+    // worked out once per change of the floor's nodes instead of at every look of every
+    // employee. Valid until the nodes next change.
+    struct FreeSlots {
+        std::vector<ActionNode*> greets, orders, supplies;
+    };
+    const FreeSlots& FreeSlotsNow();
+    // A registered node is going away (whether or not it could still raise nodesChanged).
+    void NodeGone() { ++_nodesGone; }
+
 private:
     engine::Routine CustomerArrivalRoutine();
 
     engine::Ref<PlayField> _playfield;
     engine::RoutineHandle _arrivals;
+    FreeSlots _free;
+    bool _freeKnown = false;
+    std::uint64_t _freeAtChange = 0, _freeAtGone = 0;  // what the lists were worked out at
+    std::uint64_t _nodesGone = 0;
 };
 
 }  // namespace idle
