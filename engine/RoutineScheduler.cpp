@@ -151,7 +151,7 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
     return h;
 }
 
-RoutineHandle RoutineScheduler::Create(Routine routine, Behaviour* owner) {
+RoutineHandle RoutineScheduler::Create(Routine routine, Behaviour* /*owner: stops it through its handle*/) {
     Routine::Handle handle = routine.Release();
     if (!handle) return {};
     if (slots_.empty()) {  // slot 0 stays unused so that 0 means "none"
@@ -168,7 +168,6 @@ RoutineHandle RoutineScheduler::Create(Routine routine, Behaviour* owner) {
         hot_.emplace_back();
     }
     if (nextWaits_.size() < slots_.size()) nextWaits_.resize(slots_.size());
-    slots_[idx].owner = owner;
     Hot& h = hot_[idx];
     h.handle = handle;
     h.state = SlotState::Waiting;
@@ -280,6 +279,7 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
                 Slot& other = slots_[wait.other.slot()];
                 other.waiters.push_back(idx);
                 other.waiterGenerations.push_back(h.generation);
+                hot_[wait.other.slot()].flags |= kHasWaiters;
             }
             break;
     }
@@ -422,8 +422,11 @@ bool RoutineScheduler::Valid(const Entry& e, WaitKind kind) const {
 void RoutineScheduler::Finish(std::uint32_t idx) {
     // Free the slot first, so that waiters resumed below see the routine as ended.
     std::vector<std::uint32_t> waiters, generations;
-    waiters.swap(slots_[idx].waiters);
-    generations.swap(slots_[idx].waiterGenerations);
+    if (hot_[idx].flags & kHasWaiters) {
+        hot_[idx].flags &= static_cast<std::uint8_t>(~kHasWaiters);
+        waiters.swap(slots_[idx].waiters);
+        generations.swap(slots_[idx].waiterGenerations);
+    }
     const auto handle = hot_[idx].handle;
     hot_[idx].handle = {};
     handle.destroy();
@@ -444,26 +447,27 @@ void RoutineScheduler::Release(std::uint32_t idx) {
         handle.destroy();
         WakeWaiters(idx, false);
     }
-    StopListening(idx);
-    LeaveNextFrame(idx);
     Hot& hot = hot_[idx];
+    if (hot.waitKind == WaitKind::NextFrame) LeaveNextFrame(idx);  // only those join the queue
+    if (hot.flags & kListening) {
+        StopListening(idx);
+        slots_[idx].signal.reset();
+    }
+    if (hot.flags & kHasWaiters) {
+        slots_[idx].waiters.clear();
+        slots_[idx].waiterGenerations.clear();
+    }
     hot.state = SlotState::Free;
     hot.renew = Renew::None;
     hot.flags = 0;
     ++hot.generation;
-    Slot& slot = slots_[idx];
-    slot.owner = nullptr;
-    slot.predicate = nullptr;
-    slot.signal.reset();
-    slot.look = nullptr;
-    slot.lookContext = nullptr;
-    slot.waiters.clear();
-    slot.waiterGenerations.clear();
     freeSlots_.push_back(idx);
     --live_;
 }
 
 void RoutineScheduler::WakeWaiters(std::uint32_t idx, bool sameFrame) {
+    if (!(hot_[idx].flags & kHasWaiters)) return;
+    hot_[idx].flags &= static_cast<std::uint8_t>(~kHasWaiters);
     if (slots_[idx].waiters.empty()) return;
     std::vector<std::uint32_t> waiters, generations;
     waiters.swap(slots_[idx].waiters);

@@ -55,10 +55,12 @@ private:
         Look,    // ask the wait's look, and wait again while it answers false
     };
     static constexpr std::uint8_t kStopRequested = 1;  // Hot::flags
-    static constexpr std::uint8_t kListening = 2;      // the slot's wait listens to `Slot::signal`
+    static constexpr std::uint8_t kListening = 2;      // the slot's wait holds `Slot::signal`
+    static constexpr std::uint8_t kHasWaiters = 4;     // `Slot::waiters` may hold routines
     // What the passes read and write of a routine on every wake and every wait, apart from the
-    // rest and two to a cache line: a due wait that only renews, a resume and a plain wait touch
-    // this and the queues, never the larger record below.
+    // rest and two to a cache line: a due wait that only renews, a resume, a plain wait, and the
+    // start and end of a routine that nobody awaits touch this and the queues, never the larger
+    // record below (its fields are read only for the waits that set them).
     struct alignas(32) Hot {
         std::coroutine_handle<> handle;
         std::uint64_t waitFrame = 0;  // frame in which the wait began
@@ -70,7 +72,6 @@ private:
         std::uint8_t flags = 0;
     };
     struct Slot {
-        Behaviour* owner = nullptr;
         std::function<bool()>* predicate = nullptr;
         std::shared_ptr<ChangeCell> signal;       // a WaitForChange or PollUntilChange listens to it
         bool (*wakeTest)(const void*) = nullptr;  // a WaitForChange: asked before resuming
