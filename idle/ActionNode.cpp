@@ -44,6 +44,7 @@ void ActionNode::Init(GridObject* owner) {
     gridObject = owner;
     PlayField* field = owner ? owner->ownerField.Get() : nullptr;
     _registry = field ? field->ActorManager() : nullptr;
+    _registeredAs = actionType;
     NoteChange();
     engine::Log::Info("{0} init", ActionTypeName(actionType));
     if (ActorManager* manager = _registry.Get()) manager->Register(this);
@@ -51,7 +52,7 @@ void ActionNode::Init(GridObject* owner) {
 
 void ActionNode::NoteChange() {
     if (GridObject* owner = gridObject.Get()) owner->nodesChanged.Raise();
-    if (ActorManager* manager = _registry.Get()) manager->nodesChanged.Raise();
+    if (ActorManager* manager = _registry.Get()) manager->NodeChanged(_registeredAs);
 }
 
 void ActionNode::OnDestroy() { NoteChange(); }

@@ -101,6 +101,7 @@ public:
 private:
     int _completedActionCount = 0;
     engine::Ref<ActorManager> _registry;  // the floor's registry the node joined at Init
+    ActionType _registeredAs = ActionType::Empty;  // ... and the kind it joined as
 };
 
 template <class T>

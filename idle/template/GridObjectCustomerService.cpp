@@ -53,19 +53,6 @@ int GridObjectCustomerService::OccupiedCustomerNodeCount() const {
 }
 
 ActionNode* GridObjectCustomerService::NextAvailableCustomerNode() const {
-    // A slot's occupation and availability change only with a raise of the desk's nodesChanged
-    // (its slots are the desk's own nodes), and a slot that goes away is a death.
-    const std::uint64_t change = nodesChanged.Count();
-    const std::uint64_t deaths = engine::Object::Deaths();
-    if (_offeredKnown && change == _offeredAtChange && deaths == _offeredAtDeaths) return _offered;
-    _offered = FindAvailableCustomerNode();
-    _offeredKnown = true;
-    _offeredAtChange = change;
-    _offeredAtDeaths = deaths;
-    return _offered;
-}
-
-ActionNode* GridObjectCustomerService::FindAvailableCustomerNode() const {
     if (ActionNode* request = customerRequestActionNode.Get(); request && !TakenOrClosed(request)) return request;
     for (const auto& queue : customerQueueActionNodes)
         if (queue && !TakenOrClosed(queue.Get())) return queue.Get();

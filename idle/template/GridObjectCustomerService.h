@@ -35,8 +35,7 @@ public:
 
     // 0 while the request slot is free; otherwise 1 plus the queue slots that are taken.
     int OccupiedCustomerNodeCount() const;
-    // The request slot when free, else the nearest free queue slot, else none. Remembered until
-    // the desk's slots next change: every customer in its queue asks after every change.
+    // The request slot when free, else the nearest free queue slot, else none.
     ActionNode* NextAvailableCustomerNode() const;
     bool IsRequesting() const override { return NextAvailableCustomerNode() != nullptr; }
 
@@ -51,13 +50,8 @@ private:
     void OnCustomerArrived(Actor* actor);
     void OnGreetCompleted(const ActionEventParams& params);
     void OnDeliverCompleted(const ActionEventParams& params);
-    ActionNode* FindAvailableCustomerNode() const;
 
     GridObjectCustomerState _state = GridObjectCustomerState::CustomerActorRequest;
-    // What NextAvailableCustomerNode found, and the count of nodesChanged and of deaths it was at.
-    mutable ActionNode* _offered = nullptr;
-    mutable bool _offeredKnown = false;
-    mutable std::uint64_t _offeredAtChange = 0, _offeredAtDeaths = 0;
 };
 
 }  // namespace idle

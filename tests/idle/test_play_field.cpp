@@ -149,34 +149,6 @@ TEST(PlayFieldSetup, TheRegistrysFreeSlotsFollowEveryChangeOfTheFloorsNodes) {
     EXPECT_TRUE(registry.FreeSlotsNow().supplies.empty());
 }
 
-// The desk's offered slot, remembered between changes, follows every change of its slots.
-TEST(PlayFieldSetup, TheDesksOfferedSlotFollowsEveryChangeOfItsSlots) {
-    FloorScene scene;
-    idle::GridObjectCustomerService& desk = scene.Desk();
-    idle::Actor* customer = scene.field->employeeActorList.at(0).Get();
-    idle::ActionNode* request = desk.customerRequestActionNode.Get();
-    ASSERT_EQ(desk.customerQueueActionNodes.size(), 3u);
-    idle::ActionNode* q0 = desk.customerQueueActionNodes[0].Get();
-    idle::ActionNode* q1 = desk.customerQueueActionNodes[1].Get();
-    idle::ActionNode* q2 = desk.customerQueueActionNodes[2].Get();
-    EXPECT_EQ(desk.NextAvailableCustomerNode(), request);
-    request->OccupyNode(customer);
-    EXPECT_EQ(desk.NextAvailableCustomerNode(), q0);
-    q0->isAvailable = false;
-    EXPECT_EQ(desk.NextAvailableCustomerNode(), q1);
-    q1->occupationCapacity = 2;
-    q1->OccupyNode(customer);
-    EXPECT_EQ(desk.NextAvailableCustomerNode(), q1);
-    q1->OccupyNode(customer);
-    EXPECT_EQ(desk.NextAvailableCustomerNode(), q2);
-    engine::DestroyImmediate(q2);  // goes without a change of the others
-    EXPECT_EQ(desk.NextAvailableCustomerNode(), nullptr);
-    q1->ClearNode();
-    EXPECT_EQ(desk.NextAvailableCustomerNode(), q1);
-    request->FreeNode(customer);
-    EXPECT_EQ(desk.NextAvailableCustomerNode(), request);
-}
-
 TEST(PlayFieldSetup, AGridObjectGetsTheTemplatesNodesFirstThenTheLayouts) {
     FloorScene scene;
     engine::Templates::Register(engine::MakePrefab("Test/Carrier", [](engine::GameObject& root) {
