@@ -74,6 +74,34 @@ TEST_F(StackTest, AFlyingItemIsNotLaidOutAndTheLandedOnesCloseRanks) {
     ExpectNear(Local(c), glm::vec3(0, 0.5f, 0));
 }
 
+// An item a pile lists can be destroyed without that pile being told: here it was added to a
+// second inventory meanwhile, which is the one told. The walking pile closes ranks all the same.
+TEST_F(StackTest, APileNotToldOfADestroyedItemClosesRanksAllTheSame) {
+    auto* stack = MakeHolder();
+    auto* other = MakeHolder("other");
+    Item* a = stack->AddItem(Product("a", 0.2f), nullptr, false, false, false);
+    Item* b = stack->AddItem(Product("b", 0.3f), nullptr, false, false, false);
+    Item* c = stack->AddItem(Product("c", 0.2f), nullptr, false, false, false);
+    float x = 0;
+    auto walk = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            x += 0.01f;
+            stack->transform()->SetPosition(glm::vec3(x, 0, 0));
+            Frames(1);
+        }
+    };
+    walk(2);
+    EXPECT_FLOAT_EQ(Local(c).y, 0.5f);
+    other->AddItem(b, nullptr, false, false, false);  // the first still lists it
+    walk(1);
+    engine::DestroyImmediate(b->gameObject());
+    walk(2);
+    EXPECT_FLOAT_EQ(Local(a).y, 0.0f);
+    EXPECT_FLOAT_EQ(Local(c).y, 0.2f);
+    EXPECT_FALSE(stack->AllItemsPlaced());  // b's entry is still held
+    EXPECT_EQ(stack->ItemCount(), 3);
+}
+
 TEST_F(StackTest, MovingHolderLeansTheUpperItemsBackByTheFiveFrameAverageSpeed) {
     auto* stack = MakeHolder();
     std::vector<Item*> items;
