@@ -154,29 +154,18 @@ void StackVisualizer::GatherPile() {
 }
 
 bool StackVisualizer::LayOutPile() {
-    if (!_pileKnown) GatherPile();
-    // False when it meets a gathered item that was destroyed; those below it are in place then.
-    auto layOut = [this] {
-        // Worked out at the first landed item: the configuration and the speed's share of the
-        // maximum are the same for the whole pile.
-        const StackingConfig* config = nullptr;
-        float speedShare = 0;
+    // A gathered item found destroyed (its inventory was not the one told): the rest close ranks.
+    if (!_pileKnown || std::any_of(_pile.begin(), _pile.end(), [](const PileSlot& slot) { return !slot.item; })) GatherPile();
+    // Worked out once there is a landed item: the configuration and the speed's share of the
+    // maximum are the same for the whole pile.
+    if (!_pile.empty()) {
+        const StackingConfig& config = ItemPool::stackingConfig();
+        const float speedShare = _frame.Mean() / config.MaxSpeed;
         float h = 0;
         for (const PileSlot& slot : _pile) {
-            if (!slot.item) return false;
-            if (!config) {
-                config = &ItemPool::stackingConfig();
-                speedShare = _frame.Mean() / config->MaxSpeed;
-            }
-            PlaceInPile(*slot.place, slot.index, _pileCount, h, *config, speedShare);
+            PlaceInPile(*slot.place, slot.index, _pileCount, h, config, speedShare);
             h += slot.height;
         }
-        return true;
-    };
-    if (!layOut()) {
-        // The rest close ranks; the items below the gap get the places they already have.
-        GatherPile();
-        layOut();
     }
     return static_cast<int>(_pile.size()) == _pileCount;
 }
