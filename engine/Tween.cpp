@@ -48,16 +48,29 @@ struct GetSet {
     T start{};
     T end{};
 
-    void Capture() { start = fn->get(); }
-    void Apply(bool atEnd, double share) { fn->set(atEnd ? end : Lerp(start, end, share)); }
+    void Capture(void*) { start = fn->get(); }
+    void Apply(void*, bool atEnd, double share) { fn->set(atEnd ? end : Lerp(start, end, share)); }
+};
+
+// A value of one object read and written by two plain functions: nothing but the slot and the
+// object itself is touched by a step (no boxed functions, no captured state on the heap).
+template <class T>
+struct Bound {
+    T (*get)(const void*);
+    void (*set)(void*, T);
+    T start{};
+    T end{};
+
+    void Capture(void* object) { start = get(object); }
+    void Apply(void* object, bool atEnd, double share) { set(object, atEnd ? end : Lerp(start, end, share)); }
 };
 
 struct PlainValue {
     std::function<void(float)> set;
     float from = 0, to = 0;
 
-    void Capture() {}
-    void Apply(bool atEnd, double share) { set(atEnd ? to : Lerp(from, to, share)); }
+    void Capture(void*) {}
+    void Apply(void*, bool atEnd, double share) { set(atEnd ? to : Lerp(from, to, share)); }
 };
 
 glm::vec3 ReadVector(const Transform& t, Channel channel) {
@@ -75,82 +88,80 @@ void WriteVector(Transform& t, Channel channel, const glm::vec3& v) {
     }
 }
 
-// The transform pointers below are only followed while the slot's guard (the transform's
-// lifeline) reads alive.
-struct TransformVector {
-    Transform* transform;
-    Channel channel;
-    glm::vec3 start{0.0f}, end{0.0f};
-
-    void Capture() { start = ReadVector(*transform, channel); }
-    void Apply(bool atEnd, double share) { WriteVector(*transform, channel, atEnd ? end : Lerp(start, end, share)); }
-};
+// The object of the transform accessors below is their Transform, only handed to them while the
+// slot's guard (the transform's lifeline) reads alive. A whole vector moved is not among them: its
+// two ends sit in the slot's first line.
 
 // One component only, so that tweens of the other axes can run beside it.
 struct TransformAxis {
-    Transform* transform;
     Channel channel;
-    int axis;
+    std::int8_t axis;
     float start = 0, end = 0;
 
-    void Capture() { start = ReadVector(*transform, channel)[axis]; }
-    void Apply(bool atEnd, double share) {
-        glm::vec3 v = ReadVector(*transform, channel);
+    void Capture(void* object) { start = ReadVector(*static_cast<Transform*>(object), channel)[axis]; }
+    void Apply(void* object, bool atEnd, double share) {
+        Transform& t = *static_cast<Transform*>(object);
+        glm::vec3 v = ReadVector(t, channel);
         v[axis] = atEnd ? end : Lerp(start, end, share);
-        WriteVector(*transform, channel, v);
+        WriteVector(t, channel, v);
     }
 };
 
 // glm::slerp with what depends on the two ends alone worked out once, when the start is read: the
 // same operations in the same order, so the same bits, with an arc cosine and a sine fewer per frame.
+// The far end is the tween's end or its negation (the same rotation on the near side of `from`).
 struct Arc {
     glm::quat from{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::quat to{1.0f, 0.0f, 0.0f, 0.0f};  // the end on the near side of `from`
-    bool straight = true;                  // so near that a plain mix is taken
     float angle = 0, sinAngle = 0;
+    bool flipped = false;  // the end is taken negated
+    bool straight = true;  // so near that a plain mix is taken
 
     void Set(const glm::quat& x, const glm::quat& y) {
         from = x;
-        to = y;
         float cosTheta = glm::dot(x, y);
-        if (cosTheta < 0.0f) {
-            to = -y;
-            cosTheta = -cosTheta;
-        }
+        flipped = cosTheta < 0.0f;
+        if (flipped) cosTheta = -cosTheta;
         straight = cosTheta > 1.0f - glm::epsilon<float>();
         if (!straight) {
             angle = glm::acos(cosTheta);
             sinAngle = glm::sin(angle);
         }
     }
-    glm::quat At(float a) const {
+    glm::quat At(const glm::quat& end, float a) const {
+        const glm::quat to = flipped ? -end : end;
         if (straight) return {glm::mix(from.w, to.w, a), glm::mix(from.x, to.x, a), glm::mix(from.y, to.y, a), glm::mix(from.z, to.z, a)};
         return (glm::sin((1.0f - a) * angle) * from + glm::sin(a * angle) * to) / sinAngle;
     }
 };
 
 struct TransformRotation {
-    Transform* transform;
     bool world;
     glm::quat end{1.0f, 0.0f, 0.0f, 0.0f};
     Arc arc;  // from the start, read when the delay is over
 
-    void Capture() { arc.Set(world ? transform->rotation() : transform->localRotation(), end); }
-    void Apply(bool atEnd, double share) {
-        const glm::quat q = atEnd ? end : arc.At(static_cast<float>(share));
-        if (world) transform->SetRotation(q);
-        else transform->SetLocalRotation(q);
+    void Capture(void* object) {
+        const Transform& t = *static_cast<const Transform*>(object);
+        arc.Set(world ? t.rotation() : t.localRotation(), end);
+    }
+    void Apply(void* object, bool atEnd, double share) {
+        Transform& t = *static_cast<Transform*>(object);
+        const glm::quat q = atEnd ? end : arc.At(end, static_cast<float>(share));
+        if (world) t.SetRotation(q);
+        else t.SetLocalRotation(q);
     }
 };
 
-// A delayed call moves nothing.
+// A delayed call, or a whole vector of a transform (its ends are in the slot itself).
 struct NoValue {
-    void Capture() {}
-    void Apply(bool, double) {}
+    void Capture(void*) {}
+    void Apply(void*, bool, double) {}
 };
 
 using Accessor = std::variant<NoValue, GetSet<float>, GetSet<double>, GetSet<glm::vec2>, GetSet<glm::vec3>, GetSet<glm::vec4>,
-                              GetSet<glm::quat>, PlainValue, TransformVector, TransformAxis, TransformRotation>;
+                              GetSet<glm::quat>, Bound<float>, Bound<glm::vec2>, Bound<glm::vec4>, PlainValue, TransformAxis,
+                              TransformRotation>;
+// Beside the delay, in the slot's second line.
+static_assert(sizeof(Accessor) <= 56);
 
 bool IsVectorChannel(Channel c) { return c == Channel::Position || c == Channel::LocalPosition || c == Channel::LocalScale; }
 
@@ -166,42 +177,47 @@ void Prefetch(const void* at, int lines) {
 }  // namespace
 
 struct alignas(64) TweenManager::Slot {
-    // What a frame reads of a running tween comes first and fills about two cache lines: its state
-    // and times, whether its lifelines were last found alive, what it moves. The callbacks and
-    // lifelines, asked for only when they may matter, come after.
+    // A step of a running tween that moves a transform's position or scale reads this first line
+    // alone: its state, times, the death stamp and the buckets of its lifelines, and both ends of
+    // the way. The other kinds keep what they move in the second line, beside the delay (read only
+    // when there is one); what ends a tween comes in the third, what is seldom read after it.
     enum class State : std::uint8_t { Free, Live, Dead };
+    enum class Kind : std::uint8_t { Accessor, Position, LocalPosition, LocalScale };
+    static constexpr std::uint16_t kNoBucket = 0xFFFF;
+
     std::uint32_t generation = 1;
     State state = State::Free;
     Ease ease = kDefaultEase;
+    Kind kind = Kind::Accessor;
     bool unscaled = false;
-    bool started = false;     // the delay is over and the start value has been read
-    bool completing = false;  // at its end value, completion callbacks under way
-    bool reports = false;     // has an OnUpdate callback
-    double delay = 0;
     double duration = 0;
     double elapsed = 0;
     // Object::Deaths() when the lifelines were last known alive: they can only have gone when some
     // object died since, and then the manager mostly knows which (TweenManager::Severed).
     std::uint64_t aliveAt = ~std::uint64_t{0};
-    Accessor accessor;
+    glm::vec3 from{0.0f}, to{0.0f};  // Kind Position, LocalPosition, LocalScale
+    std::uint16_t guardBucket = kNoBucket, linkBucket = kNoBucket;  // WatchBucket of guard / link
+    bool started = false;     // the delay is over and the start value has been read
+    bool completing = false;  // at its end value, completion callbacks under way
+    bool reports = false;     // has an OnUpdate callback
+    bool delayed = false;     // has a delay above zero (`delay`)
 
-    std::shared_ptr<Lifeline> link;   // SetLink
-    std::shared_ptr<Lifeline> guard;  // the transform a transform tween writes into
-    std::function<void()> onUpdate;
+    Accessor accessor;  // Kind::Accessor
+    double delay = 0;
+
     const void* target = nullptr;
     std::function<void()> onComplete, onKill;
 
+    std::function<void()> onUpdate;
+    void* object = nullptr;           // what the step writes into: the transform, or a Bound's object
+    std::shared_ptr<Lifeline> link;   // SetLink
+    std::shared_ptr<Lifeline> guard;  // the transform a transform tween writes into
+
     bool LiveAs(std::uint32_t gen) const { return generation == gen && state == State::Live; }
-    // Fetches the part of the transform a step writes, if the tween moves one (a slot that has
-    // ended meanwhile only fetches memory in vain).
-    void PrefetchMoved() const {
-        const Transform* t = nullptr;
-        if (const auto* a = std::get_if<TransformVector>(&accessor)) t = a->transform;
-        else if (const auto* r = std::get_if<TransformRotation>(&accessor)) t = r->transform;
-        else if (const auto* x = std::get_if<TransformAxis>(&accessor)) t = x->transform;
-        if (t) Prefetch(reinterpret_cast<const char*>(t) + 80, 3);
-    }
-    bool Dropped() const { return (link && !link->target) || (guard && !guard->target); }
+    // The delay is read only where there is one.
+    double Delay() const { return delayed ? delay : 0.0; }
+    Channel channel() const { return static_cast<Channel>(static_cast<std::uint8_t>(kind) - 1); }
+    bool Dropped() const { return (linkBucket != kNoBucket && !link->target) || (guardBucket != kNoBucket && !guard->target); }
 };
 // Marks the manager busy while user code may run: dead slots are released, and the list of
 // tweens compacted, only once nothing of the manager is on the stack any more.
@@ -235,7 +251,10 @@ Tween Tween::SetEase(Ease ease) const {
 }
 
 Tween Tween::SetDelay(double seconds) const {
-    if (auto* s = manager_ ? manager_->Live(*this) : nullptr; s && !s->started) s->delay = std::max(0.0, seconds);
+    if (auto* s = manager_ ? manager_->Live(*this) : nullptr; s && !s->started) {
+        s->delay = std::max(0.0, seconds);
+        s->delayed = s->delay > 0.0;
+    }
     return *this;
 }
 
@@ -251,14 +270,16 @@ Tween Tween::SetTarget(const void* target) const {
 
 Tween Tween::SetLink(Object* object) const {
     if (auto* s = manager_ ? manager_->Live(*this) : nullptr) {
-        if (s->link) manager_->Unwatch(s->link.get());
+        if (s->linkBucket != TweenManager::Slot::kNoBucket) manager_->Unwatch(s->linkBucket);
         if (object) {
             s->link = object->lifeline();
-            manager_->Watch(s->link.get());
+            s->linkBucket = manager_->Watch(s->link.get());
         } else {
             s->link.reset();
+            s->linkBucket = TweenManager::Slot::kNoBucket;
         }
-        s->aliveAt = ~std::uint64_t{0};
+        // Both lifelines are at hand now: known alive from here on, or read in the next step.
+        s->aliveAt = s->Dropped() ? ~std::uint64_t{0} : Object::Deaths();
     }
     return *this;
 }
@@ -353,14 +374,19 @@ std::size_t TweenManager::WatchBucket(const Lifeline* line) {
     const auto bits = reinterpret_cast<std::uintptr_t>(line);
     return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 53) & (kWatchBuckets - 1);
 }
-void TweenManager::Watch(const Lifeline* line) { ++watched_[WatchBucket(line)]; }
-void TweenManager::Unwatch(const Lifeline* line) { --watched_[WatchBucket(line)]; }
+std::uint16_t TweenManager::Watch(const Lifeline* line) {
+    const std::size_t bucket = WatchBucket(line);
+    ++watched_[bucket];
+    return static_cast<std::uint16_t>(bucket);
+}
+void TweenManager::Unwatch(std::uint16_t bucket) { --watched_[bucket]; }
 
 void TweenManager::Severed(const Lifeline& line) {
     const std::uint64_t now = Object::Deaths();
     if (now != told_ + 1) blind_ = now - 1;  // deaths in between were not told
     told_ = now;
-    if (watched_[WatchBucket(&line)] != 0) deaths_.push_back({now, &line});
+    const std::size_t bucket = WatchBucket(&line);
+    if (watched_[bucket] != 0) deaths_.push_back({now, &line, static_cast<std::uint16_t>(bucket)});
 }
 
 [[gnu::always_inline]] inline bool TweenManager::DroppedNow(Slot& s) {
@@ -374,9 +400,12 @@ void TweenManager::Severed(const Lifeline& line) {
         // Never checked, or a death it was not told of since: read the lifelines.
         if (s.Dropped()) return true;
     } else {
-        // Told deaths since it was checked, newest first (they are listed in order).
-        for (auto d = deaths_.end(); d != deaths_.begin() && (--d)->at > s.aliveAt;)
-            if (d->line == s.guard.get() || d->line == s.link.get()) return true;
+        // Told deaths since it was checked, newest first (they are listed in order). The buckets,
+        // in the slot's first line, spare the read of its lifelines but for a death in their bucket.
+        for (auto d = deaths_.end(); d != deaths_.begin() && (--d)->at > s.aliveAt;) {
+            if (d->bucket == s.guardBucket && d->line == s.guard.get()) return true;
+            if (d->bucket == s.linkBucket && d->line == s.link.get()) return true;
+        }
     }
     s.aliveAt = now;
     return false;
@@ -406,40 +435,58 @@ Tween TweenManager::Create(Slot*& out) {
         if ((slotCount_ & (kChunkSize - 1)) == 0) chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
         index = slotCount_++;
     }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"  // the layout of plain members is what is checked
+    static_assert(offsetof(Slot, accessor) == 64 && offsetof(Slot, target) == 128,
+                  "a vector step reads one line, the end of a tween one more");
+#pragma GCC diagnostic pop
     Slot& s = At(index);
     s.state = Slot::State::Live;
     s.ease = kDefaultEase;
+    s.kind = Slot::Kind::Accessor;
     s.unscaled = false;
     s.started = false;
     s.completing = false;
     s.reports = false;
+    s.delayed = false;
     s.delay = 0;
     s.duration = 0;
     s.elapsed = 0;
     s.target = nullptr;
+    s.object = nullptr;
+    s.linkBucket = Slot::kNoBucket;
     s.aliveAt = ~std::uint64_t{0};
-    active_.push_back({&s, index, s.generation});
+    active_.push_back({&s, nullptr, index, s.generation});
     ++live_;
     out = &s;
     return Tween(this, index, s.generation);
 }
 
-void TweenManager::Capture(Slot& s) {
-    std::visit([](auto& a) { a.Capture(); }, s.accessor);
+void TweenManager::Capture(Slot& s, void* object) {
+    if (s.kind == Slot::Kind::Accessor) std::visit([object](auto& a) { a.Capture(object); }, s.accessor);
+    else s.from = ReadVector(*static_cast<Transform*>(object), s.channel());
 }
 
 namespace {
 // The other kinds, out of line: the steps of moving transforms, most of every frame, then need
 // no frame of their own.
-[[gnu::noinline]] void ApplyAny(Accessor& accessor, bool atEnd, double share) {
-    std::visit([atEnd, share](auto& a) { a.Apply(atEnd, share); }, accessor);
+[[gnu::noinline]] void ApplyAny(Accessor& accessor, void* object, bool atEnd, double share) {
+    std::visit([object, atEnd, share](auto& a) { a.Apply(object, atEnd, share); }, accessor);
 }
 }  // namespace
 
-[[gnu::always_inline]] inline void TweenManager::Apply(Slot& s, bool atEnd) {
-    const double share = atEnd || s.duration <= 0 ? 1.0 : EaseValue(s.ease, (s.elapsed - s.delay) / s.duration);
-    if (auto* v = std::get_if<TransformVector>(&s.accessor)) v->Apply(atEnd, share);
-    else ApplyAny(s.accessor, atEnd, share);
+[[gnu::always_inline]] inline void TweenManager::Apply(Slot& s, void* object, bool atEnd) {
+    // Without a delay the time since the start is the elapsed time itself (less a zero delay).
+    const double share = atEnd || s.duration <= 0 ? 1.0 : EaseValue(s.ease, (s.delayed ? s.elapsed - s.delay : s.elapsed) / s.duration);
+    if (s.kind == Slot::Kind::Accessor) {
+        ApplyAny(s.accessor, object, atEnd, share);
+        return;
+    }
+    Transform& t = *static_cast<Transform*>(object);
+    const glm::vec3 v = atEnd ? s.to : Lerp(s.from, s.to, share);
+    if (s.kind == Slot::Kind::LocalPosition) t.SetLocalPosition(v);
+    else if (s.kind == Slot::Kind::Position) t.SetPosition(v);
+    else t.SetLocalScale(v);
 }
 
 void TweenManager::CallOnUpdate(Slot& s, std::uint32_t generation) {
@@ -464,7 +511,8 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
             // The slots and transforms of a tall tower lie far apart: ask for those of the next
             // steps early, so that they arrive while this one runs.
             if (i + 2 < n) Prefetch(active_[i + 2].at, 2);
-            if (i + 1 < n) active_[i + 1].at->PrefetchMoved();
+            // (A fetch of a null object's lines is a hint to nowhere: no fault, no value.)
+            if (i + 1 < n) Prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(active_[i + 1].object) + 80), 3);
             const Entry e = active_[i];
             Slot& s = *e.at;
             if (s.LiveAs(e.generation)) {
@@ -509,9 +557,9 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
     }
     s.elapsed += s.unscaled ? unscaledDelta : scaledDelta;
     if (!s.started) {
-        if (s.elapsed + kTimeEpsilon < s.delay) return;
+        if (s.elapsed + kTimeEpsilon < s.Delay()) return;
         s.started = true;
-        Capture(s);
+        Capture(s, e.object);
         // The getter is user code: it may have ended the tween or destroyed its link.
         if (!s.LiveAs(e.generation)) return;
         if (s.Dropped()) {
@@ -519,9 +567,9 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
             return;
         }
     }
-    const bool atEnd = s.elapsed + kTimeEpsilon >= s.delay + s.duration;
+    const bool atEnd = s.elapsed + kTimeEpsilon >= (s.delayed ? s.delay + s.duration : s.duration);
     if (atEnd) s.completing = true;
-    Apply(s, atEnd);
+    Apply(s, e.object, atEnd);
     CallOnUpdate(s, e.generation);
     if (atEnd && s.LiveAs(e.generation)) Finish(s, e.slot, true);
 }
@@ -537,7 +585,7 @@ void TweenManager::Kill(std::uint32_t index, bool complete) {
     const std::uint32_t generation = s.generation;
     s.completing = true;
     s.started = true;
-    Apply(s, true);
+    Apply(s, s.object, true);
     CallOnUpdate(s, generation);
     if (s.LiveAs(generation)) Finish(s, index, true);
 }
@@ -551,8 +599,8 @@ void TweenManager::Finish(Slot& s, std::uint32_t index, bool completed) {
     s.state = Slot::State::Dead;
     ++s.generation;
     if (s.target) targets_.Drop(s.target);
-    if (s.guard) Unwatch(s.guard.get());
-    if (s.link) Unwatch(s.link.get());
+    if (s.guardBucket != Slot::kNoBucket) Unwatch(s.guardBucket);
+    if (s.linkBucket != Slot::kNoBucket) Unwatch(s.linkBucket);
     --live_;
     ++dead_;
     releaseWork_.push_back(index);
@@ -573,10 +621,11 @@ void TweenManager::Settle() {
         if (s.accessor.index() != 0) accessor.swap(s.accessor);
         std::function<void()> onComplete, onUpdate, onKill;
         if (s.onComplete) onComplete.swap(s.onComplete);
-        if (s.onUpdate) onUpdate.swap(s.onUpdate);
+        if (s.reports) onUpdate.swap(s.onUpdate);
         if (s.onKill) onKill.swap(s.onKill);
         std::shared_ptr<Lifeline> link;
-        if (s.link) link.swap(s.link);
+        if (s.linkBucket != Slot::kNoBucket) link.swap(s.link);
+        s.linkBucket = Slot::kNoBucket;
         s.state = Slot::State::Free;
         freeSlots_.push_back(index);
     }
@@ -676,17 +725,23 @@ Accessor MakeGetSet(std::function<T()> getter, std::function<void(T)> setter, T 
 }  // namespace
 
 template <class A>
-Tween TweenManager::Start(A&& accessor, double duration, const std::shared_ptr<Lifeline>* guard) {
+Tween TweenManager::Start(A&& accessor, double duration, void* object, const std::shared_ptr<Lifeline>* guard) {
     Slot* s = nullptr;
     Tween t = Create(s);
     s->accessor = std::forward<A>(accessor);
     s->duration = std::max(0.0, duration);
+    s->object = object;
+    active_.back().object = object;
     // Assigning the lifeline the slot already holds touches neither its count nor its memory.
     if (guard) {
         s->guard = *guard;
-        Watch(guard->get());
+        s->guardBucket = Watch(guard->get());
+        // Read here, where it was just asked for, instead of in the first step.
+        if ((*guard)->target) s->aliveAt = Object::Deaths();
     } else {
         s->guard.reset();
+        s->guardBucket = Slot::kNoBucket;
+        s->aliveAt = Object::Deaths();
     }
     return t;
 }
@@ -709,9 +764,16 @@ Tween TweenManager::DelayedCall(double seconds, std::function<void()> callback, 
 
 template <class A>
 Tween TweenManager::Guarded(Transform* transform, A&& accessor, double duration) {
-    Tween t = Start(std::forward<A>(accessor), duration, &transform->lifeline());
+    Tween t = Start(std::forward<A>(accessor), duration, transform, &transform->lifeline());
     SetSlotTarget(At(t.slot_), transform);
     return t;
+}
+
+template <BindableValue T>
+Tween TweenManager::Bound(void* object, T (*get)(const void*), void (*set)(void*, T), T end, double duration) {
+    if (!object) return {};
+    if (!get || !set) throw std::invalid_argument("tween: the getter and the setter are required");
+    return Start(engine::Bound<T>{get, set, T{}, end}, duration, object);
 }
 
 Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, glm::vec3 end, double duration) {
@@ -720,21 +782,25 @@ Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, 
         // A rotation given as a vector is Euler degrees.
         return TransformTo(transform, channel, Transform::Euler(end), duration);
     }
-    return Guarded(transform, TransformVector{transform, channel, glm::vec3(0.0f), end}, duration);
+    Tween t = Guarded(transform, NoValue{}, duration);
+    Slot& s = At(t.slot_);
+    s.kind = static_cast<Slot::Kind>(static_cast<std::uint8_t>(channel) + 1);
+    s.to = end;
+    return t;
 }
 
 Tween TweenManager::TransformAxisTo(Transform* transform, TransformChannel channel, int axis, float end, double duration) {
     if (!transform) return {};
     if (!IsVectorChannel(channel)) throw std::invalid_argument("tween: a single axis of a rotation cannot be tweened");
     if (axis < 0 || axis > 2) throw std::invalid_argument("tween: the axis must be 0, 1 or 2");
-    return Guarded(transform, TransformAxis{transform, channel, axis, 0.0f, end}, duration);
+    return Guarded(transform, TransformAxis{channel, static_cast<std::int8_t>(axis), 0.0f, end}, duration);
 }
 
 Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, glm::quat end, double duration) {
     if (!transform) return {};
     if (IsVectorChannel(channel)) throw std::invalid_argument("tween: a rotation needs a rotation channel");
     const bool world = channel == TransformChannel::Rotation;
-    return Guarded(transform, TransformRotation{transform, world, glm::normalize(end), Arc{}}, duration);
+    return Guarded(transform, TransformRotation{world, glm::normalize(end), Arc{}}, duration);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -760,6 +826,18 @@ TOWER_TWEEN_TO(glm::vec3)
 TOWER_TWEEN_TO(glm::vec4)
 TOWER_TWEEN_TO(glm::quat)
 #undef TOWER_TWEEN_TO
+
+template <BindableValue T>
+Tween TweenBound(void* object, T (*get)(const void*), void (*set)(void*, T), T end, double duration) {
+    return Tweens().Bound<T>(object, get, set, end, duration);
+}
+#define TOWER_TWEEN_BOUND(T)                                                                           \
+    template Tween TweenManager::Bound<T>(void*, T (*)(const void*), void (*)(void*, T), T, double); \
+    template Tween TweenBound<T>(void*, T (*)(const void*), void (*)(void*, T), T, double);
+TOWER_TWEEN_BOUND(float)
+TOWER_TWEEN_BOUND(glm::vec2)
+TOWER_TWEEN_BOUND(glm::vec4)
+#undef TOWER_TWEEN_BOUND
 
 Tween TweenValue(float from, float to, double duration, std::function<void(float)> setter) {
     return Tweens().Value(from, to, duration, std::move(setter));

@@ -57,6 +57,10 @@ template <class T>
 concept TweenableValue = std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, glm::vec2> || std::same_as<T, glm::vec3> ||
     std::same_as<T, glm::vec4> || std::same_as<T, glm::quat>;
 
+// The value types of a tween of two plain functions (TweenManager::Bound).
+template <class T>
+concept BindableValue = std::same_as<T, float> || std::same_as<T, glm::vec2> || std::same_as<T, glm::vec4>;
+
 // Weak handle to a tween. Setters return the handle, so that settings chain.
 class Tween {
 public:
@@ -127,6 +131,12 @@ public:
     // interpolation).
     template <TweenableValue T>
     Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end, double duration);
+    // A value of `object` read by `get` when the delay is over and written by `set` every frame;
+    // both are plain functions of the object, so that a step touches nothing but the tween and the
+    // object. Link the tween to the object (SetLink) when it may be destroyed first. A null object
+    // gives an inactive handle. Instantiated for float, glm::vec2 and glm::vec4 in Tween.cpp.
+    template <BindableValue T>
+    Tween Bound(void* object, T (*get)(const void*), void (*set)(void*, T), T end, double duration);
     // A plain value from `from` to `to`, handed to `setter` every frame.
     Tween Value(float from, float to, double duration, std::function<void(float)> setter);
     // Calls `callback` once after `seconds` (real time with ignoreTimeScale).
@@ -144,9 +154,11 @@ private:
     friend class Tween;
     struct Slot;
     class Busy;
-    // A listed tween: its slot (slots never move) with the index and generation it had then.
+    // A listed tween: its slot (slots never move) with the index and generation it had then, and
+    // what its steps write into (null for none), which the pass asks for ahead.
     struct Entry {
         Slot* at;
+        void* object;
         std::uint32_t slot;
         std::uint32_t generation;
     };
@@ -157,12 +169,12 @@ private:
     Tween Create(Slot*& out);
     // Defined and used in Tween.cpp only.
     template <class A>
-    Tween Start(A&& accessor, double duration, const std::shared_ptr<Lifeline>* guard = nullptr);
+    Tween Start(A&& accessor, double duration, void* object = nullptr, const std::shared_ptr<Lifeline>* guard = nullptr);
     template <class A>
     Tween Guarded(Transform* transform, A&& accessor, double duration);
     void Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta);
-    void Capture(Slot& s);
-    void Apply(Slot& s, bool atEnd);
+    void Capture(Slot& s, void* object);
+    void Apply(Slot& s, void* object, bool atEnd);
     void CallOnUpdate(Slot& s, std::uint32_t generation);
     void Kill(std::uint32_t index, bool complete);
     void Finish(std::uint32_t index, bool completed);
@@ -200,14 +212,15 @@ private:
     // told death whose bucket is empty concerns no tween. Shared buckets only cost a look.
     static constexpr std::size_t kWatchBuckets = 2048;
     static std::size_t WatchBucket(const Lifeline* line);
-    void Watch(const Lifeline* line);
-    void Unwatch(const Lifeline* line);
+    std::uint16_t Watch(const Lifeline* line);  // returns the bucket
+    void Unwatch(std::uint16_t bucket);
     bool DroppedNow(Slot& s);
     std::vector<std::uint32_t> watched_ = std::vector<std::uint32_t>(kWatchBuckets);
     // Deaths told that may concern a tween, with the value of Object::Deaths() right after each.
     struct Death {
         std::uint64_t at;
         const Lifeline* line;
+        std::uint16_t bucket;
     };
     std::vector<Death> deaths_;
     std::uint64_t told_ = 0;    // Object::Deaths() after the last told death
@@ -238,6 +251,9 @@ Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<s
 // A plain value from `from` to `to`, handed to `setter` every frame.
 Tween TweenValue(float from, float to, double duration, std::function<void(float)> setter);
 Tween DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale);
+// TweenManager::Bound on the current engine.
+template <BindableValue T>
+Tween TweenBound(void* object, T (*get)(const void*), void (*set)(void*, T), T end, double duration);
 
 // Ends every tween of `target` on the current engine; returns how many there were.
 int KillTweens(const void* target, bool complete = false);
