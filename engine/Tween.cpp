@@ -107,18 +107,22 @@ struct TransformAxis {
     }
 };
 
-// glm::slerp with what depends on the two ends alone worked out once, when the start is read: the
-// same operations in the same order, so the same bits, with an arc cosine and a sine fewer per frame.
-// The far end is the tween's end or its negation (the same rotation on the near side of `from`).
-struct Arc {
-    glm::quat from{1.0f, 0.0f, 0.0f, 0.0f};
+// A turn along the shorter arc: glm::slerp with what depends on the two ends alone worked out once,
+// when the start is read: the same operations in the same order, so the same bits, with an arc
+// cosine and a sine fewer per frame. The far end is the end or its negation (the same rotation on
+// the near side of the start).
+struct TransformRotation {
+    glm::quat end{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat from{1.0f, 0.0f, 0.0f, 0.0f};  // read when the delay is over
     float angle = 0, sinAngle = 0;
+    bool world = false;
     bool flipped = false;  // the end is taken negated
     bool straight = true;  // so near that a plain mix is taken
 
-    void Set(const glm::quat& x, const glm::quat& y) {
-        from = x;
-        float cosTheta = glm::dot(x, y);
+    void Capture(void* object) {
+        const Transform& t = *static_cast<const Transform*>(object);
+        from = world ? t.rotation() : t.localRotation();
+        float cosTheta = glm::dot(from, end);
         flipped = cosTheta < 0.0f;
         if (flipped) cosTheta = -cosTheta;
         straight = cosTheta > 1.0f - glm::epsilon<float>();
@@ -127,25 +131,14 @@ struct Arc {
             sinAngle = glm::sin(angle);
         }
     }
-    glm::quat At(const glm::quat& end, float a) const {
+    glm::quat At(float a) const {
         const glm::quat to = flipped ? -end : end;
         if (straight) return {glm::mix(from.w, to.w, a), glm::mix(from.x, to.x, a), glm::mix(from.y, to.y, a), glm::mix(from.z, to.z, a)};
         return (glm::sin((1.0f - a) * angle) * from + glm::sin(a * angle) * to) / sinAngle;
     }
-};
-
-struct TransformRotation {
-    bool world;
-    glm::quat end{1.0f, 0.0f, 0.0f, 0.0f};
-    Arc arc;  // from the start, read when the delay is over
-
-    void Capture(void* object) {
-        const Transform& t = *static_cast<const Transform*>(object);
-        arc.Set(world ? t.rotation() : t.localRotation(), end);
-    }
     void Apply(void* object, bool atEnd, double share) {
         Transform& t = *static_cast<Transform*>(object);
-        const glm::quat q = atEnd ? end : arc.At(end, static_cast<float>(share));
+        const glm::quat q = atEnd ? end : At(static_cast<float>(share));
         if (world) t.SetRotation(q);
         else t.SetLocalRotation(q);
     }
@@ -158,8 +151,7 @@ struct NoValue {
 };
 
 using Accessor = std::variant<NoValue, GetSet<float>, GetSet<double>, GetSet<glm::vec2>, GetSet<glm::vec3>, GetSet<glm::vec4>,
-                              GetSet<glm::quat>, Bound<float>, Bound<glm::vec2>, Bound<glm::vec4>, PlainValue, TransformAxis,
-                              TransformRotation>;
+                              GetSet<glm::quat>, Bound<float>, Bound<glm::vec2>, PlainValue, TransformAxis, TransformRotation>;
 // Beside the delay, in the slot's second line.
 static_assert(sizeof(Accessor) <= 56);
 
@@ -180,7 +172,9 @@ struct alignas(64) TweenManager::Slot {
     // A step of a running tween that moves a transform's position or scale reads this first line
     // alone: its state, times, the death stamp and the buckets of its lifelines, and both ends of
     // the way. The other kinds keep what they move in the second line, beside the delay (read only
-    // when there is one); what ends a tween comes in the third, what is seldom read after it.
+    // where there is one); what ends a tween comes in the third; the lifelines, the object and the
+    // duration in the fourth, which a new tween writes, but its steps only read after a death in
+    // their bucket (or with a delay).
     enum class State : std::uint8_t { Free, Live, Dead };
     enum class Kind : std::uint8_t { Accessor, Position, LocalPosition, LocalScale };
     static constexpr std::uint16_t kNoBucket = 0xFFFF;
@@ -190,7 +184,7 @@ struct alignas(64) TweenManager::Slot {
     Ease ease = kDefaultEase;
     Kind kind = Kind::Accessor;
     bool unscaled = false;
-    double duration = 0;
+    double span = 0;  // delay + duration: the elapsed time at which the tween is at its end
     double elapsed = 0;
     // Object::Deaths() when the lifelines were last known alive: they can only have gone when some
     // object died since, and then the manager mostly knows which (TweenManager::Severed).
@@ -208,14 +202,17 @@ struct alignas(64) TweenManager::Slot {
     const void* target = nullptr;
     std::function<void()> onComplete, onKill;
 
-    std::function<void()> onUpdate;
-    void* object = nullptr;           // what the step writes into: the transform, or a Bound's object
-    std::shared_ptr<Lifeline> link;   // SetLink
     std::shared_ptr<Lifeline> guard;  // the transform a transform tween writes into
+    std::shared_ptr<Lifeline> link;   // SetLink
+    void* object = nullptr;           // what the step writes into: the transform, or a Bound's object
+    double duration = 0;              // read only where there is a delay (span is the duration without one)
+    std::function<void()> onUpdate;   // last: only touched where there is one
 
     bool LiveAs(std::uint32_t gen) const { return generation == gen && state == State::Live; }
     // The delay is read only where there is one.
     double Delay() const { return delayed ? delay : 0.0; }
+    // The eased share of a tween with a delay before its end, out of line: few have one.
+    [[gnu::noinline]] double DelayedShare() const { return duration > 0 ? EaseValue(ease, (elapsed - delay) / duration) : 1.0; }
     Channel channel() const { return static_cast<Channel>(static_cast<std::uint8_t>(kind) - 1); }
     bool Dropped() const { return (linkBucket != kNoBucket && !link->target) || (guardBucket != kNoBucket && !guard->target); }
 };
@@ -254,6 +251,7 @@ Tween Tween::SetDelay(double seconds) const {
     if (auto* s = manager_ ? manager_->Live(*this) : nullptr; s && !s->started) {
         s->delay = std::max(0.0, seconds);
         s->delayed = s->delay > 0.0;
+        s->span = s->delay + s->duration;
     }
     return *this;
 }
@@ -437,8 +435,8 @@ Tween TweenManager::Create(Slot*& out) {
     }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"  // the layout of plain members is what is checked
-    static_assert(offsetof(Slot, accessor) == 64 && offsetof(Slot, target) == 128,
-                  "a vector step reads one line, the end of a tween one more");
+    static_assert(offsetof(Slot, accessor) == 64 && offsetof(Slot, target) == 128 && offsetof(Slot, duration) + sizeof(double) <= 256,
+                  "a vector step reads one line, the end of a tween one more, a new one writes four");
 #pragma GCC diagnostic pop
     Slot& s = At(index);
     s.state = Slot::State::Live;
@@ -451,6 +449,7 @@ Tween TweenManager::Create(Slot*& out) {
     s.delayed = false;
     s.delay = 0;
     s.duration = 0;
+    s.span = 0;
     s.elapsed = 0;
     s.target = nullptr;
     s.object = nullptr;
@@ -476,8 +475,16 @@ namespace {
 }  // namespace
 
 [[gnu::always_inline]] inline void TweenManager::Apply(Slot& s, void* object, bool atEnd) {
-    // Without a delay the time since the start is the elapsed time itself (less a zero delay).
-    const double share = atEnd || s.duration <= 0 ? 1.0 : EaseValue(s.ease, (s.delayed ? s.elapsed - s.delay : s.elapsed) / s.duration);
+    // Without a delay the time since the start is the elapsed time itself (less a zero delay), and
+    // the duration is the span (a zero delay plus the duration).
+    double share = 1.0;
+    if (!atEnd) {
+        if (!s.delayed) {
+            if (s.span > 0) share = EaseValue(s.ease, s.elapsed / s.span);
+        } else {
+            share = s.DelayedShare();
+        }
+    }
     if (s.kind == Slot::Kind::Accessor) {
         ApplyAny(s.accessor, object, atEnd, share);
         return;
@@ -504,8 +511,10 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
         std::erase_if(deaths_, [this](const Death& d) { return d.at <= passAt_; });
         passAt_ = Object::Deaths();
         const std::size_t n = active_.size();
-        // Ended tweens leave the list as the pass goes: those still running move down to `kept`.
-        // The entries in between are stale copies, which searches from callbacks step over.
+        // Ended tweens leave the list as the pass goes: those still running move down to `kept`,
+        // and the place a running one left is marked with no slot, so that the searches callbacks
+        // may run (KillTweens, IsTweening) find each tween once: between `kept` and the current
+        // entry there are only ended tweens and such marks.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < n; ++i) {
             // The slots and transforms of a tall tower lie far apart: ask for those of the next
@@ -516,7 +525,6 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
             const Entry e = active_[i];
             Slot& s = *e.at;
             if (s.LiveAs(e.generation)) {
-                stale_ = {kept, i};
                 // A throwing getter, setter or callback ends its own tween; the frame goes on.
                 for (bool failed = false;;) {
                     try {
@@ -532,14 +540,16 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
                     failed = true;
                 }
                 if (s.LiveAs(e.generation)) {
-                    if (kept != i) active_[kept] = e;
+                    if (kept != i) {
+                        active_[kept] = e;
+                        active_[i].slot = kNoSlot;
+                    }
                     ++kept;
                     continue;
                 }
             }
             --dead_;
         }
-        stale_ = {0, 0};
         if (kept < n) {
             active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(kept), active_.begin() + static_cast<std::ptrdiff_t>(n));
         }
@@ -567,7 +577,7 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
             return;
         }
     }
-    const bool atEnd = s.elapsed + kTimeEpsilon >= (s.delayed ? s.delay + s.duration : s.duration);
+    const bool atEnd = s.elapsed + kTimeEpsilon >= s.span;
     if (atEnd) s.completing = true;
     Apply(s, e.object, atEnd);
     CallOnUpdate(s, e.generation);
@@ -651,10 +661,6 @@ void TweenManager::TweensOf(const void* target, std::uint32_t count, std::vector
     // the target has, not what every object of the scene has.
     out.clear();
     for (std::size_t i = active_.size(); i-- > 0 && out.size() < count;) {
-        if (InStale(i)) {
-            i = stale_.begin;
-            continue;
-        }
         const Entry e = active_[i];
         const Slot* s = Live(e.slot, e.generation);
         if (s && s->target == target) out.push_back(e);
@@ -688,10 +694,6 @@ int TweenManager::KillTweensOf(const void* target, bool complete) {
 bool TweenManager::IsTweening(const void* target) const {
     const std::uint32_t tweens = target ? targets_.Count(target) : 0;
     for (std::size_t i = active_.size(), seen = 0; i-- > 0 && seen < tweens;) {
-        if (InStale(i)) {
-            i = stale_.begin;
-            continue;
-        }
         const Entry e = active_[i];
         const Slot* s = Live(e.slot, e.generation);
         if (!s || s->target != target) continue;
@@ -730,6 +732,7 @@ Tween TweenManager::Start(A&& accessor, double duration, void* object, const std
     Tween t = Create(s);
     s->accessor = std::forward<A>(accessor);
     s->duration = std::max(0.0, duration);
+    s->span = s->duration;  // no delay yet: 0 + duration
     s->object = object;
     active_.back().object = object;
     // Assigning the lifeline the slot already holds touches neither its count nor its memory.
@@ -799,8 +802,10 @@ Tween TweenManager::TransformAxisTo(Transform* transform, TransformChannel chann
 Tween TweenManager::TransformTo(Transform* transform, TransformChannel channel, glm::quat end, double duration) {
     if (!transform) return {};
     if (IsVectorChannel(channel)) throw std::invalid_argument("tween: a rotation needs a rotation channel");
-    const bool world = channel == TransformChannel::Rotation;
-    return Guarded(transform, TransformRotation{world, glm::normalize(end), Arc{}}, duration);
+    TransformRotation turn;
+    turn.end = glm::normalize(end);
+    turn.world = channel == TransformChannel::Rotation;
+    return Guarded(transform, turn, duration);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -836,7 +841,6 @@ Tween TweenBound(void* object, T (*get)(const void*), void (*set)(void*, T), T e
     template Tween TweenBound<T>(void*, T (*)(const void*), void (*)(void*, T), T, double);
 TOWER_TWEEN_BOUND(float)
 TOWER_TWEEN_BOUND(glm::vec2)
-TOWER_TWEEN_BOUND(glm::vec4)
 #undef TOWER_TWEEN_BOUND
 
 Tween TweenValue(float from, float to, double duration, std::function<void(float)> setter) {

@@ -59,7 +59,7 @@ concept TweenableValue = std::same_as<T, float> || std::same_as<T, double> || st
 
 // The value types of a tween of two plain functions (TweenManager::Bound).
 template <class T>
-concept BindableValue = std::same_as<T, float> || std::same_as<T, glm::vec2> || std::same_as<T, glm::vec4>;
+concept BindableValue = std::same_as<T, float> || std::same_as<T, glm::vec2>;
 
 // Weak handle to a tween. Setters return the handle, so that settings chain.
 class Tween {
@@ -134,7 +134,7 @@ public:
     // A value of `object` read by `get` when the delay is over and written by `set` every frame;
     // both are plain functions of the object, so that a step touches nothing but the tween and the
     // object. Link the tween to the object (SetLink) when it may be destroyed first. A null object
-    // gives an inactive handle. Instantiated for float, glm::vec2 and glm::vec4 in Tween.cpp.
+    // gives an inactive handle. Instantiated for float and glm::vec2 in Tween.cpp.
     template <BindableValue T>
     Tween Bound(void* object, T (*get)(const void*), void (*set)(void*, T), T end, double duration);
     // A plain value from `from` to `to`, handed to `setter` every frame.
@@ -231,12 +231,8 @@ private:
     std::uint32_t slotCount_ = 0;
     std::vector<std::uint32_t> freeSlots_;
     std::vector<Entry> active_;  // in creation order
-    // While the frame's pass runs, the entries in [begin, end) are stale copies of earlier ones.
-    struct Range {
-        std::size_t begin = 0, end = 0;
-    };
-    Range stale_;
-    bool InStale(std::size_t i) const { return i < stale_.end && i >= stale_.begin; }
+    // The slot of an entry that the frame's pass has moved down: no slot (Live finds none there).
+    static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
     std::vector<std::uint32_t> releaseWork_;
     std::size_t live_ = 0;
     std::size_t dead_ = 0;  // killed, still listed in active_

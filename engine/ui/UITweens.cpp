@@ -61,9 +61,10 @@ Tween TweenSizeDelta(RectTransform* rt, glm::vec2 end, double duration) {
         rt, end, duration, [](const RectTransform& r) { return r.sizeDelta(); }, [](RectTransform& r, glm::vec2 v) { r.SetSizeDelta(v); });
 }
 
+// Colours are seldom tweened: a getter / setter pair, which keeps the bound tweens' slots small.
 Tween TweenColor(Graphic* graphic, Color end, double duration) {
-    return OwnTween(
-        graphic, end, duration, [](const Graphic& g) { return g.color(); }, [](Graphic& g, Color v) { g.SetColor(v); });
+    if (!graphic) return {};
+    return To([graphic] { return graphic->color(); }, [graphic](Color v) { graphic->SetColor(v); }, end, duration).SetTarget(graphic).SetLink(graphic);
 }
 
 Tween TweenAlpha(Graphic* graphic, float endAlpha, double duration) {
