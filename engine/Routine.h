@@ -130,6 +130,8 @@ struct RoutineWait {
     bool poll = false;  // Seconds, again and again until the signal is raised
     bool (*wakeTest)(const void*) = nullptr;  // NextFrame on a signal: asked before resuming
     const void* wakeContext = nullptr;
+    bool (*look)(void*) = nullptr;  // Seconds: asked when due, renewed while it answers false
+    void* lookContext = nullptr;
 
     explicit RoutineWait(WaitKind k, double s = 0) : kind(k), seconds(s) {}
     explicit RoutineWait(const ChangeSignal& s) : kind(WaitKind::NextFrame), signal(s.Cell()), signalSeen(s.Count()) {}
@@ -168,6 +170,18 @@ inline RoutineWait PollUntilChange(double seconds, const ChangeSignal& signal) {
         wait.seconds = seconds;
         wait.poll = true;
     }
+    return wait;
+}
+// What `do co_await WaitForSeconds(seconds); while (!look(context));` does, without running the
+// routine for the looks that answer false: `look(context)` is asked at each moment the loop would
+// resume, and the wait is renewed from there (taking the place a new wait would) until it answers
+// true, when the routine resumes. The look stands for the routine's own, side effects and all (it
+// may draw random numbers), but must not start, stop or resume routines. A wait of 0 or less
+// lasts one frame and does not look: the routine looks itself.
+inline RoutineWait LookEvery(double seconds, bool (*look)(void*), void* context) {
+    RoutineWait wait(WaitKind::Seconds, seconds);
+    wait.look = look;
+    wait.lookContext = context;
     return wait;
 }
 // Scaled time; a wait of 0 (or less) still lasts one frame. Does not advance while timeScale is 0.

@@ -50,15 +50,14 @@ void ChangeSignal::Raise() {
 RoutineScheduler::~RoutineScheduler() {
     // Signals may outlive the scheduler: none may tell it anything any more.
     for (std::uint32_t i = 0; i < slots_.size(); ++i) StopListening(i);
-    for (auto& s : slots_) {
-        if (s.state != SlotState::Free && s.handle) s.handle.destroy();
+    for (auto& h : hot_) {
+        if (h.state != SlotState::Free && h.handle) h.handle.destroy();
     }
 }
 
 // A cell lists a slot of this scheduler only while that slot's wait holds the cell.
 void RoutineScheduler::Listen(std::uint32_t idx) {
-    Slot& s = slots_[idx];
-    s.signal->listeners.push_back({this, idx, s.generation});
+    slots_[idx].signal->listeners.push_back({this, idx, hot_[idx].generation});
 }
 
 void RoutineScheduler::StopListening(std::uint32_t idx) {
@@ -68,7 +67,12 @@ void RoutineScheduler::StopListening(std::uint32_t idx) {
 }
 
 void RoutineScheduler::Signalled(std::uint32_t idx, std::uint32_t generation) {
-    // Listeners are this scheduler's own slots, so the record is there.
+    // Listeners are this scheduler's own slots, so the records are there.
+    Hot& h = hot_[idx];
+    if (h.renew == Renew::Poll) {
+        if (h.generation == generation && h.state == SlotState::Waiting) h.renew = Renew::Raised;
+        return;
+    }
     NextWait& w = nextWaits_[idx];
     if (w.waiting != generation || !w.change || w.signalled) return;
     w.signalled = true;
@@ -89,11 +93,11 @@ void RoutineScheduler::MarkDue(std::uint32_t idx) {
 }
 
 void RoutineScheduler::QueueNextFrame(std::uint32_t idx) {
-    Slot& s = slots_[idx];
+    const Hot& h = hot_[idx];
     NextWait& w = nextWaits_[idx];
-    w.waiting = s.generation;
-    w.since = s.waitFrame;
-    w.change = s.signal != nullptr;
+    w.waiting = h.generation;
+    w.since = h.waitFrame;
+    w.change = (h.flags & kListening) != 0;
     w.signalled = false;
     w.serial = ++nextSerial_;
     // Join at the back, or where the running queue has got to.
@@ -147,10 +151,13 @@ RoutineHandle RoutineScheduler::Start(Routine routine, Behaviour* owner) {
     return h;
 }
 
-RoutineHandle RoutineScheduler::Create(Routine routine, Behaviour* owner) {
+RoutineHandle RoutineScheduler::Create(Routine routine, Behaviour* /*owner: stops it through its handle*/) {
     Routine::Handle handle = routine.Release();
     if (!handle) return {};
-    if (slots_.empty()) slots_.emplace_back();  // slot 0 stays unused so that 0 means "none"
+    if (slots_.empty()) {  // slot 0 stays unused so that 0 means "none"
+        slots_.emplace_back();
+        hot_.emplace_back();
+    }
     std::uint32_t idx;
     if (!freeSlots_.empty()) {
         idx = freeSlots_.back();
@@ -158,80 +165,86 @@ RoutineHandle RoutineScheduler::Create(Routine routine, Behaviour* owner) {
     } else {
         idx = static_cast<std::uint32_t>(slots_.size());
         slots_.emplace_back();
+        hot_.emplace_back();
     }
     if (nextWaits_.size() < slots_.size()) nextWaits_.resize(slots_.size());
-    Slot& s = slots_[idx];
-    s.handle = handle;
-    s.owner = owner;
-    s.state = SlotState::Waiting;
-    s.waitKind = WaitKind::NextFrame;
-    s.stopRequested = false;
-    s.predicate = nullptr;
+    Hot& h = hot_[idx];
+    h.handle = handle;
+    h.state = SlotState::Waiting;
+    h.waitKind = WaitKind::NextFrame;
+    h.renew = Renew::None;
+    h.flags = 0;
     handle.promise().scheduler = this;
     handle.promise().slot = idx;
     ++live_;
-    return RoutineHandle(this, idx, s.generation);
+    return RoutineHandle(this, idx, h.generation);
 }
 
 void RoutineScheduler::Run(const RoutineHandle& h) {
-    if (IsRunning(h) && slots_[h.slot()].state == SlotState::Waiting) Resume(h.slot());
+    if (IsRunning(h) && hot_[h.slot()].state == SlotState::Waiting) Resume(h.slot());
 }
 
 bool RoutineScheduler::IsRunning(const RoutineHandle& h) const {
-    if (h.scheduler() != this || h.slot() == 0 || h.slot() >= slots_.size()) return false;
-    const Slot& s = slots_[h.slot()];
+    if (h.scheduler() != this || h.slot() == 0 || h.slot() >= hot_.size()) return false;
+    const Hot& s = hot_[h.slot()];
     return s.generation == h.generation() && s.state != SlotState::Free;
 }
 
 void RoutineScheduler::Stop(const RoutineHandle& h) {
     if (!IsRunning(h)) return;
-    Slot& s = slots_[h.slot()];
+    Hot& s = hot_[h.slot()];
     if (s.state == SlotState::Running) {
-        s.stopRequested = true;  // released as soon as it suspends
+        s.flags |= kStopRequested;  // released as soon as it suspends
         return;
     }
     Release(h.slot());
 }
 
 void RoutineScheduler::Resume(std::uint32_t idx) {
-    slots_[idx].state = SlotState::Running;
-    LeaveNextFrame(idx);
+    Hot& h = hot_[idx];
+    h.state = SlotState::Running;
+    if (h.waitKind == WaitKind::NextFrame) LeaveNextFrame(idx);  // only those join the queue
     const std::uint32_t previous = running_;
     running_ = idx;
-    const std::coroutine_handle<> handle = slots_[idx].handle;  // slots_ may grow during resume
+    const std::coroutine_handle<> handle = h.handle;  // hot_ may grow during resume
     handle.resume();
     running_ = previous;
-    Slot& s = slots_[idx];
     if (handle.done()) Finish(idx);
-    else if (s.stopRequested) Release(idx);
+    else if (hot_[idx].flags & kStopRequested) Release(idx);
 }
 
 void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
-    Slot& s = slots_[idx];
-    s.state = SlotState::Waiting;
-    s.waitKind = wait.kind;
-    s.waitFrame = frame_;
-    s.wakeTest = wait.wakeTest;
-    s.wakeContext = wait.wakeContext;
+    Hot& h = hot_[idx];
+    h.state = SlotState::Waiting;
+    h.waitKind = wait.kind;
+    h.waitFrame = frame_;
+    h.renew = Renew::None;
     // The wait read the signal's count when it was made: raised since then (nothing can come in
-    // between today), it is due at once instead of listening.
+    // between today), it is due at once instead of listening. A plain wait after a plain wait
+    // leaves the slot's larger record alone.
     bool raised = false;
-    const std::shared_ptr<ChangeCell> noSignal;
-    const std::shared_ptr<ChangeCell>& changeSignal = wait.poll ? noSignal : wait.signal;
-    if (wait.poll) {
-        s.pollSignal = wait.signal;
-        s.pollSeen = wait.signalSeen;
-        s.pollSeconds = wait.seconds;
-    } else {
-        s.pollSignal.reset();
-    }
-    if (changeSignal || s.signal) {
+    if (wait.signal || (h.flags & kListening)) {
+        Slot& s = slots_[idx];
         StopListening(idx);
-        s.signal = changeSignal;
+        s.signal = wait.signal;
+        s.wakeTest = wait.wakeTest;
+        s.wakeContext = wait.wakeContext;
         raised = s.signal && s.signal->count != wait.signalSeen;
         if (s.signal && !raised) Listen(idx);
+        if (s.signal) h.flags |= kListening;
+        else h.flags &= static_cast<std::uint8_t>(~kListening);
     }
-    const Entry e{idx, s.generation};
+    if (wait.poll) {
+        h.renew = raised ? Renew::Raised : Renew::Poll;
+        h.period = wait.seconds;
+    } else if (wait.look && wait.seconds > 0) {
+        Slot& s = slots_[idx];
+        s.look = wait.look;
+        s.lookContext = wait.lookContext;
+        h.renew = Renew::Look;
+        h.period = wait.seconds;
+    }
+    const Entry e{idx, h.generation};
     switch (wait.kind) {
         case WaitKind::NextFrame:
             QueueNextFrame(idx);
@@ -242,30 +255,31 @@ void RoutineScheduler::Suspend(std::uint32_t idx, RoutineWait& wait) {
             break;
         case WaitKind::Seconds:
             if (wait.seconds <= 0) {
-                s.waitKind = WaitKind::NextFrame;
+                h.waitKind = WaitKind::NextFrame;
                 QueueNextFrame(idx);
             } else PushTimed(scaled_, scaledNow_ + wait.seconds, idx);
             break;
         case WaitKind::SecondsRealtime:
             if (wait.seconds <= 0) {
-                s.waitKind = WaitKind::NextFrame;
+                h.waitKind = WaitKind::NextFrame;
                 QueueNextFrame(idx);
             } else PushTimed(unscaled_, unscaledNow_ + wait.seconds, idx);
             break;
         case WaitKind::EndOfFrame: endOfFrame_.push_back(e); break;
         case WaitKind::FixedUpdate: fixed_.push_back(e); break;
         case WaitKind::Until:
-            s.predicate = &wait.predicate;
+            slots_[idx].predicate = &wait.predicate;
             until_.push_back(e);
             break;
         case WaitKind::Routine:
             if (!IsRunning(wait.other) || wait.other.slot() == idx) {
-                s.waitKind = WaitKind::NextFrame;
+                h.waitKind = WaitKind::NextFrame;
                 QueueNextFrame(idx);
             } else {
                 Slot& other = slots_[wait.other.slot()];
                 other.waiters.push_back(idx);
-                other.waiterGenerations.push_back(s.generation);
+                other.waiterGenerations.push_back(h.generation);
+                hot_[wait.other.slot()].flags |= kHasWaiters;
             }
             break;
     }
@@ -397,21 +411,24 @@ bool RoutineScheduler::TimedQueue::PopDueSlow(double limit, TimedEntry& out) {
 }
 
 void RoutineScheduler::PushTimed(TimedQueue& queue, double wake, std::uint32_t idx) {
-    queue.Push({wake, ++seq_, idx, slots_[idx].generation});
+    queue.Push({wake, ++seq_, idx, hot_[idx].generation});
 }
 
 bool RoutineScheduler::Valid(const Entry& e, WaitKind kind) const {
-    const Slot& s = slots_[e.slot];
-    return s.generation == e.generation && s.state == SlotState::Waiting && s.waitKind == kind;
+    const Hot& h = hot_[e.slot];
+    return h.generation == e.generation && h.state == SlotState::Waiting && h.waitKind == kind;
 }
 
 void RoutineScheduler::Finish(std::uint32_t idx) {
     // Free the slot first, so that waiters resumed below see the routine as ended.
     std::vector<std::uint32_t> waiters, generations;
-    waiters.swap(slots_[idx].waiters);
-    generations.swap(slots_[idx].waiterGenerations);
-    const auto handle = slots_[idx].handle;
-    slots_[idx].handle = {};
+    if (hot_[idx].flags & kHasWaiters) {
+        hot_[idx].flags &= static_cast<std::uint8_t>(~kHasWaiters);
+        waiters.swap(slots_[idx].waiters);
+        generations.swap(slots_[idx].waiterGenerations);
+    }
+    const auto handle = hot_[idx].handle;
+    hot_[idx].handle = {};
     handle.destroy();
     Release(idx);
     for (std::size_t i = 0; i < waiters.size(); ++i) {
@@ -420,33 +437,37 @@ void RoutineScheduler::Finish(std::uint32_t idx) {
 }
 
 void RoutineScheduler::Release(std::uint32_t idx) {
-    Slot& s = slots_[idx];
-    if (s.state == SlotState::Free) return;
-    if (s.handle) {
+    Hot& h = hot_[idx];
+    if (h.state == SlotState::Free) return;
+    if (h.handle) {
         // Mark free before destroying: destructors of the frame's locals may stop other routines.
-        const auto handle = s.handle;
-        s.handle = {};
-        s.state = SlotState::Free;
+        const auto handle = h.handle;
+        h.handle = {};
+        h.state = SlotState::Free;
         handle.destroy();
         WakeWaiters(idx, false);
     }
-    StopListening(idx);
-    LeaveNextFrame(idx);
-    Slot& slot = slots_[idx];
-    slot.pollSignal.reset();
-    slot.state = SlotState::Free;
-    slot.owner = nullptr;
-    slot.predicate = nullptr;
-    slot.signal.reset();
-    slot.stopRequested = false;
-    slot.waiters.clear();
-    slot.waiterGenerations.clear();
-    ++slot.generation;
+    Hot& hot = hot_[idx];
+    if (hot.waitKind == WaitKind::NextFrame) LeaveNextFrame(idx);  // only those join the queue
+    if (hot.flags & kListening) {
+        StopListening(idx);
+        slots_[idx].signal.reset();
+    }
+    if (hot.flags & kHasWaiters) {
+        slots_[idx].waiters.clear();
+        slots_[idx].waiterGenerations.clear();
+    }
+    hot.state = SlotState::Free;
+    hot.renew = Renew::None;
+    hot.flags = 0;
+    ++hot.generation;
     freeSlots_.push_back(idx);
     --live_;
 }
 
 void RoutineScheduler::WakeWaiters(std::uint32_t idx, bool sameFrame) {
+    if (!(hot_[idx].flags & kHasWaiters)) return;
+    hot_[idx].flags &= static_cast<std::uint8_t>(~kHasWaiters);
     if (slots_[idx].waiters.empty()) return;
     std::vector<std::uint32_t> waiters, generations;
     waiters.swap(slots_[idx].waiters);
@@ -457,8 +478,8 @@ void RoutineScheduler::WakeWaiters(std::uint32_t idx, bool sameFrame) {
         if (sameFrame) {
             Resume(e.slot);
         } else {
-            slots_[e.slot].waitKind = WaitKind::NextFrame;
-            slots_[e.slot].waitFrame = frame_;
+            hot_[e.slot].waitKind = WaitKind::NextFrame;
+            hot_[e.slot].waitFrame = frame_;
             QueueNextFrame(e.slot);
         }
     }
@@ -475,17 +496,18 @@ void RoutineScheduler::RunTimed(TimedQueue& queue, double now) {
     timedHold_.clear();
     TimedEntry t;
     while (queue.PopDue(now + kTimeEpsilon, t)) {
-        const Slot& s = slots_[t.slot];
-        if (s.generation != t.generation || s.state != SlotState::Waiting) continue;
-        if (s.waitKind != WaitKind::Seconds && s.waitKind != WaitKind::SecondsRealtime) continue;
-        if (s.waitFrame >= frame_) {
+        const Hot& h = hot_[t.slot];
+        if (h.generation != t.generation || h.state != SlotState::Waiting) continue;
+        if (h.waitKind != WaitKind::Seconds && h.waitKind != WaitKind::SecondsRealtime) continue;
+        if (h.waitFrame >= frame_) {
             timedHold_.push_back(t);  // began waiting this frame: due from the next one
             continue;
         }
-        if (s.pollSignal && s.pollSignal->count == s.pollSeen) {
-            // The loop would look now, find nothing new and wait again, from this frame.
-            slots_[t.slot].waitFrame = frame_;
-            PushTimed(queue, now + s.pollSeconds, t.slot);
+        // The loop would look now, find nothing new and wait again, from this frame.
+        if (h.renew == Renew::Poll || (h.renew == Renew::Look && !slots_[t.slot].look(slots_[t.slot].lookContext))) {
+            Hot& again = hot_[t.slot];
+            again.waitFrame = frame_;
+            PushTimed(queue, now + again.period, t.slot);
             continue;
         }
         Resume(t.slot);
@@ -522,13 +544,13 @@ void RoutineScheduler::RunFramePhase() {
                 continue;
             }
             if (w.change) {
-                Slot& s = slots_[d.slot];
+                const Slot& s = slots_[d.slot];
                 if (s.wakeTest && !s.wakeTest(s.wakeContext)) {
                     // What the routine would do: look, find too little, and wait again from here.
                     NextWait& again = nextWaits_[d.slot];
                     again.signalled = false;
                     again.since = frame_;
-                    s.waitFrame = frame_;
+                    hot_[d.slot].waitFrame = frame_;
                     Listen(d.slot);
                     scanAt_ = d.slot;
                     continue;
@@ -550,8 +572,7 @@ void RoutineScheduler::RunFramePhase() {
     untilWork_.swap(until_);
     for (const Entry& e : untilWork_) {
         if (!Valid(e, WaitKind::Until)) continue;
-        Slot& s = slots_[e.slot];
-        if (s.waitFrame < frame_ && (*s.predicate)()) {
+        if (hot_[e.slot].waitFrame < frame_ && (*slots_[e.slot].predicate)()) {
             Resume(e.slot);
         } else if (Valid(e, WaitKind::Until)) {
             until_.push_back(e);

@@ -47,21 +47,37 @@ public:
 
 private:
     enum class SlotState : std::uint8_t { Free, Running, Waiting };
-    struct Slot {
+    // What a timed wait does when it is due: resume, or wait again without running the routine.
+    enum class Renew : std::uint8_t {
+        None,    // resume
+        Poll,    // a PollUntilChange whose signal has not come: wait again
+        Raised,  // ... whose signal has come: resume
+        Look,    // ask the wait's look, and wait again while it answers false
+    };
+    static constexpr std::uint8_t kStopRequested = 1;  // Hot::flags
+    static constexpr std::uint8_t kListening = 2;      // the slot's wait holds `Slot::signal`
+    static constexpr std::uint8_t kHasWaiters = 4;     // `Slot::waiters` may hold routines
+    // What the passes read and write of a routine on every wake and every wait, apart from the
+    // rest and two to a cache line: a due wait that only renews, a resume, a plain wait, and the
+    // start and end of a routine that nobody awaits touch this and the queues, never the larger
+    // record below (its fields are read only for the waits that set them).
+    struct alignas(32) Hot {
         std::coroutine_handle<> handle;
-        Behaviour* owner = nullptr;
+        std::uint64_t waitFrame = 0;  // frame in which the wait began
+        double period = 0;            // Poll, Look: the time between looks
         std::uint32_t generation = 1;
         SlotState state = SlotState::Free;
-        bool stopRequested = false;
         WaitKind waitKind = WaitKind::NextFrame;
-        std::uint64_t waitFrame = 0;  // frame in which the wait began
+        Renew renew = Renew::None;
+        std::uint8_t flags = 0;
+    };
+    struct Slot {
         std::function<bool()>* predicate = nullptr;
-        std::shared_ptr<ChangeCell> signal;      // a WaitForChange: skipped until the signal is raised
-        bool (*wakeTest)(const void*) = nullptr;  // ... and then until this says so
+        std::shared_ptr<ChangeCell> signal;       // a WaitForChange or PollUntilChange listens to it
+        bool (*wakeTest)(const void*) = nullptr;  // a WaitForChange: asked before resuming
         const void* wakeContext = nullptr;
-        std::shared_ptr<ChangeCell> pollSignal;  // a PollUntilChange: renewed until it is raised
-        std::uint64_t pollSeen = 0;
-        double pollSeconds = 0;
+        bool (*look)(void*) = nullptr;  // a timed wait that looks: asked when it is due
+        void* lookContext = nullptr;
         std::vector<std::uint32_t> waiters;  // slots awaiting this routine (slot index; generation checked)
         std::vector<std::uint32_t> waiterGenerations;
     };
@@ -123,6 +139,7 @@ private:
     void RunTimed(TimedQueue& queue, double now);
     void PushTimed(TimedQueue& queue, double wake, std::uint32_t slot);
 
+    std::vector<Hot> hot_;  // by slot, beside slots_
     std::vector<Slot> slots_;
     // The next-frame waits form one queue in resume order: a wait joins at the back, or, when it
     // begins while the queue is being run, at the place the run has reached (where a scan of the

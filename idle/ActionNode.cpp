@@ -44,6 +44,7 @@ void ActionNode::Init(GridObject* owner) {
     gridObject = owner;
     PlayField* field = owner ? owner->ownerField.Get() : nullptr;
     _registry = field ? field->ActorManager() : nullptr;
+    _registeredAs = actionType;
     NoteChange();
     engine::Log::Info("{0} init", ActionTypeName(actionType));
     if (ActorManager* manager = _registry.Get()) manager->Register(this);
@@ -51,10 +52,15 @@ void ActionNode::Init(GridObject* owner) {
 
 void ActionNode::NoteChange() {
     if (GridObject* owner = gridObject.Get()) owner->nodesChanged.Raise();
-    if (ActorManager* manager = _registry.Get()) manager->nodesChanged.Raise();
+    if (ActorManager* manager = _registry.Get()) manager->NodeChanged(_registeredAs);
 }
 
 void ActionNode::OnDestroy() { NoteChange(); }
+
+ActionNode::~ActionNode() {
+    // Also a node that was never awoken (so never told OnDestroy) leaves the registry's lists.
+    if (ActorManager* manager = _registry.Get()) manager->NodeGone();
+}
 
 void ActionNode::OccupyNode(Actor* actor, bool setAvailability, bool available) {
     occupyingActors.emplace_back(actor);

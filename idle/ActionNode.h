@@ -93,6 +93,7 @@ public:
     // True when the node is neither occupied nor unavailable: what takers look for.
     bool IsFree() const { return isAvailable && !IsOccupied(); }
 
+    ~ActionNode() override;
     void OnDestroy() override;
     // Raises the nodesChanged signals of the owner and of the floor's registry.
     void NoteChange();
@@ -100,6 +101,7 @@ public:
 private:
     int _completedActionCount = 0;
     engine::Ref<ActorManager> _registry;  // the floor's registry the node joined at Init
+    ActionType _registeredAs = ActionType::Empty;  // ... and the kind it joined as
 };
 
 template <class T>

@@ -16,12 +16,16 @@
 namespace idle {
 
 void ActorManager::CreateActionDictionary() {
+    _stale = kAllLists;
+    _listsKnown = false;
     ActionListDictionary.clear();
     for (std::int32_t v = 0; v < kActionTypeCount; ++v) ActionListDictionary[static_cast<ActionType>(v)];
     nodesChanged.Raise();
 }
 
 void ActorManager::Register(ActionNode* node) {
+    _stale |= ListBit(node->actionType);
+    if (!ActionListDictionary.contains(node->actionType)) _listsKnown = false;
     ActionListDictionary[node->actionType].push_back(node);
     nodesChanged.Raise();
 }
@@ -30,6 +34,41 @@ const std::vector<engine::Ref<ActionNode>>& ActorManager::Nodes(ActionType type)
     static const std::vector<engine::Ref<ActionNode>> none;
     auto it = ActionListDictionary.find(type);
     return it == ActionListDictionary.end() ? none : it->second;
+}
+
+std::uint32_t ActorManager::ListBit(ActionType type) {
+    switch (type) {
+        case ActionType::EmployeeGreet: return 1;
+        case ActionType::EmployeeRequest: return 2;
+        case ActionType::EmployeeSupply: return 4;
+        default: return 0;
+    }
+}
+
+void ActorManager::NodeChanged(ActionType registeredAs) {
+    _stale |= ListBit(registeredAs);
+    nodesChanged.Raise();
+}
+
+const ActorManager::FreeSlots& ActorManager::FreeSlotsNow() {
+    // A node's availability, occupation and capacity change only through NodeChanged, and
+    // nodes join through Register and leave through NodeGone.
+    if (_stale == 0) return _free;
+    if (!_listsKnown) {
+        _lists[0] = &Nodes(ActionType::EmployeeGreet);
+        _lists[1] = &Nodes(ActionType::EmployeeRequest);
+        _lists[2] = &Nodes(ActionType::EmployeeSupply);
+        _listsKnown = true;
+    }
+    std::vector<ActionNode*>* free[3] = {&_free.greets, &_free.orders, &_free.supplies};
+    for (int i = 0; i < 3; ++i) {
+        if (!(_stale & (1u << i))) continue;
+        free[i]->clear();
+        for (const auto& ref : *_lists[i])
+            if (ActionNode* node = ref.Get(); node && node->IsFree()) free[i]->push_back(node);
+    }
+    _stale = 0;
+    return _free;
 }
 
 void ActorManager::Init(PlayField* pf) {

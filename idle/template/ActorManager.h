@@ -2,6 +2,7 @@
 // The customer side of a floor's population: it keeps the floor's action-node registry, finds the
 // customer entry cell, sends a customer to the desk with the shortest queue every few seconds, and
 // creates the manager when one is hired.
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -45,11 +46,32 @@ public:
     // The registry list of one kind (empty for a kind the registry has not got).
     const std::vector<engine::Ref<ActionNode>>& Nodes(ActionType type) const;
 
+    // The free (ActionNode::IsFree) greet, order and supply slots of the registry, in its order:
+    // a list is worked out again only after a node of its kind changed, instead of at every
+    // look of every employee. Valid until the nodes next change.
+    struct FreeSlots {
+        std::vector<ActionNode*> greets, orders, supplies;
+    };
+    const FreeSlots& FreeSlotsNow();
+    // Told by a registered node (of the kind it registered as) when it changed: raises
+    // nodesChanged. Every change of a node's availability, occupation or capacity comes here.
+    void NodeChanged(ActionType registeredAs);
+    // A registered node is going away (whether or not it could still tell NodeChanged).
+    void NodeGone() { _stale = kAllLists; }
+
 private:
     engine::Routine CustomerArrivalRoutine();
 
     engine::Ref<PlayField> _playfield;
     engine::RoutineHandle _arrivals;
+    static constexpr std::uint32_t kAllLists = 7;
+    static std::uint32_t ListBit(ActionType type);  // the free list of nodes of that kind (0: none)
+    FreeSlots _free;
+    std::uint32_t _stale = kAllLists;  // the free lists to work out again, by ListBit
+    // The registry lists they are made of; found again after the registry's keys may have
+    // changed (std::map's nodes stay put otherwise).
+    const std::vector<engine::Ref<ActionNode>>* _lists[3] = {};
+    bool _listsKnown = false;
 };
 
 }  // namespace idle

@@ -16,16 +16,6 @@ using Kavo::EffectsSystem::StatTable;
 
 namespace {
 
-using Nodes = std::vector<engine::Ref<ActionNode>>;
-
-// The free nodes of `registry`, in its order, into `out`.
-Nodes& FreeNodes(const Nodes& registry, Nodes& out) {
-    out.clear();
-    for (const auto& node : registry)
-        if (node && node->IsFree()) out.push_back(node);
-    return out;
-}
-
 Cell OwnerCell(const ActionNode& node) {
     const GridObject* owner = node.gridObject.Get();
     return owner ? Cell{owner->colIdx, owner->rowIdx} : node.gridIdx();
@@ -67,22 +57,50 @@ void EmployeeActor::WakeUp() {
     _sleeping = false;
 }
 
+EmployeeActor::Finding EmployeeActor::LookForWork() {
+    using Kind = Finding::Kind;
+    PlayField* field = playField.Get();
+    idle::ActorManager* manager = field ? field->ActorManager() : nullptr;
+    if (!manager) return {Kind::Gone};
+    const ActorManager::FreeSlots& free = manager->FreeSlotsNow();
+    if (!free.greets.empty()) return {Kind::Greet};
+    if (free.orders.empty()) return {Kind::Nothing};
+    ActionNode* order = engine::GetRandom(free.orders);
+    for (const ActionNode* supply : free.supplies)
+        if (supply->productDefinition == order->productDefinition) return {Kind::Serve, order};
+    return {Kind::NoStation, order};
+}
+
+bool EmployeeActor::LooksAgain(void* self) {
+    auto* employee = static_cast<EmployeeActor*>(self);
+    employee->_found = employee->LookForWork();
+    employee->_foundByScheduler = true;
+    return employee->_found.kind != Finding::Kind::NoStation;
+}
+
 engine::Routine EmployeeActor::ActorLifeCycleRoutine() {
+    using Kind = Finding::Kind;
     co_await engine::WaitForSeconds(0.5);
     for (;;) {
+        Finding found = LookForWork();
+        // An open order but no free station of its product: the next looks run in the scheduler
+        // until one finds something else (each draws its order, as this loop would).
+        while (found.kind == Kind::NoStation) {
+            _foundByScheduler = false;
+            co_await engine::LookEvery(0.1, &EmployeeActor::LooksAgain, this);
+            found = _foundByScheduler ? _found : LookForWork();
+        }
+        if (found.kind == Kind::Gone) co_return;
         PlayField* field = playField.Get();
-        idle::ActorManager* manager = field ? field->ActorManager() : nullptr;
-        if (!manager) co_return;
+        idle::ActorManager* manager = field->ActorManager();
+        // Read before the next suspension only: the lists are worked out again after a change.
+        const ActorManager::FreeSlots& free = manager->FreeSlotsNow();
 
-        // Read before the next suspension only: the buffers are refilled on the next look.
-        const Nodes& greets = FreeNodes(manager->Nodes(ActionType::EmployeeGreet), _freeGreets);
-        const Nodes& orders = FreeNodes(manager->Nodes(ActionType::EmployeeRequest), _freeOrders);
-
-        if (!greets.empty()) {
+        if (found.kind == Kind::Greet) {
             // Greet: a zero-length action that tells the desk the customer was welcomed.
             WakeUp();
             _task = Task::Greeting;
-            ActionNode* greet = engine::GetRandom(greets).Get();
+            ActionNode* greet = engine::GetRandom(free.greets);
             greet->OccupyNode(this, true, false);
             engine::Ref<ActionNode> greetRef(greet);
             co_await SetDestination(greet, true, OwnerCell(*greet));
@@ -91,19 +109,15 @@ engine::Routine EmployeeActor::ActorLifeCycleRoutine() {
             continue;
         }
 
-        if (!orders.empty()) {
-            engine::Ref<ActionNode> order = engine::GetRandom(orders);
-            Nodes& supplies = FreeNodes(manager->Nodes(ActionType::EmployeeSupply), _freeSupplies);
-            std::erase_if(supplies,
-                          [&](const engine::Ref<ActionNode>& node) { return node->productDefinition != order->productDefinition; });
-            if (supplies.empty()) {
-                co_await engine::WaitForSeconds(0.1);
-                continue;
-            }
+        if (found.kind == Kind::Serve) {
+            engine::Ref<ActionNode> order(found.order);
+            _supplies.clear();
+            for (ActionNode* supply : free.supplies)
+                if (supply->productDefinition == found.order->productDefinition) _supplies.push_back(supply);
             // Serve the order: make the product at a station and hand it over at the desk.
             WakeUp();
             _task = Task::Serving;
-            engine::Ref<ActionNode> supply = engine::GetRandom(supplies);
+            engine::Ref<ActionNode> supply(engine::GetRandom(_supplies));
             auto* desk = dynamic_cast<GridObjectCustomerService*>(order->gridObject.Get());
             engine::Ref<ActionNode> deliver = desk ? desk->employeeDeliverActionNode : engine::Ref<ActionNode>();
             order->OccupyNode(this);

@@ -36,9 +36,27 @@ private:
     // True when the next looks for work can only differ once the floor's nodes change.
     bool SleepsUntilChange() const;
 
+    // What a look for work at the top of the work loop finds.
+    struct Finding {
+        enum class Kind : std::uint8_t {
+            Gone,       // no floor any more
+            Greet,      // a free greet slot
+            Serve,      // the drawn open order has a free station of its product
+            NoStation,  // ... has none: look again in 0.1 s
+            Nothing,    // no greet, no open order
+        } kind = Kind::Gone;
+        ActionNode* order = nullptr;  // Serve, NoStation: the order drawn
+    };
+    // The look, drawing the order from the free ones as the work loop does.
+    Finding LookForWork();
+    // LookForWork asked by the scheduler when the 0.1 s wait after a NoStation look ends: the
+    // routine runs only when the look finds something else (left in _found).
+    static bool LooksAgain(void* self);
+
     engine::RoutineHandle _work;
-    // The free slots found by the last look for work (kept to reuse their storage).
-    std::vector<engine::Ref<ActionNode>> _freeGreets, _freeOrders, _freeSupplies;
+    Finding _found;
+    bool _foundByScheduler = false;
+    std::vector<ActionNode*> _supplies;  // the free stations of the order's product (storage kept)
     bool _sleeping = false;
     Task _task = Task::None;
 };

@@ -435,6 +435,84 @@ TEST(PollWaitTest, ResumesInTheFramesAndOrderOfTheLoopItStandsFor) {
     EXPECT_NE(std::find(looked.begin(), looked.end(), "L3@36"), looked.end()) << ::testing::PrintToString(looked);
 }
 
+// A timed wait that looks in the scheduler against the loop that wakes, looks and waits again:
+// the looks draw from one shared sequence, so that both forms log the same only if every look
+// comes at the same moment and in the same place among the other timed waits (equal end times
+// are ordered by when the waits began), also across frames of uneven length and a look stopped.
+namespace {
+
+struct LookScenario {
+    std::uint32_t draws = 0;
+    std::vector<std::string> log;
+};
+
+struct Looking {
+    LookScenario* s;
+    std::string name;
+    std::uint32_t every;  // answers true at every `every`-th draw
+};
+
+bool LookOnce(void* context) {
+    auto* l = static_cast<Looking*>(context);
+    const std::uint32_t draw = ++l->s->draws;
+    l->s->log.push_back(l->name + "?" + std::to_string(draw) + "@" + std::to_string(Time::frameCount()));
+    return draw % l->every == 0;
+}
+
+Routine LookingRoutine(Looking* l, double seconds, bool inScheduler) {
+    for (int round = 0; round < 4; ++round) {
+        if (inScheduler) {
+            co_await LookEvery(seconds, &LookOnce, l);
+        } else {
+            do co_await WaitForSeconds(seconds);
+            while (!LookOnce(l));
+        }
+        l->s->log.push_back(l->name + "!" + std::to_string(Time::frameCount()));
+    }
+}
+
+Routine TimedTicker(LookScenario* s, std::string name, double seconds) {
+    for (;;) {
+        co_await WaitForSeconds(seconds);
+        s->log.push_back(name + std::to_string(Time::frameCount()));
+    }
+}
+
+std::vector<std::string> RunLookScenario(bool inScheduler) {
+    Engine engine;
+    LookScenario s;
+    auto* host = GameObject::Create("host")->AddComponent<Host>();
+    Looking a{&s, "a", 3}, b{&s, "b", 2}, c{&s, "c", 5};
+    host->StartCoroutine(TimedTicker(&s, "T", 0.1));
+    host->StartCoroutine(LookingRoutine(&a, 0.1, inScheduler));
+    host->StartCoroutine(LookingRoutine(&b, 0.1, inScheduler));
+    host->StartCoroutine(TimedTicker(&s, "U", 0.05));
+    const RoutineHandle stopped = host->StartCoroutine(LookingRoutine(&c, 0.15, inScheduler));
+    for (int frame = 1; frame <= 90; ++frame) {
+        if (frame == 40) stopped.Stop();
+        engine.Step(frame % 7 == 0 ? 0.25 : (frame % 2 ? 1.0 / 60.0 : 1.0 / 30.0));
+    }
+    return s.log;
+}
+
+}  // namespace
+
+TEST(LookEveryTest, LooksAtTheMomentsAndInThePlaceOfTheLoopThatWakesToLook) {
+    const auto loop = RunLookScenario(false);
+    EXPECT_EQ(RunLookScenario(true), loop);
+    // The scenario does what it says: looks that answer false (renewals), every round of a and b
+    // ending, and no look of c after it was stopped.
+    const auto count = [&](const std::string& part) {
+        return std::count_if(loop.begin(), loop.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("a!"), 4);
+    EXPECT_EQ(count("b!"), 4);
+    EXPECT_GT(count("a?") + count("b?"), 12);
+    const auto lastC = std::find_if(loop.rbegin(), loop.rend(), [](const std::string& l) { return l[0] == 'c'; });
+    ASSERT_NE(lastC, loop.rend());
+    EXPECT_LT(std::stoi(lastC->substr(lastC->find('@') == std::string::npos ? 2 : lastC->find('@') + 1)), 41) << *lastC;
+}
+
 namespace {
 
 // Change waits that look before they wake.

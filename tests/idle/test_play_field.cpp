@@ -107,6 +107,48 @@ TEST(PlayFieldSetup, GridObjectsAreCreatedPlacedTurnedAndRegistered) {
     ASSERT_EQ(scene.Actors().requestorList.size(), 1u);
 }
 
+// The registry's free-slot lists, worked out once per change, against a look at every node: after
+// taking, freeing, closing, opening and resizing slots, and a node destroyed.
+TEST(PlayFieldSetup, TheRegistrysFreeSlotsFollowEveryChangeOfTheFloorsNodes) {
+    FloorScene scene;
+    idle::ActorManager& registry = scene.Actors();
+    const auto expectFree = [&](const std::string& step) {
+        const idle::ActorManager::FreeSlots& free = registry.FreeSlotsNow();
+        const std::pair<ActionType, const std::vector<idle::ActionNode*>*> lists[] = {
+            {ActionType::EmployeeGreet, &free.greets}, {ActionType::EmployeeRequest, &free.orders}, {ActionType::EmployeeSupply, &free.supplies}};
+        for (const auto& [type, list] : lists) {
+            std::vector<idle::ActionNode*> looked;
+            for (const auto& node : registry.Nodes(type))
+                if (node && node->IsFree()) looked.push_back(node.Get());
+            EXPECT_EQ(*list, looked) << step << ", " << idle::ActionTypeName(type);
+        }
+    };
+    idle::GridObjectCustomerService& desk = scene.Desk();
+    idle::ActionNode* greet = desk.employeeGreetActionNode.Get();
+    idle::ActionNode* order = desk.employeeRequestActionNode.Get();
+    idle::ActionNode* supply = scene.Station(0).employeeSupplyActionNode.Get();
+    idle::Actor* worker = scene.field->employeeActorList.at(0).Get();
+    ASSERT_TRUE(greet && order && supply && worker);
+    expectFree("at start");
+    ASSERT_FALSE(registry.FreeSlotsNow().supplies.empty());
+    supply->OccupyNode(worker);
+    expectFree("station taken");
+    greet->isAvailable = true;
+    order->isAvailable = true;
+    expectFree("greet and order open");
+    ASSERT_EQ(registry.FreeSlotsNow().greets.size(), 1u);
+    order->OccupyNode(worker);
+    order->occupationCapacity = 2;
+    expectFree("order taken once of two");
+    supply->FreeNode(worker);
+    greet->ClearNode();
+    greet->isAvailable = false;
+    expectFree("station freed, greet closed");
+    engine::DestroyImmediate(supply);
+    expectFree("station's slot destroyed");
+    EXPECT_TRUE(registry.FreeSlotsNow().supplies.empty());
+}
+
 TEST(PlayFieldSetup, AGridObjectGetsTheTemplatesNodesFirstThenTheLayouts) {
     FloorScene scene;
     engine::Templates::Register(engine::MakePrefab("Test/Carrier", [](engine::GameObject& root) {
