@@ -22,6 +22,9 @@ bool Component::CompareTag(const std::string& tag) const { return gameObject_->C
 
 bool Component::IsActiveAndEnabled() const { return gameObject_ && gameObject_->activeInHierarchy() && IsEnabledSelf() && !destroying_; }
 
+const Behaviour::FrameHooks Behaviour::kVirtualHooks{
+    {[](Behaviour* b) { b->FixedUpdate(); }, [](Behaviour* b) { b->Update(); }, [](Behaviour* b) { b->LateUpdate(); }}, {0, 0}};
+
 Behaviour::~Behaviour() { StopAllCoroutines(); }
 
 void Behaviour::SetEnabled(bool enabled) {

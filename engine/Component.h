@@ -173,9 +173,23 @@ public:
     template <class T>
     static constexpr std::uint8_t PhasesOf();
 
+    // How the frame loop runs the phases of one class of behaviour: that class's FixedUpdate,
+    // Update and LateUpdate called directly, so that the loop finds them in its own list and
+    // reads nothing of a behaviour it does not run. `reads` are the places (from the behaviour's
+    // address) its hooks begin with, asked for a few behaviours ahead: the class's FrameData()
+    // where it has one, else its start and its behaviour fields.
+    struct FrameHooks {
+        void (*run[kBehaviourPhaseCount])(Behaviour*) = {};
+        std::ptrdiff_t reads[2] = {};
+    };
+    template <class T>
+    static const FrameHooks* FrameHooksOf(const T& sample);
+
 private:
     friend class Engine;
     friend class GameObject;
+    static const FrameHooks kVirtualHooks;  // through the virtual functions, for a class not told
+    const FrameHooks* frameHooks_ = &kVirtualHooks;
     bool enabled_ = true;
     bool started_ = false;
     std::uint8_t phases_ = kAllPhases;
@@ -224,6 +238,46 @@ constexpr std::uint8_t Behaviour::PhasesOf() {
         phases |= kTriggerHooks;
     }
     return phases;
+}
+
+namespace detail {
+// One phase of a T, called as T's own (the final one: a behaviour is created as a T), or through
+// the virtual function where T's is out of reach.
+template <class T, FramePhase P>
+void RunFrameHook(Behaviour* b) {
+    T* t = static_cast<T*>(b);
+    if constexpr (P == FramePhase::FixedUpdate) {
+        if constexpr (requires(T* p) { p->T::FixedUpdate(); }) t->T::FixedUpdate();
+        else b->FixedUpdate();
+    } else if constexpr (P == FramePhase::Update) {
+        if constexpr (requires(T* p) { p->T::Update(); }) t->T::Update();
+        else b->Update();
+    } else {
+        if constexpr (requires(T* p) { p->T::LateUpdate(); }) t->T::LateUpdate();
+        else b->LateUpdate();
+    }
+}
+}  // namespace detail
+
+template <class T>
+const Behaviour::FrameHooks* Behaviour::FrameHooksOf(const T& sample) {
+    // The offsets are those of the class, the same for every T: the first one made tells them.
+    static const FrameHooks hooks = [&sample] {
+        FrameHooks h;
+        constexpr std::uint8_t phases = PhasesOf<T>();
+        if constexpr ((phases & kFixedPhase) != 0) h.run[PhaseSlot(FramePhase::FixedUpdate)] = &detail::RunFrameHook<T, FramePhase::FixedUpdate>;
+        if constexpr ((phases & kUpdatePhase) != 0) h.run[PhaseSlot(FramePhase::Update)] = &detail::RunFrameHook<T, FramePhase::Update>;
+        if constexpr ((phases & kLatePhase) != 0) h.run[PhaseSlot(FramePhase::LateUpdate)] = &detail::RunFrameHook<T, FramePhase::LateUpdate>;
+        const Behaviour& b = sample;
+        const char* base = reinterpret_cast<const char*>(&b);
+        if constexpr (requires { sample.FrameData(); }) {
+            h.reads[0] = h.reads[1] = static_cast<const char*>(sample.FrameData()) - base;
+        } else {
+            h.reads[1] = reinterpret_cast<const char*>(&b.started_) - base;
+        }
+        return h;
+    }();
+    return &hooks;
 }
 
 inline Behaviour* Component::AsBehaviour() {

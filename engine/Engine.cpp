@@ -71,10 +71,10 @@ void Engine::Step(double dt) {
 
     RunPendingStarts();  // behaviours created during the fixed steps start before their Update
     WakeMovedSleepers();
-    RunBehaviours<&Behaviour::Update>(FramePhase::Update);
+    RunBehaviours<FramePhase::Update>();
     routines_.RunFramePhase();
     tweens_->Update(scaled, dt);
-    RunBehaviours<&Behaviour::LateUpdate>(FramePhase::LateUpdate);
+    RunBehaviours<FramePhase::LateUpdate>();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->LateStep();  // camera rigs
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
 
@@ -112,7 +112,7 @@ void Engine::RunFixedSteps(double scaled) {
         t.fixedTime += t.fixedDeltaTime;
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
-        RunBehaviours<&Behaviour::FixedUpdate>(FramePhase::FixedUpdate);
+        RunBehaviours<FramePhase::FixedUpdate>();
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FixedStep(t.fixedDeltaTime);  // physics
         routines_.RunFixedPhase();
         t.inFixedStep = false;
@@ -133,23 +133,31 @@ void Engine::DropFixedTime() {
     }
 }
 
-template <void (Behaviour::*Hook)()>
-void Engine::RunBehaviours(FramePhase phase) {
+template <FramePhase Phase>
+void Engine::RunBehaviours() {
+    constexpr std::size_t slot = PhaseSlot(Phase);
     // By index: a behaviour enabled during the phase is appended and runs from the next frame.
-    const std::vector<Behaviour*>& list = phaseLists_[PhaseSlot(phase)];
+    const std::vector<PhaseEntry>& list = phaseLists_[slot];
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         // The behaviours lie all over the heap and most have gone cold since the last frame: ask
-        // for the ones a few places on while this one runs. (A prefetch of one destroyed in the
-        // meantime is harmless: it reads nothing.)
+        // for what the ones a few places on begin with while this one runs. (A prefetch of one
+        // destroyed in the meantime is harmless: it reads nothing.)
         if (i + kPrefetchAhead < n)
-            if (const Behaviour* next = list[i + kPrefetchAhead]) {
-                __builtin_prefetch(next);
-                __builtin_prefetch(&next->started_);
+            if (const PhaseEntry& next = list[i + kPrefetchAhead]; next.hooks) {
+                const char* at = reinterpret_cast<const char*>(next.behaviour);
+                __builtin_prefetch(at + next.hooks->reads[0]);
+                __builtin_prefetch(at + next.hooks->reads[1]);
             }
-        Behaviour* b = list[i];
-        if (b && b->started_) (b->*Hook)();
+        const PhaseEntry entry = list[i];
+        if (entry.hooks) entry.hooks->run[slot](entry.behaviour);
     }
+}
+
+void Engine::MarkStarted(Behaviour* b) {
+    b->started_ = true;
+    for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase)
+        if (const int slot = b->phaseIndex_[phase]; slot >= 0) phaseLists_[phase][static_cast<std::size_t>(slot)].hooks = b->frameHooks_;
 }
 
 void Engine::RunPendingStarts() {
@@ -162,7 +170,7 @@ void Engine::RunPendingStarts() {
             pendingStartWork_[i] = nullptr;
             --b->startsQueued_;
             if (b->started_ || !b->IsActiveAndEnabled()) continue;
-            b->started_ = true;
+            MarkStarted(b);
             b->Start();
         }
         pendingStartWork_.clear();
@@ -172,9 +180,9 @@ void Engine::RunPendingStarts() {
 void Engine::PauseUpdate(Behaviour* b, bool untilMoved) {
     int& slot = b->phaseIndex_[PhaseSlot(FramePhase::Update)];
     if (b->sleepKey_ >= 0 || slot < 0) return;  // already paused, or not in the Update phase
-    phaseLists_[PhaseSlot(FramePhase::Update)][static_cast<std::size_t>(slot)] = nullptr;
+    phaseLists_[PhaseSlot(FramePhase::Update)][static_cast<std::size_t>(slot)] = {};
     slot = -1;
-    ++updateHoles_;
+    ++phaseHoles_[PhaseSlot(FramePhase::Update)];
     std::uint32_t key;
     if (freeSleepKeys_.empty()) {
         key = static_cast<std::uint32_t>(sleepers_.size());
@@ -200,9 +208,9 @@ bool Engine::EndPause(Behaviour* b) {
 
 void Engine::ResumeUpdate(Behaviour* b) {
     if (!EndPause(b) || b->updateIndex_ < 0 || !(b->phases_ & Behaviour::kUpdatePhase)) return;
-    std::vector<Behaviour*>& update = phaseLists_[PhaseSlot(FramePhase::Update)];
+    std::vector<PhaseEntry>& update = phaseLists_[PhaseSlot(FramePhase::Update)];
     b->phaseIndex_[PhaseSlot(FramePhase::Update)] = static_cast<int>(update.size());
-    update.push_back(b);
+    update.push_back({b, b->started_ ? b->frameHooks_ : nullptr});
 }
 
 void Engine::WakeMovedSleepers() {
@@ -214,27 +222,35 @@ void Engine::WakeMovedSleepers() {
 }
 
 void Engine::CompactUpdateList() {
-    // Holes cost the loops a null test each; compacting costs a pass over every behaviour, so it
-    // waits until the holes are a fair share of the lists.
-    if (updateHoles_ < 64 || updateHoles_ * 8 < updateList_.size()) return;
+    // Holes cost the loops a null test each; closing a list up costs a write to every behaviour
+    // it moves (its new place), so each list waits until its holes are a fair share of it: a
+    // phase list, read every frame, at a third; the list of all, read only for application
+    // events, at half.
     // Slides every behaviour after the first hole down, telling it its new place. Those before
     // the first hole (the long-lived ones, listed first) keep theirs and are not touched.
-    auto compact = [](std::vector<Behaviour*>& list, auto&& setIndex) {
+    auto compact = [](auto& list, auto&& behaviourOf, auto&& setIndex) {
         const std::size_t n = list.size();
         std::size_t w = 0;
-        while (w < n && list[w]) ++w;
+        while (w < n && behaviourOf(list[w])) ++w;
         for (std::size_t r = w; r < n; ++r) {
-            if (r + kPrefetchAhead < n) __builtin_prefetch(list[r + kPrefetchAhead]);
-            if (Behaviour* b = list[r]) {
+            if (r + kPrefetchAhead < n) __builtin_prefetch(behaviourOf(list[r + kPrefetchAhead]));
+            if (Behaviour* b = behaviourOf(list[r])) {
                 setIndex(b, static_cast<int>(w));
-                list[w++] = b;
+                list[w++] = list[r];
             }
         }
         list.resize(w);
     };
-    compact(updateList_, [](Behaviour* b, int index) { b->updateIndex_ = index; });
-    for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase)
-        compact(phaseLists_[phase], [phase](Behaviour* b, int index) { b->phaseIndex_[phase] = index; });
+    for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase) {
+        std::size_t& holes = phaseHoles_[phase];
+        if (holes < 32 || holes * 3 < phaseLists_[phase].size()) continue;
+        compact(
+            phaseLists_[phase], [](const PhaseEntry& e) { return e.behaviour; },
+            [phase](Behaviour* b, int index) { b->phaseIndex_[phase] = index; });
+        holes = 0;
+    }
+    if (updateHoles_ < 64 || updateHoles_ * 2 < updateList_.size()) return;
+    compact(updateList_, [](Behaviour* b) { return b; }, [](Behaviour* b, int index) { b->updateIndex_ = index; });
     updateHoles_ = 0;
 }
 
@@ -266,7 +282,7 @@ void Engine::ActivateComponent(Component* c) {
         for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase) {
             if (!(b->phases_ & (1u << phase))) continue;
             b->phaseIndex_[phase] = static_cast<int>(phaseLists_[phase].size());
-            phaseLists_[phase].push_back(b);
+            phaseLists_[phase].push_back({b, b->started_ ? b->frameHooks_ : nullptr});
         }
         ++updateCount_;
         if (!b->started_) QueueStart(b);
@@ -283,7 +299,10 @@ void Engine::DeactivateComponent(Component* c) {
             b->updateIndex_ = -1;
             for (std::size_t phase = 0; phase < kBehaviourPhaseCount; ++phase) {
                 int& slot = b->phaseIndex_[phase];
-                if (slot >= 0) phaseLists_[phase][static_cast<std::size_t>(slot)] = nullptr;
+                if (slot >= 0) {
+                    phaseLists_[phase][static_cast<std::size_t>(slot)] = {};
+                    ++phaseHoles_[phase];
+                }
                 slot = -1;
             }
             --updateCount_;

@@ -183,8 +183,8 @@ private:
     double AdvanceClock(double dt);  // the scaled delta
     void RunFixedSteps(double scaled);
     void DropFixedTime();
-    template <void (Behaviour::*Hook)()>
-    void RunBehaviours(FramePhase phase);
+    template <FramePhase Phase>
+    void RunBehaviours();
     void RunPendingStarts();
     void ForEachActiveBehaviour(const std::function<void(Behaviour*)>& f);
     void Teardown(GameObject* go);
@@ -213,11 +213,19 @@ private:
     mutable std::vector<SystemLookup> systemLookups_;
 
     std::vector<Behaviour*> updateList_;
+    // One behaviour of a phase list, with what running it takes: the loop reads only the list.
+    struct PhaseEntry {
+        Behaviour* behaviour = nullptr;
+        const Behaviour::FrameHooks* hooks = nullptr;  // null until it has started, and in a hole
+    };
     // The behaviours of updateList_ that have something to do in each phase (fixed, update,
     // late), in the same order; a removed one leaves a hole until the end of the frame.
-    std::vector<Behaviour*> phaseLists_[kBehaviourPhaseCount];
+    std::vector<PhaseEntry> phaseLists_[kBehaviourPhaseCount];
+    // Gives the entries of a behaviour that has just started its hooks.
+    void MarkStarted(Behaviour* b);
     std::size_t updateCount_ = 0;
-    std::size_t updateHoles_ = 0;  // removed behaviours left as holes in the lists
+    std::size_t updateHoles_ = 0;                           // removed behaviours left as holes in updateList_
+    std::size_t phaseHoles_[kBehaviourPhaseCount] = {};  // and in each phase list
     // Behaviours awaiting Start and components awaiting Awake, by plain pointer: a behaviour or
     // component torn down while listed is struck out of the lists (ForgetPending), so the lists
     // cost no lifeline per entry.

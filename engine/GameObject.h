@@ -59,6 +59,7 @@ public:
         if constexpr (std::is_base_of_v<Behaviour, T>) {
             auto* b = static_cast<Behaviour*>(raw);
             b->phases_ = Behaviour::PhasesOf<T>();
+            b->frameHooks_ = Behaviour::FrameHooksOf<T>(*raw);
             if constexpr ((Behaviour::PhasesOf<T>() & Behaviour::kTriggerHooks) != 0) {
                 b->hearing_.object = this;
                 CountHearing(+1);

@@ -70,6 +70,8 @@ void GridStacker::UpdateCursor() {
     StackCursor()->SetLocalPosition(localItemOffset(ItemCount()));
 }
 
+void GridStacker::Update() { UpdateStack(); }
+
 void GridStacker::UpdateStack() {
     CalculateOffset();
     float h = 0;
@@ -86,7 +88,7 @@ void GridStacker::UpdateStack() {
             item->transform()->SetLocalPosition(localItemOffset(i));
         }
     }
-    _allItemsPlaced = n == ItemCount();
+    _frame.allItemsPlaced = n == ItemCount();
     SampleSpeed();
 
     if (!UseFloorObject()) return;

@@ -43,10 +43,12 @@ public:
 protected:
     void OnItemAddAnimFinishedInternal(ItemEntry& entry, engine::Transform* targetTransform) override;
     engine::Transform* ReserveNextItemDestination() override;
-    void UpdateStack() override;
-    bool PausesWhenIdle() const override { return false; }  // keeps its floor objects in step
+    // Never rests: it keeps its floor objects in step with the pile.
+    void Update() override;
 
 private:
+    // Lays out the landed items, takes a speed sample and keeps the floor objects.
+    void UpdateStack();
     bool IsGrid() const { return _gridSize.x * _gridSize.y > 0; }
     bool UseFloorObject() const { return static_cast<bool>(_floorObjTemplate); }
     int RequiredFloorObjCount() const;

@@ -85,66 +85,59 @@ void StackVisualizer::PlaceInPile(Item& item, int i, float h, const StackingConf
     item.transform()->SetLocalPosition(glm::vec3(0.0f, h, -lean));
 }
 
-SpeedRing::operator float() const {
-    if (!meanValid_) {
-        mean_ = std::accumulate(samples_.begin(), samples_.end(), 0.0f) / static_cast<float>(kSize);
-        meanValid_ = true;
-    }
-    return mean_;
+SpeedRing::operator float() const { return owner_._frame.Mean(); }
+
+// Worked out when read (the pile reads it once a frame, most stacks never): the same sum, in the
+// same order, as often as it is asked for.
+float StackVisualizer::FrameState::Mean() const {
+    return std::accumulate(samples.begin(), samples.end(), 0.0f) / static_cast<float>(kSamples);
 }
 
-void SpeedRing::Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed) {
-    samples_[static_cast<std::size_t>(cursor_)] = std::min(static_cast<float>(glm::distance(from, to) / dt), maxSpeed);
-    if (++cursor_ == kSize) cursor_ = 0;
-    meanValid_ = false;
-    zeroKnown_ = false;
+void StackVisualizer::FrameState::Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed) {
+    samples[static_cast<std::size_t>(cursor)] = std::min(static_cast<float>(glm::distance(from, to) / dt), maxSpeed);
+    if (++cursor == kSamples) cursor = 0;
 }
 
-void SpeedRing::Skip(std::uint64_t frames) {
-    cursor_ = static_cast<std::uint8_t>((static_cast<std::uint64_t>(cursor_) + frames) % kSize);
-    mean_ = 0.0f;
-    meanValid_ = true;
+void StackVisualizer::FrameState::Skip(std::uint64_t frames) {
+    cursor = static_cast<std::uint8_t>((static_cast<std::uint64_t>(cursor) + frames) % kSamples);
 }
 
-bool SpeedRing::AllZero() const {
-    if (zeroKnown_) return true;
-    zeroKnown_ = std::all_of(samples_.begin(), samples_.end(), [](float v) { return v == 0.0f; });
-    return zeroKnown_;
+bool StackVisualizer::FrameState::AllZero() const {
+    return std::all_of(samples.begin(), samples.end(), [](float v) { return v == 0.0f; });
 }
 
-void StackVisualizer::SampleSpeed() {
+bool StackVisualizer::SampleSpeed() {
     // The same local position under a parent whose world stamp is unchanged means the holder has
     // not moved since the last sample: it is where it was then. Standing still with a ring of
     // zeros, the sample is zero again and only the cursor moves on (this runs every frame for
     // every actor). The parent's matrix, made ready for the stamp, also gives the position.
-    const engine::Transform* t = transform();
+    FrameState& f = _frame;
+    const engine::Transform* t = f.hands;
     const engine::Transform* parent = t->parent();
     const glm::mat4* world = parent ? &parent->localToWorldMatrix() : nullptr;
     const std::uint64_t stamp = parent ? parent->worldMatrixStamp() : 0;
     const glm::vec3 local = t->localPosition();
-    const bool still = _posSampled && stamp == _posStamp && SameBits(local, _posLocal);
+    // Before the first sample posStamp is kNoStamp, which no parent ever has.
+    const bool still = stamp == f.posStamp && SameBits(local, f.posLocal);
     // The very expression of Transform::position().
-    const glm::vec3 position = still ? prevPos : world ? glm::vec3(*world * glm::vec4(local, 1.0f)) : local;
-    _posSampled = true;
-    _posStamp = stamp;
-    _posLocal = local;
+    const glm::vec3 position = still ? f.prevPos : world ? glm::vec3(*world * glm::vec4(local, 1.0f)) : local;
+    f.posStamp = stamp;
+    f.posLocal = local;
     const double dt = engine::Time::deltaTime();
     // A frame without time (paused game) has no speed to measure; dividing would poison the ring.
     if (!(dt > 0)) {
-        _idleSample = false;
-        prevPos = position;
-        return;
+        f.prevPos = position;
+        return false;
     }
     const float maxSpeed = ItemPool::stackingConfig().MaxSpeed;
-    if (still && std::isfinite(prevPos.x) && std::isfinite(prevPos.y) && std::isfinite(prevPos.z) && maxSpeed >= 0 &&
-        Speed.AllZero()) {
-        Speed.Skip(1);
-        _idleSample = true;
-        return;
+    if (still && std::isfinite(f.prevPos.x) && std::isfinite(f.prevPos.y) && std::isfinite(f.prevPos.z) && maxSpeed >= 0 &&
+        f.AllZero()) {
+        f.Skip(1);
+        return true;
     }
-    _idleSample = false;
-    Speed.Take(prevPos, position, dt, maxSpeed);
-    prevPos = position;
+    f.Take(f.prevPos, position, dt, maxSpeed);
+    f.prevPos = position;
+    return false;
 }
 
 bool StackVisualizer::LayOutPile() {
@@ -161,19 +154,13 @@ bool StackVisualizer::LayOutPile() {
         if (!item) continue;
         if (!config) {
             config = &ItemPool::stackingConfig();
-            speedShare = Speed / config->MaxSpeed;
+            speedShare = _frame.Mean() / config->MaxSpeed;
         }
         PlaceInPile(*item, i, h, *config, speedShare);
         h += item->Height();
         ++n;
     }
     return n == ItemCount();
-}
-
-void StackVisualizer::UpdateStack() {
-    // Most holders walk empty-handed: nothing to lay out, and every item (none) is in place.
-    _allItemsPlaced = _items.empty() || LayOutPile();
-    SampleSpeed();
 }
 
 void StackVisualizer::ToggleMax(bool on, const void* key) {
@@ -213,31 +200,35 @@ void StackVisualizer::MoveStackParent(engine::Transform* newParent, bool forceSw
         if (Item* item = entry->obj.Get()) item->transform()->SetParent(parent, false);
 }
 
+void StackVisualizer::Awake() { _frame.hands = transform(); }
+
 void StackVisualizer::Start() { UpdateCursor(); }
 
 void StackVisualizer::Update() {
     EndPause();
-    UpdateStack();
+    // Most holders walk empty-handed: nothing to lay out, and every item (none) is in place.
+    _frame.allItemsPlaced = !_frame.hasItems || LayOutPile();
     // Every frame of standing still with all samples zero would only move the cursor on and put
     // every landed item where it is now: the pile's items, their landings and the holder's
     // moves are what can change that, and each of them brings the stack back.
-    if (_idleSample && PausesWhenIdle()) {
-        _paused = true;
+    if (SampleSpeed()) {
+        _frame.paused = true;
         _pausedAfter = engine::Time::timedFrameCount();
         PauseUpdateUntilMoved();
     }
 }
 
 void StackVisualizer::ItemsChanged() {
-    if (_paused) ResumeUpdate();
+    _frame.hasItems = !_items.empty();
+    if (_frame.paused) ResumeUpdate();
 }
 
 void StackVisualizer::EndPause() {
-    if (!_paused) return;
-    _paused = false;
+    if (!_frame.paused) return;
+    _frame.paused = false;
     // The timed frames between the last sample and this one.
     const std::uint64_t skipped = engine::Time::timedFrameCount() - _pausedAfter - (engine::Time::deltaTime() > 0 ? 1 : 0);
-    Speed.Skip(skipped);
+    _frame.Skip(skipped);
 }
 
 // Off, it takes no samples: the frames of standing still before this one are made up now.

@@ -20,47 +20,56 @@ namespace idle::items {
 
 class StackingConfig;
 
+class StackVisualizer;
+
 // The holder's speed over the last five timed frames, read as a float: world units per second,
-// the mean of five samples, each clamped to the stacking configuration's MaxSpeed. A sample is
-// worked out when it is taken and kept as one float: the ring is the few bytes a moving holder
-// writes every frame, beside the rest of the stack's per-frame state.
+// the mean of five samples, each clamped to the stacking configuration's MaxSpeed. The samples
+// live in the stack's per-frame line (StackVisualizer::FrameState), where every frame of a moving
+// holder writes one; this reads them there.
 class SpeedRing {
 public:
     operator float() const;
 
 private:
     friend class StackVisualizer;
-    static constexpr int kSize = 5;
-    // The next slot's sample: the move from `from` to `to` in `dt` seconds.
-    void Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed);
-    // Frames standing still with every sample zero: the speed stays 0, only the cursor moves on.
-    void Skip(std::uint64_t frames);
-    bool AllZero() const;
-
-    std::uint8_t cursor_ = 0;  // the slot of the next sample (its place decides the order of the sum)
-    mutable bool meanValid_ = true;
-    mutable bool zeroKnown_ = true;  // every sample is known to be zero (cleared by a new sample)
-    mutable float mean_ = 0;
-    std::array<float, kSize> samples_{};
+    explicit SpeedRing(const StackVisualizer& owner) : owner_(owner) {}
+    const StackVisualizer& owner_;
 };
 
 class StackVisualizer : public InventoryVisualizer {
 protected:
-    // What every frame reads and writes, in one cache line of its own (a stack runs every frame
-    // for every holder that moves, and its object is cold by then): 4 flags, prevPos, the stamp and
-    // local position it was taken at, and the speed ring, 64 bytes.
-    alignas(64) bool _paused = false;
-    bool _idleSample = false;  // the last sample found the holder still and the samples all zero (Speed 0)
-    bool _allItemsPlaced = false;
-    bool _posSampled = false;
-    glm::vec3 prevPos{0.0f};
-    // Where prevPos was taken: the parent's world stamp and the local position then.
-    std::uint64_t _posStamp = 0;
-    glm::vec3 _posLocal{0.0f};
+    // What every frame reads and writes, in one cache line of its own: a stack runs every frame
+    // for every holder that moves, and its object is cold by then, so a frame of a holder walking
+    // empty-handed touches nothing else of it.
+    struct alignas(64) FrameState {
+        static constexpr int kSamples = 5;
+        static constexpr std::uint64_t kNoStamp = ~std::uint64_t{0};  // never a world stamp
+        engine::Transform* hands = nullptr;  // the component's own transform, whose speed is sampled
+        // Where prevPos was taken: the parent's world stamp (0 without a parent) and the local
+        // position then.
+        std::uint64_t posStamp = kNoStamp;
+        glm::vec3 prevPos{0.0f};
+        glm::vec3 posLocal{0.0f};
+        std::array<float, kSamples> samples{};
+        std::uint8_t cursor = 0;  // the slot of the next sample (its place decides the order of the sum)
+        bool paused = false;      // left the frame loop while standing still; the frames missed are made up
+        bool hasItems = false;    // the inventory holds anything (kept by ItemsChanged)
+        bool allItemsPlaced = false;
+
+        // The mean of the samples.
+        float Mean() const;
+        // The next slot's sample: the move from `from` to `to` in `dt` seconds.
+        void Take(const glm::vec3& from, const glm::vec3& to, double dt, float maxSpeed);
+        // Frames standing still with every sample zero: the speed stays 0, only the cursor moves on.
+        void Skip(std::uint64_t frames);
+        bool AllZero() const;
+    };
+    static_assert(sizeof(FrameState) == 64);
+    FrameState _frame;
 
 public:
     // Mean of the last five speed samples, world units per second (each clamped to MaxSpeed).
-    SpeedRing Speed;
+    const SpeedRing Speed{*this};
 
     // Set by the template.
     engine::Ref<engine::Transform> _stackParent;  // optional: the component's own transform when unset
@@ -70,7 +79,9 @@ public:
     engine::Transform* StackParent() const;
     // Created on first use.
     engine::Transform* StackCursor();
-    bool AllItemsPlaced() const { return _allItemsPlaced; }
+    bool AllItemsPlaced() const { return _frame.allItemsPlaced; }
+    // Where a frame's work begins (the frame loop asks for it ahead).
+    const void* FrameData() const { return &_frame; }
 
     using InventoryVisualizer::AddItem;
     void AddItem(Item* item, engine::Transform* origin, bool useAnimation, bool fixRotation, bool addFirst,
@@ -87,20 +98,15 @@ public:
     // stack parent; otherwise the current stack parent moves under `newParent`.
     void MoveStackParent(engine::Transform* newParent, bool forceSwap);
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void OnDisable() override;
 
 protected:
+    friend class SpeedRing;
     void OnItemAddAnimFinishedInternal(ItemEntry& entry, engine::Transform* targetTransform) override;
     engine::Transform* ReserveNextItemDestination() override;
-    // Lays out the landed items and takes a speed sample; runs every frame.
-    virtual void UpdateStack();
-    // Whether the stack may leave the frame loop while its holder stands still with no speed left
-    // in the samples: each frame would only take one more zero sample and lay the pile out as it
-    // stands (the speed is 0 and stays 0), until the holder moves or the pile changes (both bring
-    // it back; see ItemsChanged). Subclasses that do more per frame say no.
-    virtual bool PausesWhenIdle() const { return true; }
 
     // The sum of the heights of all held items, landed or not.
     float StackHeight() const;
@@ -108,8 +114,9 @@ protected:
     void PlaceInPile(Item& item, int i, float h) const;
     // The same with the configuration and Speed / MaxSpeed already at hand.
     void PlaceInPile(Item& item, int i, float h, const StackingConfig& config, float speedShare) const;
-    // One speed sample from the distance moved since the last frame.
-    void SampleSpeed();
+    // One speed sample from the distance moved since the last frame. True when the holder stood
+    // still with every sample zero: the speed is 0 and stays 0 while it keeps still.
+    bool SampleSpeed();
     // Lays out the landed items of a non-empty pile; true when every held item has landed.
     bool LayOutPile();
 

@@ -180,6 +180,78 @@ TEST(FramePhasesTest, ABehaviourCreatedDuringTheFixedStepsStartsBeforeItsFirstUp
     EXPECT_EQ(calls, (std::vector<std::string>{"maker:Fixed", "child:Fixed", "child:Update", "child:Late"}));
 }
 
+// Logs its Start and every phase; may leave the Update phase from its OnEnable, before it starts.
+class Phased : public AllPhases {
+public:
+    bool pauseOnEnable = false;
+    void OnEnable() override {
+        if (pauseOnEnable) PauseUpdate();
+    }
+    void Start() override { g_calls->push_back(label + ":Start"); }
+};
+
+// Each phase list closes up its own holes: many Updates paused leave the other lists as they are.
+// Every phase still runs in order over the behaviours in it and takes out the right one when one
+// is disabled; a behaviour that left the Update phase before it started runs it once resumed.
+TEST(FramePhasesTest, PhaseListsCloseUpOnTheirOwnAndKeepEveryPlace) {
+    std::vector<std::string> calls;
+    g_calls = &calls;
+    Engine engine;
+    std::vector<Phased*> all;
+    for (int i = 0; i < 120; ++i) {
+        auto* p = GameObject::Create("p")->AddComponent<Phased>();
+        p->label = std::to_string(i);
+        all.push_back(p);
+    }
+    GameObject* earlyObject = GameObject::Create("early");
+    earlyObject->SetActive(false);
+    auto* early = earlyObject->AddComponent<Phased>();
+    early->label = "early";
+    early->pauseOnEnable = true;
+    earlyObject->SetActive(true);
+
+    // One frame of one fixed step: the labels of each phase, in order, after those of Start.
+    auto frame = [&](const std::vector<std::string>& starts, const std::vector<Phased*>& fixedAndLate,
+                     const std::vector<Phased*>& update) {
+        std::vector<std::string> expected = starts;
+        for (const Phased* p : fixedAndLate) expected.push_back(p->label + ":Fixed");
+        for (const Phased* p : update) expected.push_back(p->label + ":Update");
+        for (const Phased* p : fixedAndLate) expected.push_back(p->label + ":Late");
+        calls.clear();
+        engine.Step(0.02);
+        EXPECT_EQ(calls, expected);
+    };
+    std::vector<Phased*> everyone = all;
+    everyone.push_back(early);
+    std::vector<std::string> starts;
+    for (const Phased* p : everyone) starts.push_back(p->label + ":Start");
+    frame(starts, everyone, all);
+
+    // Two of three leave the Update phase: that list is closed up at the end of the next frame.
+    std::vector<Phased*> updating;
+    for (int i = 0; i < 120; ++i) {
+        if (i % 3 == 0) updating.push_back(all[static_cast<std::size_t>(i)]);
+        else all[static_cast<std::size_t>(i)]->PauseUpdate();
+    }
+    frame({}, everyone, updating);
+    frame({}, everyone, updating);
+
+    // Out of all three lists, in places the closing up moved in one list and not in the others.
+    for (Phased* gone : {all[3], all[4], all[117]}) {
+        gone->SetEnabled(false);
+        std::erase(everyone, gone);
+        std::erase(updating, gone);
+    }
+    // Back in the Update phase, after the others, in the order resumed.
+    for (Phased* back : {early, all[5], all[1]}) {
+        back->ResumeUpdate();
+        updating.push_back(back);
+    }
+    frame({}, everyone, updating);
+    frame({}, everyone, updating);
+    g_calls = nullptr;
+}
+
 TEST(FramePhasesTest, ThePlatformSystemsAreBuiltInTheirDeclaredOrderWhoeverAsksFirst) {
     Engine engine;
     CameraRig::Get();  // asked for first: it still comes last
