@@ -175,7 +175,10 @@ struct alignas(64) TweenManager::Slot {
     // where there is one); what ends a tween comes in the third; the lifelines, the object and the
     // duration in the fourth, which a new tween writes, but its steps only read after a death in
     // their bucket (or with a delay).
-    enum class State : std::uint8_t { Free, Live, Dead };
+    // A slot is reused only once its entry has left the list and it has been settled, so that an
+    // entry always speaks of its own tween: Dead (ended, listed, not settled yet), then Settled
+    // (listed) or Unlisted (not settled yet), then Free.
+    enum class State : std::uint8_t { Free, Live, Dead, Settled, Unlisted };
     enum class Kind : std::uint8_t { Accessor, Position, LocalPosition, LocalScale };
     static constexpr std::uint16_t kNoBucket = 0xFFFF;
 
@@ -206,9 +209,11 @@ struct alignas(64) TweenManager::Slot {
     std::shared_ptr<Lifeline> link;   // SetLink
     void* object = nullptr;           // what the step writes into: the transform, or a Bound's object
     double duration = 0;              // read only where there is a delay (span is the duration without one)
+    std::uint32_t index = 0;          // its place among the slots (for the handles)
     std::function<void()> onUpdate;   // last: only touched where there is one
 
     bool LiveAs(std::uint32_t gen) const { return generation == gen && state == State::Live; }
+    bool Running() const { return state == State::Live; }
     // The delay is read only where there is one.
     double Delay() const { return delayed ? delay : 0.0; }
     // The eased share of a tween with a delay before its end, out of line: few have one.
@@ -239,7 +244,7 @@ bool Tween::IsActive() const { return manager_ && manager_->Live(*this); }
 void Tween::Kill(bool complete) const {
     if (!manager_ || !manager_->Live(*this)) return;
     TweenManager::Busy busy(*manager_);
-    manager_->Kill(slot_, complete);
+    manager_->Kill(manager_->At(slot_), complete);
 }
 
 Tween Tween::SetEase(Ease ease) const {
@@ -425,17 +430,21 @@ TweenManager::Slot* TweenManager::Live(std::uint32_t index, std::uint32_t genera
 }
 
 Tween TweenManager::Create(Slot*& out) {
-    std::uint32_t index;
+    Slot* free;
     if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
+        free = freeSlots_.back();
         freeSlots_.pop_back();
     } else {
-        if ((slotCount_ & (kChunkSize - 1)) == 0) chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
-        index = slotCount_++;
+        if ((slotCount_ & (kChunkSize - 1)) == 0) {
+            chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+            for (std::uint32_t k = 0; k < kChunkSize; ++k) chunks_.back()[k].index = slotCount_ + k;
+        }
+        free = &At(slotCount_++);
     }
+    const std::uint32_t index = free->index;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"  // the layout of plain members is what is checked
-    static_assert(offsetof(Slot, accessor) == 64 && offsetof(Slot, target) == 128 && offsetof(Slot, duration) + sizeof(double) <= 256,
+    static_assert(offsetof(Slot, accessor) == 64 && offsetof(Slot, target) == 128 && offsetof(Slot, index) + sizeof(std::uint32_t) <= 256,
                   "a vector step reads one line, the end of a tween one more, a new one writes four");
 #pragma GCC diagnostic pop
     Slot& s = At(index);
@@ -455,7 +464,7 @@ Tween TweenManager::Create(Slot*& out) {
     s.object = nullptr;
     s.linkBucket = Slot::kNoBucket;
     s.aliveAt = ~std::uint64_t{0};
-    active_.push_back({&s, nullptr, index, s.generation});
+    active_.push_back({&s, nullptr});
     ++live_;
     out = &s;
     return Tween(this, index, s.generation);
@@ -496,8 +505,8 @@ namespace {
     else t.SetLocalScale(v);
 }
 
-void TweenManager::CallOnUpdate(Slot& s, std::uint32_t generation) {
-    if (s.reports && s.LiveAs(generation)) s.onUpdate();
+void TweenManager::CallOnUpdate(Slot& s) {
+    if (s.reports && s.Running()) s.onUpdate();
 }
 
 void TweenManager::Update(double scaledDelta, double unscaledDelta) {
@@ -512,9 +521,9 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
         passAt_ = Object::Deaths();
         const std::size_t n = active_.size();
         // Ended tweens leave the list as the pass goes: those still running move down to `kept`,
-        // and the place a running one left is marked with no slot, so that the searches callbacks
-        // may run (KillTweens, IsTweening) find each tween once: between `kept` and the current
-        // entry there are only ended tweens and such marks.
+        // and the place a running one left is cleared (no slot), so that the searches callbacks may
+        // run (KillTweens, IsTweening) find each tween once: between `kept` and the current entry
+        // there are only ended tweens and cleared places.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < n; ++i) {
             // The slots and transforms of a tall tower lie far apart: ask for those of the next
@@ -524,12 +533,12 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
             if (i + 1 < n) Prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(active_[i + 1].object) + 80), 3);
             const Entry e = active_[i];
             Slot& s = *e.at;
-            if (s.LiveAs(e.generation)) {
+            if (s.Running()) {
                 // A throwing getter, setter or callback ends its own tween; the frame goes on.
                 for (bool failed = false;;) {
                     try {
                         if (!failed) Advance(e, s, scaledDelta, unscaledDelta);
-                        else if (s.LiveAs(e.generation)) Finish(s, e.slot, false);
+                        else if (s.Running()) Finish(s, false);
                         break;
                     } catch (const std::exception& ex) {
                         LogCallbackError(ex.what());
@@ -539,15 +548,16 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
                     if (failed) break;
                     failed = true;
                 }
-                if (s.LiveAs(e.generation)) {
+                if (s.Running()) {
                     if (kept != i) {
                         active_[kept] = e;
-                        active_[i].slot = kNoSlot;
+                        active_[i] = Entry{};
                     }
                     ++kept;
                     continue;
                 }
             }
+            Unlist(s);
             --dead_;
         }
         if (kept < n) {
@@ -558,11 +568,10 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
 }
 
 [[gnu::always_inline]] inline void TweenManager::Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta) {
-    // The slot stays where it is while user code runs (slots are released only in Settle, once
-    // the manager is off the stack), so `s` stays valid; whether it is still this tween is told by
-    // its generation.
+    // The slot stays where it is, and is not reused while its entry is listed, so `s` stays valid
+    // and is this tween's while user code runs; whether it still runs is told by its state.
     if (DroppedNow(s)) {
-        Finish(s, e.slot, false);
+        Finish(s, false);
         return;
     }
     s.elapsed += s.unscaled ? unscaledDelta : scaledDelta;
@@ -571,24 +580,23 @@ void TweenManager::Update(double scaledDelta, double unscaledDelta) {
         s.started = true;
         Capture(s, e.object);
         // The getter is user code: it may have ended the tween or destroyed its link.
-        if (!s.LiveAs(e.generation)) return;
+        if (!s.Running()) return;
         if (s.Dropped()) {
-            Finish(s, e.slot, false);
+            Finish(s, false);
             return;
         }
     }
     const bool atEnd = s.elapsed + kTimeEpsilon >= s.span;
     if (atEnd) s.completing = true;
     Apply(s, e.object, atEnd);
-    CallOnUpdate(s, e.generation);
-    if (atEnd && s.LiveAs(e.generation)) Finish(s, e.slot, true);
+    CallOnUpdate(s);
+    if (atEnd && s.Running()) Finish(s, true);
 }
 
-void TweenManager::Kill(std::uint32_t index, bool complete) {
-    Slot& s = At(index);
+void TweenManager::Kill(Slot& s, bool complete) {
     if (s.state != Slot::State::Live) return;
     if (!complete || s.Dropped()) {
-        Finish(s, index, false);
+        Finish(s, false);
         return;
     }
     if (s.completing) return;  // already on its way to the end: a second completion adds nothing
@@ -596,13 +604,11 @@ void TweenManager::Kill(std::uint32_t index, bool complete) {
     s.completing = true;
     s.started = true;
     Apply(s, s.object, true);
-    CallOnUpdate(s, generation);
-    if (s.LiveAs(generation)) Finish(s, index, true);
+    CallOnUpdate(s);
+    if (s.LiveAs(generation)) Finish(s, true);
 }
 
-void TweenManager::Finish(std::uint32_t index, bool completed) { Finish(At(index), index, completed); }
-
-void TweenManager::Finish(Slot& s, std::uint32_t index, bool completed) {
+void TweenManager::Finish(Slot& s, bool completed) {
     if (s.state != Slot::State::Live) return;
     // Dead from here on: handles read inactive and every call on them does nothing. The slot and
     // its callbacks stay until Settle, since one of them may be running right now.
@@ -613,7 +619,7 @@ void TweenManager::Finish(Slot& s, std::uint32_t index, bool completed) {
     if (s.linkBucket != Slot::kNoBucket) Unwatch(s.linkBucket);
     --live_;
     ++dead_;
-    releaseWork_.push_back(index);
+    releaseWork_.push_back(&s);
     if (completed && s.onComplete) s.onComplete();
     if (s.onKill) s.onKill();
 }
@@ -621,9 +627,8 @@ void TweenManager::Finish(Slot& s, std::uint32_t index, bool completed) {
 void TweenManager::Settle() {
     ++busy_;
     while (!releaseWork_.empty()) {
-        const std::uint32_t index = releaseWork_.back();
+        Slot& s = *releaseWork_.back();
         releaseWork_.pop_back();
-        Slot& s = At(index);
         // Destroying the callbacks may run destructors that use the tweens: move them out first.
         // Most are empty; a kept guard costs nothing and is mostly the next tween's own (a slot is
         // soon reused, often for the same transform), so it stays until the slot is reused.
@@ -636,8 +641,12 @@ void TweenManager::Settle() {
         std::shared_ptr<Lifeline> link;
         if (s.linkBucket != Slot::kNoBucket) link.swap(s.link);
         s.linkBucket = Slot::kNoBucket;
-        s.state = Slot::State::Free;
-        freeSlots_.push_back(index);
+        if (s.state == Slot::State::Unlisted) {
+            s.state = Slot::State::Free;
+            freeSlots_.push_back(&s);
+        } else {
+            s.state = Slot::State::Settled;
+        }
     }
     // Outside the frame, compact only once the dead make up a good share, so that killing many
     // tweens one by one stays linear.
@@ -645,25 +654,35 @@ void TweenManager::Settle() {
     --busy_;
 }
 
+void TweenManager::Unlist(Slot& s) {
+    if (s.state == Slot::State::Dead) {
+        s.state = Slot::State::Unlisted;
+    } else if (s.state == Slot::State::Settled) {
+        s.state = Slot::State::Free;
+        freeSlots_.push_back(&s);
+    }
+}
+
 void TweenManager::Compact() {
     std::size_t w = 0;
     for (std::size_t r = 0; r < active_.size(); ++r) {
         const Entry e = active_[r];
-        if (e.at->LiveAs(e.generation)) active_[w++] = e;
+        if (!e.at) continue;
+        if (e.at->Running()) active_[w++] = e;
+        else Unlist(*e.at);
     }
     active_.resize(w);
     dead_ = 0;
 }
 
-void TweenManager::TweensOf(const void* target, std::uint32_t count, std::vector<Entry>& out) const {
+void TweenManager::TweensOf(const void* target, std::uint32_t count, std::vector<Found>& out) const {
     // Every live tween is listed in active_. A target's tweens are mostly among the latest made:
     // the search goes from the newest back and stops at the last of them, so that it costs what
     // the target has, not what every object of the scene has.
     out.clear();
     for (std::size_t i = active_.size(); i-- > 0 && out.size() < count;) {
-        const Entry e = active_[i];
-        const Slot* s = Live(e.slot, e.generation);
-        if (s && s->target == target) out.push_back(e);
+        Slot* s = active_[i].at;
+        if (s && s->Running() && s->target == target) out.push_back({s, s->generation});
     }
     std::reverse(out.begin(), out.end());
 }
@@ -674,19 +693,19 @@ int TweenManager::KillTweensOf(const void* target, bool complete) {
     Busy busy(*this);
     // Those of the target when the call began, in the order they were made; each is looked at
     // again when its turn comes, as the callbacks of the ones before may have changed it.
-    std::vector<Entry> found;
+    std::vector<Found> found;
     TweensOf(target, tweens, found);
     int count = 0;
-    for (const Entry& e : found) {
-        Slot* s = Live(e.slot, e.generation);
-        if (!s || s->target != target) continue;
+    for (const Found& f : found) {
+        Slot& s = *f.at;
+        if (!s.LiveAs(f.generation) || s.target != target) continue;
         // A tween whose link is gone belongs to a dead object that merely shared the address.
-        if (s->Dropped()) {
-            Finish(e.slot, false);
+        if (s.Dropped()) {
+            Finish(s, false);
             continue;
         }
         ++count;
-        Kill(e.slot, complete);
+        Kill(s, complete);
     }
     return count;
 }
@@ -694,9 +713,8 @@ int TweenManager::KillTweensOf(const void* target, bool complete) {
 bool TweenManager::IsTweening(const void* target) const {
     const std::uint32_t tweens = target ? targets_.Count(target) : 0;
     for (std::size_t i = active_.size(), seen = 0; i-- > 0 && seen < tweens;) {
-        const Entry e = active_[i];
-        const Slot* s = Live(e.slot, e.generation);
-        if (!s || s->target != target) continue;
+        const Slot* s = active_[i].at;
+        if (!s || !s->Running() || s->target != target) continue;
         if (!s->Dropped()) return true;
         ++seen;
     }
@@ -707,8 +725,7 @@ void TweenManager::KillAll(bool complete) {
     Busy busy(*this);
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Entry e = active_[i];
-        if (Live(e.slot, e.generation)) Kill(e.slot, complete);
+        if (Slot* s = active_[i].at; s && s->Running()) Kill(*s, complete);
     }
 }
 

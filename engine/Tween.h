@@ -154,12 +154,15 @@ private:
     friend class Tween;
     struct Slot;
     class Busy;
-    // A listed tween: its slot (slots never move) with the index and generation it had then, and
-    // what its steps write into (null for none), which the pass asks for ahead.
+    // A listed tween: its slot (slots never move, and are not reused while listed) and what its
+    // steps write into (null for none), which the pass asks for ahead.
     struct Entry {
+        Slot* at = nullptr;
+        void* object = nullptr;
+    };
+    // A tween found by a search: its slot and generation then.
+    struct Found {
         Slot* at;
-        void* object;
-        std::uint32_t slot;
         std::uint32_t generation;
     };
 
@@ -175,15 +178,15 @@ private:
     void Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta);
     void Capture(Slot& s, void* object);
     void Apply(Slot& s, void* object, bool atEnd);
-    void CallOnUpdate(Slot& s, std::uint32_t generation);
-    void Kill(std::uint32_t index, bool complete);
-    void Finish(std::uint32_t index, bool completed);
-    void Finish(Slot& s, std::uint32_t index, bool completed);
+    void CallOnUpdate(Slot& s);
+    void Kill(Slot& s, bool complete);
+    void Finish(Slot& s, bool completed);
     void Settle();
+    void Unlist(Slot& s);  // its entry has left the list
     void Compact();
     void SetSlotTarget(Slot& s, const void* target);
     // The live tweens of `target` (it has `count`), oldest first, into `out`.
-    void TweensOf(const void* target, std::uint32_t count, std::vector<Entry>& out) const;
+    void TweensOf(const void* target, std::uint32_t count, std::vector<Found>& out) const;
 
     // How many live tweens each target has: killing the tweens of a target that has none (actors
     // kill theirs before every step, and mostly they have ended) costs no pass over the list, and
@@ -229,11 +232,9 @@ private:
 
     std::vector<std::unique_ptr<Slot[]>> chunks_;  // slots never move, so callbacks may add tweens
     std::uint32_t slotCount_ = 0;
-    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Slot*> freeSlots_;
     std::vector<Entry> active_;  // in creation order
-    // The slot of an entry that the frame's pass has moved down: no slot (Live finds none there).
-    static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
-    std::vector<std::uint32_t> releaseWork_;
+    std::vector<Slot*> releaseWork_;
     std::size_t live_ = 0;
     std::size_t dead_ = 0;  // killed, still listed in active_
     int busy_ = 0;          // manager calls (and their callbacks) on the stack
