@@ -517,6 +517,36 @@ TEST_F(TweenTest, OldHandlesDoNothingToTheTweenThatReusesTheirSlot) {
     EXPECT_FALSE(TweenPosition(nullptr, glm::vec3(1), 1.0).IsActive());
 }
 
+TEST_F(TweenTest, ATweenStartedRightAfterOthersWereKilledStepsOncePerFrame) {
+    // Tweens killed between frames are still listed until the next pass; the tweens started after
+    // them, whatever slots they get, must each step once in that pass.
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Tween>&, int&)> kill;
+    };
+    int target = 0;
+    const std::vector<Case> cases = {
+        {"by handle", [](std::vector<Tween>& ts, int&) { for (Tween& t : ts) t.Kill(); }},
+        {"completed by handle", [](std::vector<Tween>& ts, int&) { for (Tween& t : ts) t.Complete(); }},
+        {"by target", [](std::vector<Tween>&, int& tgt) { KillTweens(&tgt); }},
+        {"all", [this](std::vector<Tween>&, int&) { engine.tweens().KillAll(); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> old(6, 0.0f);
+        std::vector<Tween> olds;
+        for (float& v : old) olds.push_back(To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0).SetTarget(&target));
+        Frames(1);
+        c.kill(olds, target);
+        std::vector<float> fresh(8, 0.0f);
+        for (float& v : fresh) To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0).SetEase(Ease::Linear);
+        Frames(1);
+        for (const float v : fresh) EXPECT_FLOAT_EQ(v, 0.125f) << c.name;
+        for (const Tween& t : olds) EXPECT_FALSE(t.IsActive()) << c.name;
+        engine.tweens().KillAll();
+        Frames(1);
+    }
+}
+
 TEST_F(TweenTest, AThrowingCallbackEndsOnlyItsTweenAndIsLogged) {
     LogCapture capture;
     bool killed = false;
