@@ -76,13 +76,13 @@ void StackVisualizer::UpdateCursor() { StackCursor()->SetLocalPosition(kUp * Sta
 
 void StackVisualizer::PlaceInPile(Item& item, int i, float h) const {
     const StackingConfig& config = ItemPool::stackingConfig();
-    PlaceInPile(item, i, h, config, Speed / config.MaxSpeed);
+    PlaceInPile(*item.transform(), i, ItemCount(), h, config, Speed / config.MaxSpeed);
 }
 
-void StackVisualizer::PlaceInPile(Item& item, int i, float h, const StackingConfig& config, float speedShare) const {
-    const float share = static_cast<float>(i) / static_cast<float>(ItemCount());
+void StackVisualizer::PlaceInPile(engine::Transform& place, int i, int count, float h, const StackingConfig& config, float speedShare) {
+    const float share = static_cast<float>(i) / static_cast<float>(count);
     const float lean = config.StackLeanCurve.Evaluate(share) * config.MaxLean * speedShare;
-    item.transform()->SetLocalPosition(glm::vec3(0.0f, h, -lean));
+    place.SetLocalPosition(glm::vec3(0.0f, h, -lean));
 }
 
 SpeedRing::operator float() const { return owner_._frame.Mean(); }
@@ -140,27 +140,33 @@ bool StackVisualizer::SampleSpeed() {
     return false;
 }
 
-bool StackVisualizer::LayOutPile() {
-    float h = 0;
-    int n = 0;
-    // Worked out at the first landed item: the configuration and the speed's share of the maximum
-    // are the same for the whole pile.
-    const StackingConfig* config = nullptr;
-    float speedShare = 0;
+void StackVisualizer::GatherPile() {
+    _pile.clear();
     for (int i = 0; i < ItemCount(); ++i) {
         const ItemEntry& entry = *_items[static_cast<std::size_t>(i)];
         if (!entry.placed) continue;
         Item* item = entry.obj.Get();
         if (!item) continue;
-        if (!config) {
-            config = &ItemPool::stackingConfig();
-            speedShare = _frame.Mean() / config->MaxSpeed;
-        }
-        PlaceInPile(*item, i, h, *config, speedShare);
-        h += item->Height();
-        ++n;
+        _pile.push_back({entry.obj, item->transform(), item->Height(), i});
     }
-    return n == ItemCount();
+    _pileCount = ItemCount();
+    _pileKnown = true;
+}
+
+bool StackVisualizer::LayOutPile() {
+    if (!_pileKnown || std::any_of(_pile.begin(), _pile.end(), [](const PileSlot& slot) { return !slot.item; })) GatherPile();
+    // Worked out once there is a landed item: the configuration and the speed's share of the
+    // maximum are the same for the whole pile.
+    if (!_pile.empty()) {
+        const StackingConfig& config = ItemPool::stackingConfig();
+        const float speedShare = _frame.Mean() / config.MaxSpeed;
+        float h = 0;
+        for (const PileSlot& slot : _pile) {
+            PlaceInPile(*slot.place, slot.index, _pileCount, h, config, speedShare);
+            h += slot.height;
+        }
+    }
+    return static_cast<int>(_pile.size()) == _pileCount;
 }
 
 void StackVisualizer::ToggleMax(bool on, const void* key) {
@@ -220,6 +226,7 @@ void StackVisualizer::Update() {
 
 void StackVisualizer::ItemsChanged() {
     _frame.hasItems = !_items.empty();
+    _pileKnown = false;
     if (_frame.paused) ResumeUpdate();
 }
 

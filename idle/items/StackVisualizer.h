@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -112,13 +113,30 @@ protected:
     float StackHeight() const;
     // Places a landed item of the pile at running height `h`, index `i`.
     void PlaceInPile(Item& item, int i, float h) const;
-    // The same with the configuration and Speed / MaxSpeed already at hand.
-    void PlaceInPile(Item& item, int i, float h, const StackingConfig& config, float speedShare) const;
+    // Places the transform of the item at index `i` of `count` at running height `h`, with the
+    // configuration and Speed / MaxSpeed at hand.
+    static void PlaceInPile(engine::Transform& place, int i, int count, float h, const StackingConfig& config, float speedShare);
     // One speed sample from the distance moved since the last frame. True when the holder stood
     // still with every sample zero: the speed is 0 and stays 0 while it keeps still.
     bool SampleSpeed();
     // Lays out the landed items of a non-empty pile; true when every held item has landed.
     bool LayOutPile();
+
+    // The landed items of the pile as last gathered, in order, with what laying them out takes:
+    // a frame of a holder moving with goods reads these instead of the entries and the items.
+    // Gathered anew at the first lay-out after the inventory changed (ItemsChanged: an item came,
+    // went or landed) and whenever one of them is found destroyed. An item's stacking size is
+    // template data and stays as gathered.
+    struct PileSlot {
+        engine::Ref<Item> item;              // whether it still stands
+        engine::Transform* place = nullptr;  // its transform
+        float height = 0;
+        int index = 0;  // its place among the held entries
+    };
+    std::vector<PileSlot> _pile;
+    int _pileCount = 0;  // the held entries, landed or not, when gathered
+    bool _pileKnown = false;
+    void GatherPile();
 
     engine::Ref<engine::Transform> _stackCursor;
     // While paused: the timed frame of the last sample. Each timed frame of standing still moves
