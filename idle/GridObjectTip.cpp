@@ -22,10 +22,11 @@ void GridObjectTip::SpawnTip(engine::Transform* originPos) {
         return;
     }
     _currentTip = tip;
-    if (PlayField* field = ownerField.Get()) field->CountTipPlacement();
     if (engine::Collider* collider = tip->Collider()) collider->SetEnabled(false);
     tip->transform()->SetParent(transform(), true);
     tip->Collected.Add(this, &GridObjectTip::OnTipCollected);
+    tip->Gone.Add(this, &GridObjectTip::OnTipGone);
+    ReportTip(tip->Collider());
     const glm::vec3 start = originPos ? originPos->position() : tip->transform()->position();
     Fly(engine::Ref<SimpleCollectible>(tip), start);
 }
@@ -56,10 +57,30 @@ void GridObjectTip::OnTipCollected() {
     if (tip) tip->Collected.Remove(this, &GridObjectTip::OnTipCollected);
     TipCollected(tip);
     _currentTip = {};
+    ReportTip(nullptr);
+}
+
+// Raised while the tip is being destroyed (it still reads alive): one replaced since is not ours.
+void GridObjectTip::OnTipGone(SimpleCollectible* tip) {
+    if (tip && tip == _currentTip.Get()) ReportTip(nullptr);
+}
+
+void GridObjectTip::ListOn(PlayField* field) {
+    _listedOn = field;
+    const SimpleCollectible* tip = _currentTip.Get();
+    ReportTip(tip ? tip->Collider() : nullptr);
+}
+
+void GridObjectTip::ReportTip(engine::Collider* collider) {
+    if (PlayField* field = _listedOn.Get()) field->ReportWaitingTip(this, collider);
 }
 
 void GridObjectTip::OnDestroy() {
-    if (SimpleCollectible* tip = _currentTip.Get()) tip->Collected.Remove(this, &GridObjectTip::OnTipCollected);
+    if (SimpleCollectible* tip = _currentTip.Get()) {
+        tip->Collected.Remove(this, &GridObjectTip::OnTipCollected);
+        tip->Gone.Remove(this, &GridObjectTip::OnTipGone);
+    }
+    ReportTip(nullptr);
 }
 
 }  // namespace idle

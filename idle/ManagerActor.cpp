@@ -15,6 +15,7 @@ namespace idle {
 
 void ManagerActor::InitActor(PlayField* field, int colIdx, int rowIdx) {
     Actor::InitActor(field, colIdx, rowIdx);
+    _tipsStale = true;
     StartCoroutine(ActorLifeCycleRoutine());
 }
 
@@ -47,31 +48,28 @@ engine::Routine ManagerActor::ActorLifeCycleRoutine() {
 }
 
 void ManagerActor::Update() {
-    // Most frames no tip waits: a spot gets one only when one is placed there, which the floor counts.
-    const PlayField* field = playField.Get();
-    if (field && field == _emptyField && field->TipPlacements() == _emptyAtPlacements) return;
-    LookForTips(field);
+    // Tips lie on the manager's own floor: it searches only that floor's waiting tips, so a
+    // manager costs the same in a tower of any height, and nothing while none waits.
+    if (_tipsStale) TakeFloorTips();
+    if (!_floorTips.empty()) LookForTips();
 }
 
-// Tips lie on the manager's own floor: the search looks only at that floor's waiting tips, so a
-// manager costs the same in a tower of any height.
-void ManagerActor::LookForTips(const PlayField* field) {
-    _floorTips.clear();
-    _emptyField = nullptr;
-    if (!field) return;
-    bool ownSpots = true;  // every spot reports its placements to this floor
-    for (const auto& spot : field->TipCells()) {
-        if (!spot) continue;
-        if (spot->ownerField.Get() != field) ownSpots = false;
-        if (const SimpleCollectible* tip = spot->CurrentTip()) _floorTips.push_back(tip->Collider());
-    }
-    if (_floorTips.empty()) {
-        if (ownSpots) {
-            _emptyField = field;
-            _emptyAtPlacements = field->TipPlacements();
-        }
+void ManagerActor::TakeFloorTips() {
+    _tipsStale = false;
+    PlayField* field = playField.Get();
+    if (!field) {
+        _floorTips.clear();
         return;
     }
+    if (_tipsFrom.Get() != field) {
+        // From now on the floor tells of every change of its list.
+        field->WaitingTipsChanged.Add(this, &ManagerActor::OnFloorTipsChanged);
+        _tipsFrom = field;
+    }
+    _floorTips = field->WaitingTipColliders();
+}
+
+void ManagerActor::LookForTips() {
     const int found = engine::Physics::World().OverlapSphereAmong(transform()->position(), 0.25f, _floorTips, _tipCollisionBuffer,
                                                                   _tipLayer, engine::QueryTriggerInteraction::Collide);
     // Collect from copies: collecting may change what the buffer points at.

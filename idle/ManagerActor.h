@@ -2,7 +2,6 @@
 // The floor's manager, once hired: walks between its own spot and the tip spots, idling a few
 // seconds at each, and collects every tip it passes within reach.
 #include <array>
-#include <cstdint>
 #include <vector>
 
 #include "engine/physics/Layers.h"
@@ -27,18 +26,21 @@ public:
     const std::vector<Cell>& Waypoints() const { return _waypoints; }
 
 private:
-    // Collects the tips waiting on `field` within reach (kept out of Update, which most frames
-    // leaves at once).
-    [[gnu::noinline]] void LookForTips(const PlayField* field);
+    void OnFloorTipsChanged() { _tipsStale = true; }
+    // Takes the floor's list of waiting tips (kept out of Update, which most frames leaves at once).
+    [[gnu::noinline]] void TakeFloorTips();
+    // Collects the waiting tips within reach.
+    [[gnu::noinline]] void LookForTips();
 
     int _prevWaypoint = 0;
     std::vector<Cell> _waypoints;
     std::array<engine::Collider*, 5> _tipCollisionBuffer{};
-    std::vector<engine::Collider*> _floorTips;  // the colliders of the tips waiting on its floor, this frame
-    // The last look at the floor's spots found none holding a tip, at this count of placements on
-    // that floor: until the count moves, there is nothing to look for.
-    const PlayField* _emptyField = nullptr;
-    std::uint64_t _emptyAtPlacements = 0;
+    // The colliders of the tips waiting on its floor (the play field it was set up on), as the floor
+    // listed them when it last told of a change (it tells before a listed tip can be gone): nothing
+    // to read elsewhere while they stand.
+    std::vector<engine::Collider*> _floorTips;
+    bool _tipsStale = true;
+    engine::Ref<PlayField> _tipsFrom;  // the floor that tells it of changes
 };
 
 }  // namespace idle

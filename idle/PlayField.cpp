@@ -310,7 +310,6 @@ GridObject* PlayField::CreateGridObject(const GridObjectData& gridObjectData) {
 
 void PlayField::ProcessGridObjects() {
     _tipCells.clear();
-    CountTipPlacement();
     for (const auto& ref : _gridObjects) {
         GridObject* object = ref.Get();
         if (auto* tip = dynamic_cast<GridObjectTip*>(object)) {
@@ -322,6 +321,37 @@ void PlayField::ProcessGridObjects() {
             _managerCell = home;
         }
     }
+    // The waiting tips are those of the spots listed now: each reports the one it holds.
+    _waitingTipSpots.clear();
+    _waitingTipColliders.clear();
+    for (const auto& spot : _tipCells) spot->ListOn(this);
+    WaitingTipsChanged();
+}
+
+void PlayField::ReportWaitingTip(const GridObjectTip* spot, engine::Collider* collider) {
+    const auto at = std::find(_waitingTipSpots.begin(), _waitingTipSpots.end(), spot);
+    const auto i = static_cast<std::size_t>(at - _waitingTipSpots.begin());
+    if (at == _waitingTipSpots.end()) {
+        if (!collider) return;
+        if (std::find_if(_tipCells.begin(), _tipCells.end(), [spot](const auto& s) { return s.Get() == spot; }) == _tipCells.end()) return;
+        _waitingTipSpots.push_back(spot);
+        _waitingTipColliders.push_back(collider);
+    } else if (!collider) {
+        _waitingTipSpots.erase(at);
+        _waitingTipColliders.erase(_waitingTipColliders.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (_waitingTipColliders[i] != collider) {
+        _waitingTipColliders[i] = collider;
+    } else {
+        return;
+    }
+    WaitingTipsChanged();
+}
+
+void PlayField::OnDestroy() {
+    // Spots and tips below the floor have reported their going already; any other goes with it.
+    _waitingTipSpots.clear();
+    _waitingTipColliders.clear();
+    WaitingTipsChanged();
 }
 
 void PlayField::CreateEmployees() {

@@ -28,6 +28,7 @@ class ProceduralUpgrade;
 struct GridObjectData;
 
 namespace engine {
+class Collider;
 class GameObject;
 class Transform;
 struct Lifeline;
@@ -95,10 +96,16 @@ public:
     const std::vector<std::shared_ptr<ProceduralUpgrade>>& AvailableUpgrades() const { return _availableUpgrades; }
     GridObjectManager* ManagerCell() const { return _managerCell.Get(); }
     const std::vector<engine::Ref<GridObjectTip>>& TipCells() const { return _tipCells; }
-    // Counts the tips placed on its spots (and rebuilds of the list of spots): a spot gets a tip
-    // only then, so while the count stands still, spots found empty stay empty.
-    std::uint64_t TipPlacements() const { return _tipPlacements; }
-    void CountTipPlacement() { ++_tipPlacements; }
+    // The colliders of the tips waiting on the spots of TipCells, one per spot holding a live tip
+    // (from its placement until it is collected, replaced or destroyed, or its spot goes), in no
+    // particular order: the floor keeps it as its spots report, so that whoever searches the
+    // floor's tips every frame (the manager) reads one short list instead of every spot and tip.
+    const std::vector<engine::Collider*>& WaitingTipColliders() const { return _waitingTipColliders; }
+    // Raised after every change of WaitingTipColliders (and when the floor goes).
+    engine::Event<> WaitingTipsChanged;
+    // A listed spot reports its current tip's collider (null: none waits there any more). Spots
+    // this floor does not list are ignored.
+    void ReportWaitingTip(const GridObjectTip* spot, engine::Collider* collider);
     const std::vector<engine::Ref<GridObject>>& GridObjects() const { return _gridObjects; }
     const std::shared_ptr<FloorData>& Record() const { return _floorData; }
     engine::Transform* GridParent() const;
@@ -125,6 +132,7 @@ public:
     const std::vector<engine::Ref<engine::GameObject>>& PathMarkers() const { return _pathMarkers; }
 
     const Kavo::EffectsSystem::StatTable& StatMembers() const override;
+    void OnDestroy() override;
 
     // The set-up steps, callable on their own by tools and tests.
     void CreateGridsForPathFinding(const LevelData& levelData, bool createPathObjects);
@@ -155,7 +163,9 @@ private:
     std::vector<engine::Ref<GridObject>> _gridObjects;
     std::vector<std::shared_ptr<ProceduralUpgrade>> _availableUpgrades;
     std::vector<engine::Ref<GridObjectTip>> _tipCells;
-    std::uint64_t _tipPlacements = 0;
+    // Beside each other: the spot of each entry of _waitingTipColliders.
+    std::vector<const GridObjectTip*> _waitingTipSpots;
+    std::vector<engine::Collider*> _waitingTipColliders;
     engine::Ref<GridObjectManager> _managerCell;
     std::vector<engine::Ref<engine::GameObject>> _pathMarkers;
     bool _initialized = false;

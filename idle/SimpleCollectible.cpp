@@ -19,6 +19,9 @@ engine::Routine SimpleCollectible::CollectRoutine() {
     engine::Destroy(gameObject());
 }
 
-void SimpleCollectible::OnDestroy() { engine::KillTweens(transform()); }
+void SimpleCollectible::OnDestroy() {
+    engine::KillTweens(transform());
+    Gone(this);
+}
 
 }  // namespace idle

@@ -13,6 +13,8 @@ namespace idle {
 class SimpleCollectible : public engine::Behaviour {
 public:
     engine::Event<> Collected;  // raised once the shrink has ended, just before the object goes
+    // Raised when it is destroyed, however that comes (collected or not), while it still reads alive.
+    engine::Event<SimpleCollectible*> Gone;
     engine::Ref<engine::Collider> _collider;
 
     engine::Collider* Collider() const { return _collider.Get(); }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "engine/TransformTweens.h"
 #include "engine/ui/UITweens.h"
+#include "engine/physics/Collider.h"
 #include "game/PlayerActions.h"
 #include "testkit/FloorScene.h"
 
@@ -363,6 +365,109 @@ TEST(TipCollectedOnce, ATapAndTheManagerInTheSameFramePayTheTipOnce) {
         EXPECT_DOUBLE_EQ(CurrentGame::money(), 5.0);
         EXPECT_FALSE(spot.Occupied());
     }
+}
+
+// The floor's list of waiting tips, which its manager searches, against a walk over the spots and
+// their live tips (what the list stands for) after every step of a random story: tips placed on
+// free and taken spots, directly and through the floor, tapped, picked up by the manager (which
+// must take every settled tip it stands on, so its copy of the list is never behind), destroyed
+// queued and at once, spots destroyed with their tip and without it; then the floor goes from
+// under a manager that outlives it.
+TEST(WaitingTips, TheFloorsListHoldsExactlyTheLiveTipsOfItsSpotsHoweverTheyComeAndGo) {
+    FloorScene scene(WithManager(Quiet()));
+    idle::ManagerActor& manager = ManagerOf();
+    const glm::vec3 away(-5.0f, 0.0f, -5.0f);
+    Hold(manager, away);
+    idle::PlayField& field = *scene.field;
+    const std::vector<engine::Ref<idle::GridObjectTip>> spots = field.TipCells();
+    ASSERT_EQ(spots.size(), 3u);
+
+    auto walk = [&] {
+        std::multiset<const engine::Collider*> live;
+        for (const auto& spot : field.TipCells())
+            if (spot && spot->CurrentTip() && spot->CurrentTip()->Collider()) live.insert(spot->CurrentTip()->Collider());
+        return live;
+    };
+    auto listed = [&] {
+        const auto& list = field.WaitingTipColliders();
+        return std::multiset<const engine::Collider*>(list.begin(), list.end());
+    };
+    auto waiting = [&] {
+        std::vector<idle::SimpleCollectible*> tips;
+        for (const auto& spot : spots)
+            if (spot && spot->CurrentTip() && !spot->CurrentTip()->IsCollected()) tips.push_back(spot->CurrentTip());
+        return tips;
+    };
+
+    std::mt19937 rng(20);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng)); };
+    std::size_t placed = 0, tapped = 0, taken = 0, destroyed = 0, spotsGone = 0;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const bool spotGoes = step == 300 || step == 350;
+        const std::size_t op = spotGoes ? 6 : pick(6);
+        const std::vector<idle::SimpleCollectible*> tips = waiting();
+        if (op <= 1) {
+            // On a random spot (replacing a tip still there), or the floor's first free one.
+            const auto& spot = spots[pick(spots.size())];
+            if (op == 0 && spot) spot->SpawnTip(Origin({3.0f, 0.0f, 5.0f}));
+            else field.SpawnTip(nullptr);
+            ++placed;
+        } else if (op == 2 && !tips.empty()) {
+            tapped += PlayerActions::TapTip(*tips[pick(tips.size())]) ? 1 : 0;
+        } else if (op == 3 && !tips.empty()) {
+            idle::SimpleCollectible* tip = tips[pick(tips.size())];
+            const bool on = tip->Collider()->enabled();
+            manager.transform()->SetPosition(tip->transform()->position());
+            scene.Step();
+            EXPECT_EQ(tip->IsCollected(), on);
+            taken += on ? 1 : 0;
+            manager.transform()->SetPosition(away);
+        } else if (op == 4 && !tips.empty()) {
+            engine::Destroy(tips[pick(tips.size())]->gameObject());
+            ++destroyed;
+        } else if (op == 5 && !tips.empty()) {
+            engine::DestroyImmediate(tips[pick(tips.size())]->gameObject());
+            ++destroyed;
+        } else if (op == 6) {
+            const auto& spot = spots[step == 300 ? 1 : 0];
+            ASSERT_TRUE(spot);
+            if (!spot->Occupied()) spot->SpawnTip(Origin({3.0f, 0.0f, 5.0f}));
+            // The second time its tip is moved off first and outlives the spot.
+            if (step == 350) spot->CurrentTip()->transform()->SetParent(nullptr);
+            engine::DestroyImmediate(spot->gameObject());
+            ++spotsGone;
+        }
+        ASSERT_EQ(listed(), walk());
+        for (int f = static_cast<int>(pick(25)); f >= 0; --f) {
+            scene.Step();
+            ASSERT_EQ(listed(), walk());
+        }
+    }
+    EXPECT_GT(placed, 60u);
+    EXPECT_GT(tapped, 5u);
+    EXPECT_GT(taken, 5u);
+    EXPECT_GT(destroyed, 10u);
+    EXPECT_EQ(spotsGone, 2u);
+    EXPECT_EQ(Dances(manager), taken);
+
+    // The floor goes while a tip waits on a spot moved out from under it and the manager, moved
+    // out too, stands on that tip: a manager without its floor searches nothing, then or later.
+    const engine::Ref<idle::GridObjectTip> last = spots[2];
+    ASSERT_TRUE(last);
+    if (!last->Occupied()) last->SpawnTip(Origin({3.0f, 0.0f, 5.0f}));
+    scene.Run(0.6);
+    const engine::Ref<idle::SimpleCollectible> tip(last->CurrentTip());
+    ASSERT_TRUE(tip && tip->Collider()->enabled());
+    last->transform()->SetParent(nullptr);
+    manager.transform()->SetParent(nullptr);
+    manager.transform()->SetPosition(tip->transform()->position());
+    engine::DestroyImmediate(field.gameObject());
+    scene.Run(0.2);
+    EXPECT_FALSE(tip->IsCollected());
+    engine::DestroyImmediate(tip->gameObject());
+    scene.Run(0.2);
+    EXPECT_EQ(Dances(manager), taken);
 }
 
 }  // namespace
