@@ -57,6 +57,10 @@ template <class T>
 concept TweenableValue = std::same_as<T, float> || std::same_as<T, double> || std::same_as<T, glm::vec2> || std::same_as<T, glm::vec3> ||
     std::same_as<T, glm::vec4> || std::same_as<T, glm::quat>;
 
+// The value types of a tween of two plain functions (TweenManager::Bound).
+template <class T>
+concept BindableValue = std::same_as<T, float> || std::same_as<T, glm::vec2>;
+
 // Weak handle to a tween. Setters return the handle, so that settings chain.
 class Tween {
 public:
@@ -127,6 +131,12 @@ public:
     // interpolation).
     template <TweenableValue T>
     Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<std::function<void(T)>> setter, T end, double duration);
+    // A value of `object` read by `get` when the delay is over and written by `set` every frame;
+    // both are plain functions of the object, so that a step touches nothing but the tween and the
+    // object. Link the tween to the object (SetLink) when it may be destroyed first. A null object
+    // gives an inactive handle. Instantiated for float and glm::vec2 in Tween.cpp.
+    template <BindableValue T>
+    Tween Bound(void* object, T (*get)(const void*), void (*set)(void*, T), T end, double duration);
     // A plain value from `from` to `to`, handed to `setter` every frame.
     Tween Value(float from, float to, double duration, std::function<void(float)> setter);
     // Calls `callback` once after `seconds` (real time with ignoreTimeScale).
@@ -144,10 +154,15 @@ private:
     friend class Tween;
     struct Slot;
     class Busy;
-    // A listed tween: its slot (slots never move) with the index and generation it had then.
+    // A listed tween: its slot (slots never move, and are not reused while listed) and what its
+    // steps write into (null for none), which the pass asks for ahead.
     struct Entry {
+        Slot* at = nullptr;
+        void* object = nullptr;
+    };
+    // A tween found by a search: its slot and generation then.
+    struct Found {
         Slot* at;
-        std::uint32_t slot;
         std::uint32_t generation;
     };
 
@@ -157,21 +172,21 @@ private:
     Tween Create(Slot*& out);
     // Defined and used in Tween.cpp only.
     template <class A>
-    Tween Start(A&& accessor, double duration, const std::shared_ptr<Lifeline>* guard = nullptr);
+    Tween Start(A&& accessor, double duration, void* object = nullptr, const std::shared_ptr<Lifeline>* guard = nullptr);
     template <class A>
     Tween Guarded(Transform* transform, A&& accessor, double duration);
     void Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta);
-    void Capture(Slot& s);
-    void Apply(Slot& s, bool atEnd);
-    void CallOnUpdate(Slot& s, std::uint32_t generation);
-    void Kill(std::uint32_t index, bool complete);
-    void Finish(std::uint32_t index, bool completed);
-    void Finish(Slot& s, std::uint32_t index, bool completed);
+    void Capture(Slot& s, void* object);
+    void Apply(Slot& s, void* object, bool atEnd);
+    void CallOnUpdate(Slot& s);
+    void Kill(Slot& s, bool complete);
+    void Finish(Slot& s, bool completed);
     void Settle();
+    void Unlist(Slot& s);  // its entry has left the list
     void Compact();
     void SetSlotTarget(Slot& s, const void* target);
     // The live tweens of `target` (it has `count`), oldest first, into `out`.
-    void TweensOf(const void* target, std::uint32_t count, std::vector<Entry>& out) const;
+    void TweensOf(const void* target, std::uint32_t count, std::vector<Found>& out) const;
 
     // How many live tweens each target has: killing the tweens of a target that has none (actors
     // kill theirs before every step, and mostly they have ended) costs no pass over the list, and
@@ -200,14 +215,15 @@ private:
     // told death whose bucket is empty concerns no tween. Shared buckets only cost a look.
     static constexpr std::size_t kWatchBuckets = 2048;
     static std::size_t WatchBucket(const Lifeline* line);
-    void Watch(const Lifeline* line);
-    void Unwatch(const Lifeline* line);
+    std::uint16_t Watch(const Lifeline* line);  // returns the bucket
+    void Unwatch(std::uint16_t bucket);
     bool DroppedNow(Slot& s);
     std::vector<std::uint32_t> watched_ = std::vector<std::uint32_t>(kWatchBuckets);
     // Deaths told that may concern a tween, with the value of Object::Deaths() right after each.
     struct Death {
         std::uint64_t at;
         const Lifeline* line;
+        std::uint16_t bucket;
     };
     std::vector<Death> deaths_;
     std::uint64_t told_ = 0;    // Object::Deaths() after the last told death
@@ -216,15 +232,9 @@ private:
 
     std::vector<std::unique_ptr<Slot[]>> chunks_;  // slots never move, so callbacks may add tweens
     std::uint32_t slotCount_ = 0;
-    std::vector<std::uint32_t> freeSlots_;
+    std::vector<Slot*> freeSlots_;
     std::vector<Entry> active_;  // in creation order
-    // While the frame's pass runs, the entries in [begin, end) are stale copies of earlier ones.
-    struct Range {
-        std::size_t begin = 0, end = 0;
-    };
-    Range stale_;
-    bool InStale(std::size_t i) const { return i < stale_.end && i >= stale_.begin; }
-    std::vector<std::uint32_t> releaseWork_;
+    std::vector<Slot*> releaseWork_;
     std::size_t live_ = 0;
     std::size_t dead_ = 0;  // killed, still listed in active_
     int busy_ = 0;          // manager calls (and their callbacks) on the stack
@@ -238,6 +248,9 @@ Tween To(std::type_identity_t<std::function<T()>> getter, std::type_identity_t<s
 // A plain value from `from` to `to`, handed to `setter` every frame.
 Tween TweenValue(float from, float to, double duration, std::function<void(float)> setter);
 Tween DelayedCall(double seconds, std::function<void()> callback, bool ignoreTimeScale);
+// TweenManager::Bound on the current engine.
+template <BindableValue T>
+Tween TweenBound(void* object, T (*get)(const void*), void (*set)(void*, T), T end, double duration);
 
 // Ends every tween of `target` on the current engine; returns how many there were.
 int KillTweens(const void* target, bool complete = false);

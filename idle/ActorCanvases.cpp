@@ -7,6 +7,7 @@
 #include "engine/TransformTweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UITweens.h"
 
 namespace idle {
 
@@ -39,14 +40,8 @@ void ProgressCanvas::StartProgress(float actionProgressTime) {
     if (!fill) return;
     engine::KillTweens(fill);
     fill->SetFillAmount(0.0f);
-    engine::Ref<engine::Image> ref(fill);
-    engine::To([ref] { return ref ? ref->fillAmount() : 1.0f; },
-               [ref](float v) {
-                   if (ref) ref->SetFillAmount(v);
-               },
-               1.0f, actionProgressTime)
-        .SetTarget(fill)
-        .SetLink(fill);
+    // Targets the image and is linked to it: it ends, without a write, once the image is gone.
+    engine::TweenFillAmount(fill, 1.0f, actionProgressTime);
 }
 
 void ProgressCanvas::OnDestroy() {

@@ -13,7 +13,9 @@ using State = GridObjectCustomerService::GridObjectCustomerState;
 
 namespace {
 
-bool TakenOrClosed(const ActionNode* node) { return node->IsOccupied() || !node->isAvailable; }
+// Availability first: a taken slot is mostly closed too, and then the occupation (behind a
+// virtual call, a cache line further) need not be read.
+bool TakenOrClosed(const ActionNode* node) { return !node->isAvailable || node->IsOccupied(); }
 
 }  // namespace
 

@@ -517,6 +517,36 @@ TEST_F(TweenTest, OldHandlesDoNothingToTheTweenThatReusesTheirSlot) {
     EXPECT_FALSE(TweenPosition(nullptr, glm::vec3(1), 1.0).IsActive());
 }
 
+TEST_F(TweenTest, ATweenStartedRightAfterOthersWereKilledStepsOncePerFrame) {
+    // Tweens killed between frames are still listed until the next pass; the tweens started after
+    // them, whatever slots they get, must each step once in that pass.
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Tween>&, int&)> kill;
+    };
+    int target = 0;
+    const std::vector<Case> cases = {
+        {"by handle", [](std::vector<Tween>& ts, int&) { for (Tween& t : ts) t.Kill(); }},
+        {"completed by handle", [](std::vector<Tween>& ts, int&) { for (Tween& t : ts) t.Complete(); }},
+        {"by target", [](std::vector<Tween>&, int& tgt) { KillTweens(&tgt); }},
+        {"all", [this](std::vector<Tween>&, int&) { engine.tweens().KillAll(); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> old(6, 0.0f);
+        std::vector<Tween> olds;
+        for (float& v : old) olds.push_back(To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0).SetTarget(&target));
+        Frames(1);
+        c.kill(olds, target);
+        std::vector<float> fresh(8, 0.0f);
+        for (float& v : fresh) To([&v] { return v; }, [&v](float x) { v = x; }, 1.0f, 1.0).SetEase(Ease::Linear);
+        Frames(1);
+        for (const float v : fresh) EXPECT_FLOAT_EQ(v, 0.125f) << c.name;
+        for (const Tween& t : olds) EXPECT_FALSE(t.IsActive()) << c.name;
+        engine.tweens().KillAll();
+        Frames(1);
+    }
+}
+
 TEST_F(TweenTest, AThrowingCallbackEndsOnlyItsTweenAndIsLogged) {
     LogCapture capture;
     bool killed = false;
@@ -788,4 +818,47 @@ TEST_F(TweenTest, ValuesAndVectorsAreHandedToTheirSetters) {
     EXPECT_EQ(seen, (std::vector<float>{3.0f, 4.0f}));
 }
 
+
+TEST_F(TweenTest, BoundValuesStepAsTheirGetterSetterTweensAndCompleteToTheirEnd) {
+    // A tween of two plain functions of an object must hand its object the bits a getter / setter
+    // tween of the same value gets, frame by frame, delay and ease included.
+    struct Gauge {
+        float level = 0.25f;
+        glm::vec2 at{1, 2};
+        int writes = 0;
+    };
+    Gauge g;
+    float level = g.level;
+    glm::vec2 at = g.at;
+    auto getLevel = [](const void* o) { return static_cast<const Gauge*>(o)->level; };
+    auto setLevel = [](void* o, float v) {
+        static_cast<Gauge*>(o)->level = v;
+        ++static_cast<Gauge*>(o)->writes;
+    };
+    auto getAt = [](const void* o) { return static_cast<const Gauge*>(o)->at; };
+    auto setAt = [](void* o, glm::vec2 v) { static_cast<Gauge*>(o)->at = v; };
+    TweenBound<float>(&g, getLevel, setLevel, 1.0f, 0.3).SetEase(Ease::InOutBack).SetDelay(0.1);
+    To([&] { return level; }, [&](float v) { level = v; }, 1.0f, 0.3).SetEase(Ease::InOutBack).SetDelay(0.1);
+    TweenBound<glm::vec2>(&g, getAt, setAt, glm::vec2(-3, 7), 0.2);
+    To([&] { return at; }, [&](glm::vec2 v) { at = v; }, glm::vec2(-3, 7), 0.2);
+    const double frames[] = {0.05, 0.07, 0.013, 0.09, 0.021, 0.11, 0.06};
+    for (const double dt : frames) {
+        Frames(1, dt);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(g.level), std::bit_cast<std::uint32_t>(level)) << "frame " << Frame();
+        ASSERT_EQ(std::memcmp(&g.at, &at, sizeof at), 0) << "frame " << Frame();
+    }
+    EXPECT_EQ(g.level, 1.0f);
+    EXPECT_EQ(g.at, glm::vec2(-3, 7));
+
+    // Completed before its first step: one write, of the end value, and the tween is over.
+    g.writes = 0;
+    Tween t = TweenBound<float>(&g, getLevel, setLevel, 0.5f, 1.0).SetTarget(&g);
+    EXPECT_EQ(KillTweens(&g, true), 1);
+    EXPECT_EQ(g.level, 0.5f);
+    EXPECT_EQ(g.writes, 1);
+    EXPECT_FALSE(t.IsActive());
+
+    EXPECT_FALSE(TweenBound<float>(nullptr, getLevel, setLevel, 1.0f, 1.0).IsActive());
+    EXPECT_THROW(TweenBound<float>(&g, nullptr, setLevel, 1.0f, 1.0), std::invalid_argument);
+}
 }  // namespace
