@@ -88,7 +88,7 @@ void PhysicsWorld::Add(Collider* c) {
     info_.emplace_back();
     info_.back().transform = c->transform();
     boxes_.emplace_back();
-    placements_.emplace_back(1.0f);
+    placements_.emplace_back();
     Watch(colliders_.size() - 1);
     fresh_.push_back(static_cast<std::uint32_t>(colliders_.size() - 1));
     if (dynamic_cast<MeshCollider*>(c)) ++meshColliders_;
@@ -100,6 +100,7 @@ void PhysicsWorld::Add(Collider* c) {
     if (LayersCurrent()) {
         const int layer = c->layer();
         layers_.push_back(layer);
+        info_.back().layer = LayerSlot(layer);
         if (LayerMask::Everything().Contains(layer)) byLayer_[layer].push_back(static_cast<std::uint32_t>(colliders_.size() - 1));
     }
 }

@@ -129,23 +129,30 @@ private:
         glm::vec3 axes2{-1.0f};  // squared lengths of the axes it was worked out for
         float reach = 0;
     };
-    // What a pass reads of a moved box comes first.
-    struct ColliderInfo {
+    // Each on two cache lines of its own: what a pass reads of a moved collider, a query of its
+    // shape and the pair test fill the first; the second holds what is read seldom.
+    struct alignas(64) ColliderInfo {
         std::uint64_t stamp = 0;  // the transform's world stamp when measured
         const Transform* transform = nullptr;
+        const Rigidbody* body = nullptr;
+        const GameObject* object = nullptr;
+        Reach reach;                // for boxes
         std::uint32_t version = 0;  // the collider's shape version when measured
+        std::uint32_t movedAt = 0;  // the last pass that found it moved
+        // Its layer as the lists by layer have it while they are current, when it is one of the
+        // layers (-1 otherwise): what a move counts the change on.
+        mutable std::int8_t layer = -1;
         bool valid = false;
         bool trigger = false;
         bool mesh = false;     // measured on every step
         bool hears = false;    // as of the last pass (then listed in hearing_, at hearingAt)
         bool pending = false;  // a box moved since its shape was made: see placements_
         bool box = false;      // a BoxCollider, of this center and size when measured
-        glm::vec3 boxCenter{0.0f}, boxSize{0.0f};
-        Reach reach;              // for boxes
+
+        alignas(64) glm::vec3 boxCenter{0.0f};
+        glm::vec3 boxSize{0.0f};
         std::uint32_t watch = 0;  // key of its transform in watched_
         std::uint32_t hearingAt = 0;
-        const Rigidbody* body = nullptr;
-        const GameObject* object = nullptr;
     };
     std::vector<physics::WorldShape> shapes_;
     std::vector<ColliderInfo> info_;
@@ -156,7 +163,10 @@ private:
     // rough box shows it far from all of them, the pass keeps the placement it had and makes its
     // shape (and box) only once something asks for them (Resolve), as it would have made them
     // then. Per slot; read while the slot is pending.
-    std::vector<glm::mat4> placements_;
+    struct alignas(64) Placement {
+        glm::mat4 matrix{1.0f};
+    };
+    std::vector<Placement> placements_;  // one cache line each
     // A slot this pass made pending, with the cube its reach gives around the placement's origin
     // (made while the placement is at hand; tested once the boxes that hear are up to date).
     struct Deferred {
@@ -170,7 +180,6 @@ private:
     bool NearHearing(const SlotBox& rough);
     // The cube around a box placed by `world` that holds its rough box; false when not sure.
     bool ReachCube(ColliderInfo& info, const glm::mat4& world, SlotBox& cube) const;
-    std::vector<std::uint32_t> movedAt_;  // per slot: the last pass that found it moved
     std::uint32_t pass_ = 0;
     std::vector<std::uint32_t> searched_;  // the moved slots the pair search starts from
     // The transforms of the colliders, watched: a change of one's world placement lists its key
@@ -208,6 +217,7 @@ private:
     mutable std::uint64_t layerChanges_[LayerMask::kLayerCount] = {};
     mutable std::uint32_t movingLayers_ = 0;
     mutable std::size_t changedSeen_ = 0;
+    static std::int8_t LayerSlot(int layer) { return LayerMask::Everything().Contains(layer) ? static_cast<std::int8_t>(layer) : -1; }
     void CountLayerChange(int layer) const {
         if (LayerMask::Everything().Contains(layer)) ++layerChanges_[layer];
     }

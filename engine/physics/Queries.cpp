@@ -38,6 +38,7 @@ void PhysicsWorld::DropFromLayers(std::size_t i, std::size_t last) {
         erase(last);
         const int layer = layers_[last];
         layers_[i] = layer;
+        info_[i].layer = LayerSlot(layer);
         if (LayerMask::Everything().Contains(layer)) {
             auto& list = byLayer_[layer];
             list.insert(std::lower_bound(list.begin(), list.end(), static_cast<std::uint32_t>(i)), static_cast<std::uint32_t>(i));
@@ -54,6 +55,7 @@ void PhysicsWorld::RefreshLayers() const {
     for (std::size_t i = 0; i < colliders_.size(); ++i) {
         const int layer = colliders_[i]->layer();
         layers_[i] = layer;
+        info_[i].layer = LayerSlot(layer);
         if (LayerMask::Everything().Contains(layer)) byLayer_[layer].push_back(static_cast<std::uint32_t>(i));
     }
     layersAt_ = changes;

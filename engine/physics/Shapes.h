@@ -12,7 +12,8 @@ namespace engine::physics {
 
 enum class ShapeKind { Sphere, Box, Mesh };
 
-struct WorldShape {
+// On cache lines of its own: a sphere's test reads only the first, a box's the first two.
+struct alignas(64) WorldShape {
     ShapeKind kind = ShapeKind::Sphere;
     Bounds aabb;
     glm::vec3 center{0.0f};                                 // sphere and box

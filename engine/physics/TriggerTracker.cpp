@@ -149,7 +149,7 @@ void PhysicsWorld::Resolve(std::size_t i) {
     ColliderInfo& info = info_[i];
     if (!info.pending) return;
     info.pending = false;
-    static_cast<const BoxCollider*>(colliders_[i])->WorldShapeAt(placements_[i], shapes_[i]);
+    static_cast<const BoxCollider*>(colliders_[i])->WorldShapeAt(placements_[i].matrix, shapes_[i]);
     boxes_[i] = SlotBox{shapes_[i].aabb.min(), shapes_[i].aabb.max(), info.trigger};
 }
 
@@ -327,11 +327,9 @@ void PhysicsWorld::UpdateTriggers() {
     // A slot moved at this pass carries its number: no clearing between passes, and colliders
     // coming and going cost nothing here (the size follows the largest the world was).
     if (++pass_ == 0) {
-        std::fill(movedAt_.begin(), movedAt_.end(), 0u);
+        for (ColliderInfo& info : info_) info.movedAt = 0;
         pass_ = 1;
     }
-    if (movedAt_.size() < n) movedAt_.resize(n, 0u);
-    std::uint32_t* const movedAt = movedAt_.data();
     const std::uint32_t pass = pass_;
     bool anyMoved = false;
     const bool quick = bodies_.empty();
@@ -347,10 +345,10 @@ void PhysicsWorld::UpdateTriggers() {
     const bool layersKnown = LayersCurrent();
     searched_.clear();
     auto noteMoved = [&](std::uint32_t m) __attribute__((always_inline)) {
-        movedAt[m] = pass;
+        info_[m].movedAt = pass;
         anyMoved = true;
         if (!info_[m].pending) searched_.push_back(m);
-        CountLayerChange(layersKnown ? layers_[m] : colliders_[m]->layer());
+        CountLayerChange(layersKnown ? info_[m].layer : colliders_[m]->layer());
         if (info_[m].hears) heardGrid_.valid = false;
         if (grid_.valid && !staleMark_[m]) {
             staleMark_[m] = 1;
@@ -363,14 +361,14 @@ void PhysicsWorld::UpdateTriggers() {
         // pending without a look at the collider itself (done in place: most moved colliders are
         // such boxes, and a call cost most of what they take).
         auto look = [&](std::uint32_t i) {
-            if (movedAt[i] == pass) return;
             ColliderInfo& info = info_[i];
+            if (info.movedAt == pass) return;
             const Transform* t = info.transform;
             const glm::mat4& world = t->localToWorldMatrix();
             const std::uint64_t stamp = t->worldMatrixStamp();
             if (info.valid && info.stamp == stamp && !info.body && !info.mesh) return;
             if (info.valid && info.box && !info.hears) {
-                placements_[i] = world;
+                placements_[i].matrix = world;
                 info.stamp = stamp;
                 info.pending = true;
                 Deferred& d = deferred_.emplace_back();
@@ -383,7 +381,7 @@ void PhysicsWorld::UpdateTriggers() {
         };
         for (Collider* c : settingsChanged_) {
             const auto i = static_cast<std::uint32_t>(c->worldIndex_);
-            if (movedAt[i] != pass && Measure(i, false)) noteMoved(i);
+            if (info_[i].movedAt != pass && Measure(i, false)) noteMoved(i);
         }
         for (const std::uint32_t f : fresh_) look(f);
         // Each listed transform is heard again from now on, and its colliders are looked at while
@@ -437,7 +435,7 @@ void PhysicsWorld::UpdateTriggers() {
             const std::uint32_t d = p.slot;
             SlotBox rough;
             const ColliderInfo& info = info_[d];
-            if (!BoxCollider::RoughBounds(placements_[d], info.boxCenter, info.boxSize, rough.lo, rough.hi) || NearHearing(rough)) {
+            if (!BoxCollider::RoughBounds(placements_[d].matrix, info.boxCenter, info.boxSize, rough.lo, rough.hi) || NearHearing(rough)) {
                 Resolve(d);
                 searched_.push_back(d);
             }
@@ -452,7 +450,7 @@ void PhysicsWorld::UpdateTriggers() {
     now_.clear();
     for (const Contact& k : contacts_) {
         const int ia = k.ca->worldIndex_, ib = k.cb->worldIndex_;
-        if (ia < 0 || ib < 0 || movedAt[ia] == pass || movedAt[ib] == pass) continue;
+        if (ia < 0 || ib < 0 || info_[ia].movedAt == pass || info_[ib].movedAt == pass) continue;
         now_.push_back(k);
     }
     // The boxes still pending are far from every collider that hears (a search made measured
@@ -460,7 +458,7 @@ void PhysicsWorld::UpdateTriggers() {
     for (const std::uint32_t m : searched_) {
         const bool hears = info_[m].hears;
         auto test = [&](std::size_t j) {
-            if (j == m || (movedAt[j] == pass && j < m)) return;
+            if (j == m || (info_[j].movedAt == pass && j < m)) return;
             if (!hears && !info_[j].hears) return;
             if (!Touching(m, j)) return;
             now_.push_back(ContactOf(m, j, false));
