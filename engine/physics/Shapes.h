@@ -12,8 +12,7 @@ namespace engine::physics {
 
 enum class ShapeKind { Sphere, Box, Mesh };
 
-// On cache lines of its own: a sphere's test reads only the first, a box's the first two.
-struct alignas(64) WorldShape {
+struct WorldShape {
     ShapeKind kind = ShapeKind::Sphere;
     Bounds aabb;
     glm::vec3 center{0.0f};                                 // sphere and box
