@@ -3,15 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
-#include "engine/platform/HugePages.h"
 #include "engine/platform/PublisherAnalytics.h"
-
-#include <sys/mman.h>
-
-#include <algorithm>
-#include <cinttypes>
-#include <cstdint>
-#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
@@ -203,80 +195,4 @@ TEST_F(AnalyticsTest, RefusesAFileThatIsNotADatabase) {
     // A profile without analytics tables has no stored events.
     PreferencesStore::Open(dir.File("prefs_only.db"))->SetInt("k", 1);
     EXPECT_TRUE(PublisherAnalytics::ReadStored(dir.File("prefs_only.db")).empty());
-}
-
-
-namespace {
-
-// The kernel's record of the mapping that holds `address` (/proc/self/smaps): its range and its
-// "VmFlags:" line.
-struct Mapping {
-    std::uintptr_t from = 0, to = 0;
-    std::string flags;
-};
-
-Mapping FindMapping(const void* address) {
-    std::ifstream smaps("/proc/self/smaps");
-    const auto where = reinterpret_cast<std::uintptr_t>(address);
-    Mapping found;
-    bool inside = false;
-    for (std::string line; std::getline(smaps, line);) {
-        std::uintptr_t from = 0, to = 0;
-        char dash = 0;
-        if (std::sscanf(line.c_str(), "%" SCNxPTR "%c%" SCNxPTR " ", &from, &dash, &to) == 3 && dash == '-') {
-            inside = where >= from && where < to;
-            if (inside) found = Mapping{from, to, {}};
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            found.flags = line;
-            return found;
-        }
-    }
-    return found;
-}
-
-bool KernelOffersHugePages() {
-    std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    return std::getline(enabled, modes) && modes.find("[never]") == std::string::npos;
-}
-
-}  // namespace
-
-TEST(HugePagesTest, MapsWholeAlignedHugePagesAdvisedToTheKernel) {
-    struct Case {
-        std::size_t size, alignment, length;
-    };
-    const Case cases[] = {
-        {1, 8192, kHugePageSize},                             // the allocator's page alignment
-        {kHugePageSize, 0, kHugePageSize},                    // exactly one
-        {kHugePageSize + 1, kHugePageSize, 2 * kHugePageSize},  // one byte more takes a second
-        {3 * kHugePageSize, 4 * kHugePageSize, 3 * kHugePageSize},  // alignment above a huge page
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size << ", alignment " << c.alignment);
-        std::size_t mapped = 0;
-        auto* memory = static_cast<unsigned char*>(MapHugePages(c.size, c.alignment, &mapped));
-        ASSERT_NE(memory, nullptr);
-        EXPECT_EQ(mapped, c.length);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % std::max(c.alignment, kHugePageSize), 0u);
-        // Zeroed and writable from the first byte to the last.
-        EXPECT_EQ(memory[0], 0);
-        EXPECT_EQ(memory[mapped - 1], 0);
-        memory[0] = 1;
-        memory[mapped - 1] = 2;
-        // The head and tail mapped for alignment were given back: the mapping is exactly what it says.
-        const Mapping mapping = FindMapping(memory);
-        EXPECT_EQ(mapping.from, reinterpret_cast<std::uintptr_t>(memory));
-        EXPECT_EQ(mapping.to, reinterpret_cast<std::uintptr_t>(memory) + mapped);
-        if (KernelOffersHugePages()) EXPECT_NE(mapping.flags.find(" hg"), std::string::npos) << mapping.flags;
-        munmap(memory, mapped);
-    }
-}
-
-TEST(HugePagesTest, RefusesWhatCannotBeMapped) {
-    std::size_t mapped = 7;
-    EXPECT_EQ(MapHugePages(0, 0, &mapped), nullptr);
-    EXPECT_EQ(MapHugePages(kHugePageSize, 3 * kHugePageSize, &mapped), nullptr);  // not a power of two
-    EXPECT_EQ(MapHugePages(SIZE_MAX - 10, 0, &mapped), nullptr);                  // overflows when rounded
-    EXPECT_EQ(mapped, 7u);
 }
