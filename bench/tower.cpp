@@ -103,10 +103,10 @@ benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* b, double 
 // ("_min"; for the times and floor_frame, the fastest repetition): on a machine shared with others
 // the memory-bound tall towers swing by half from run to run, and the fastest is the steadiest
 // figure to set two heights or two builds side by side with.
-double Fastest(const std::vector<double>& values) { return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end()); }
+double Smallest(const std::vector<double>& values) { return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end()); }
 BENCHMARK(BM_TowerOfFloors)->Name("tower/TowerOfFloors")->Arg(1)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->Apply([](auto* b) {
     Timed(b, 3.0);
-    b->ComputeStatistics("min", Fastest);
+    b->ComputeStatistics("min", Smallest);
 });
 
 // Starting the game from a saved tower of N floors (each its shop's two products at level 40):
