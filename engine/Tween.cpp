@@ -737,7 +737,8 @@ template <class T>
 Accessor MakeGetSet(std::function<T()> getter, std::function<void(T)> setter, T end) {
     if (!getter || !setter) throw std::invalid_argument("tween: the getter and the setter are required");
     GetSet<T> a;
-    a.fn = std::make_unique<typename GetSet<T>::Functions>(std::move(getter), std::move(setter));
+    // Braces, not parentheses: clang before 16 cannot make an aggregate from a parenthesised list.
+    a.fn = std::make_unique<typename GetSet<T>::Functions>(typename GetSet<T>::Functions{std::move(getter), std::move(setter)});
     a.end = end;
     return a;
 }
