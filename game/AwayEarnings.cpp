@@ -183,18 +183,18 @@ void AwayEarnings::Start(Tower& tower) {
         _offer = record->pending;
     }
     Meet(tower);
-    CountAbsence(tower);
+    CountAbsence();
     if (HasOffer()) OfferChanged.Invoke();
 }
 
 void AwayEarnings::Resume(Tower& tower) {
     Meet(tower);
     const double before = _offer.amount;
-    CountAbsence(tower);
+    CountAbsence();
     if (_offer.amount != before) OfferChanged.Invoke();
 }
 
-void AwayEarnings::CountAbsence(Tower& tower) {
+void AwayEarnings::CountAbsence() {
     if (!_savedAtUtc) return;
     const double away = (engine::Clock::UtcNow() - *_savedAtUtc).TotalSeconds();
     // Counted once: the next absence runs from the next save.

@@ -120,7 +120,7 @@ public:
 
 private:
     void Meet(Tower& tower);
-    void CountAbsence(Tower& tower);
+    void CountAbsence();
 
     std::optional<engine::DateTime> _savedAtUtc;
     std::vector<FloorIncomeMeter> _meters;

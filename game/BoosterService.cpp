@@ -191,12 +191,12 @@ const BoosterData* BoosterService::Activate(const BoosterUpgrade& offer) {
         if (!station) return nullptr;
         std::tie(floor, product) = *station;
     }
-    const BoosterData* data = Start(offer, now.AddSeconds(offer.duration), floor, product);
+    const BoosterData* data = StartBooster(offer, now.AddSeconds(offer.duration), floor, product);
     if (data) ++_activations[offer.Id()];
     return data;
 }
 
-const BoosterData* BoosterService::Start(const BoosterUpgrade& offer, engine::DateTime end, int floor, int product) {
+const BoosterData* BoosterService::StartBooster(const BoosterUpgrade& offer, engine::DateTime end, int floor, int product) {
     const BoosterUpgrade* own = FindOffer(offer.Id());
     if (!own) return nullptr;
     Running running;
@@ -393,7 +393,7 @@ void BoosterService::Resume() {
                     std::tie(floor, product) = *station;
                 }
             }
-            Start(*offer, *end, floor, product);
+            StartBooster(*offer, *end, floor, product);
         } catch (const std::exception& e) {
             engine::Log::Warning(std::string("[BOOSTER] Ignoring the unreadable booster under ") + entry.key + ": " + e.what());
         }

@@ -147,7 +147,7 @@ private:
     // Picks an active supply station's (floor, product); nothing when there is none.
     std::optional<std::pair<int, int>> PickStation() const;
     bool HasActiveStation() const;
-    const BoosterData* Start(const BoosterUpgrade& offer, engine::DateTime end, int floor, int product);
+    const BoosterData* StartBooster(const BoosterUpgrade& offer, engine::DateTime end, int floor, int product);
     void OnBoosterFinished(const BoosterData& data);
     void Resume();
 

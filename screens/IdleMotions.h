@@ -11,7 +11,7 @@
 #include "engine/Component.h"
 
 namespace engine {
-class Material;
+struct Material;
 }
 
 namespace screens {

@@ -141,7 +141,8 @@ TEST(Json, ANumberBeyondTheRangeOfADoubleIsAnErrorAtItsPointer) {
     };
     for (const auto& [text, pointer] : cases) {
         SCOPED_TRACE(text);
-        const JsonError e = ErrorOf([&] { ParseJson(text, "big.json"); });
+        // A lambda takes a copy of the binding's value: clang before 16 cannot capture a binding.
+        const JsonError e = ErrorOf([input = text] { ParseJson(input, "big.json"); });
         EXPECT_EQ(e.file(), "big.json");
         EXPECT_EQ(e.path(), pointer);
         EXPECT_NE(e.message().find("beyond the range of a double"), std::string::npos) << e.message();
