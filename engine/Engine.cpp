@@ -418,7 +418,6 @@ void Engine::Teardown(GameObject* go) {
     // Disable first (OnDisable of this object's components), then the children, then OnDestroy.
     for (std::size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
-        if (c->lifeline_) __builtin_prefetch(c->lifeline_.get());  // severed below
         if (c->enabledCalled_) DeactivateComponent(c);
         if (auto* b = c->AsBehaviour(); b && !b->routines_.empty()) b->StopAllCoroutines();
     }
@@ -434,9 +433,10 @@ void Engine::Teardown(GameObject* go) {
 
 void Engine::Sever(Object& o) {
     // Only a lifeline somebody asked for counts a death (and only such can be held by a tween).
-    const Lifeline* line = o.lifeline_ && o.lifeline_->target ? o.lifeline_.get() : nullptr;
+    const Lifeline line = o.lifeline_;
+    const bool held = !line.empty() && line.alive();
     o.Sever();
-    if (line) tweens_->Severed(*line);
+    if (held) tweens_->Severed(line);
 }
 
 void Engine::DestroyGameObjectNow(GameObject* go) {

@@ -100,17 +100,17 @@ public:
     Event& operator=(const Event&) = delete;
 
     // Free handler; remove it with the returned token.
-    EventToken Add(Handler handler) { return Push(std::move(handler), nullptr, {}, nullptr); }
+    EventToken Add(Handler handler) { return Push(std::move(handler), nullptr, {}, Lifeline{}); }
 
     // Member handler; remove it with Remove(object, member) or with the token. When T is a scene
     // object, the handler is skipped once the object has died.
     template <class T>
     EventToken Add(T* object, void (T::*member)(Args...)) {
-        std::shared_ptr<Lifeline> line;
+        Lifeline line;
         if constexpr (std::is_base_of_v<Object, T>) {
             if (object) line = object->lifeline();
         }
-        return Push([object, member](Args... args) { (object->*member)(args...); }, object, MemberKey::Of(member), std::move(line));
+        return Push([object, member](Args... args) { (object->*member)(args...); }, object, MemberKey::Of(member), line);
     }
 
     // The same subscriptions, held by a Connection that removes them when it goes.
@@ -151,7 +151,7 @@ public:
         const auto list = slots_;  // keeps this raise's list alive whatever the handlers do
         bool dead = false;
         for (const Slot& s : *list) {
-            if (s.line && !s.line->target) {
+            if (s.Dead()) {
                 dead = true;  // its object died, perhaps earlier in this raise
                 continue;
             }
@@ -180,7 +180,8 @@ private:
         const void* object = nullptr;
         MemberKey member;
         EventToken token;
-        std::shared_ptr<Lifeline> line;  // the subscriber's, when it is a scene object
+        Lifeline line;  // the subscriber's, when it is a scene object (else empty)
+        bool Dead() const { return !line.empty() && !line.alive(); }
     };
 
     friend class Connection;
@@ -190,10 +191,10 @@ private:
         return alive_;
     }
 
-    EventToken Push(Handler h, const void* object, MemberKey key, std::shared_ptr<Lifeline> line) {
+    EventToken Push(Handler h, const void* object, MemberKey key, Lifeline line) {
         EventToken token(++nextId_);
         if (!slots_) slots_ = std::make_shared<std::vector<Slot>>();
-        Writable().push_back(Slot{std::move(h), object, key, token, std::move(line)});
+        Writable().push_back(Slot{std::move(h), object, key, token, line});
         return token;
     }
     // The list to change: the current one when no raise is walking it, otherwise a copy that
@@ -209,7 +210,7 @@ private:
     // changed during the raise).
     void DropDead() const {
         if (!slots_) return;
-        std::erase_if(Writable(), [](const Slot& s) { return s.line && !s.line->target; });
+        std::erase_if(Writable(), [](const Slot& s) { return s.Dead(); });
         ResetIfEmpty();
     }
     template <class Pred>

@@ -10,9 +10,37 @@ namespace engine {
 
 class Object;
 
-// Shared by an object and every Ref to it; the object clears `target` when it dies.
-struct Lifeline {
-    Object* target = nullptr;
+// The mark of one object's life that handles keep: it reads alive until the object is torn down,
+// and dead for ever after, whatever later takes the object's memory. Marks are two numbers: a
+// slot in one table of all objects that somebody holds, and the slot's generation when the mark
+// was taken. A death moves the slot's generation on (and frees the slot for another object), so
+// checking a mark reads four bytes among thousands of others' instead of a block of its own:
+// handles are checked all over a frame, and a tall tower's blocks no longer stay in the cache.
+// Objects live on one thread (the engine's), and so does the table.
+class Lifeline {
+public:
+    Lifeline() = default;  // empty: held by nothing, never alive
+
+    bool alive() const { return generations_[slot_] == generation_; }
+    // Taken from an object (alive or not), as opposed to the default one.
+    bool empty() const { return slot_ == kEmptySlot; }
+    std::uint32_t slot() const { return slot_; }
+
+    bool operator==(const Lifeline&) const = default;
+
+private:
+    friend class Object;
+    // Slot 0 is the empty mark's, slot 1 the one of objects already torn down when first held;
+    // neither generation is ever taken by a live object.
+    static constexpr std::uint32_t kEmptySlot = 0, kDeadSlot = 1;
+    Lifeline(std::uint32_t slot, std::uint32_t generation) : slot_(slot), generation_(generation) {}
+    static Lifeline Take();
+    static void End(std::uint32_t slot);
+
+    std::uint32_t slot_ = kEmptySlot;
+    std::uint32_t generation_ = 0;
+    // Read through a plain pointer (the table only grows, and then only on this thread).
+    static std::uint32_t* generations_;
 };
 
 class Object {
@@ -26,11 +54,10 @@ public:
     virtual const std::string& GetName() const { return name_; }
     virtual void SetName(std::string name) { name_ = std::move(name); }
 
-    // Made the first time somebody asks (most objects are never held by a Ref, and those cost
-    // neither the allocation nor, when they die, a visit to it). Asked for after the object was
-    // torn down, it reads empty at once.
-    const std::shared_ptr<Lifeline>& lifeline() const {
-        if (!lifeline_) [[unlikely]]
+    // Taken the first time somebody asks (most objects are never held by a Ref, and those cost
+    // no slot). Asked for after the object was torn down, it reads dead at once.
+    Lifeline lifeline() const {
+        if (lifeline_.empty()) [[unlikely]]
             MakeLifeline();
         return lifeline_;
     }
@@ -43,9 +70,9 @@ private:
     // Called by the engine when the object is torn down, so that every Ref reads empty from then on.
     void Sever() {
         severed_ = true;
-        if (lifeline_ && lifeline_->target) {
+        if (!lifeline_.empty() && lifeline_.alive()) {
             ++deaths_;
-            lifeline_->target = nullptr;
+            Lifeline::End(lifeline_.slot_);
         }
     }
     void MakeLifeline() const;
@@ -53,7 +80,7 @@ private:
 
     std::uint64_t id_;
     std::string name_;
-    mutable std::shared_ptr<Lifeline> lifeline_;
+    mutable Lifeline lifeline_;
     bool severed_ = false;
 };
 
@@ -63,17 +90,17 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : line_(object ? object->lifeline() : nullptr), ptr_(object) {}
+    Ref(T* object) : line_(object ? object->lifeline() : Lifeline{}), ptr_(object) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) : line_(other.line()), ptr_(other.Get()) {}
 
-    T* Get() const { return line_ && line_->target ? ptr_ : nullptr; }
+    T* Get() const { return line_.alive() ? ptr_ : nullptr; }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     bool Alive() const { return Get() != nullptr; }
     void Reset() {
-        line_.reset();
+        line_ = {};
         ptr_ = nullptr;
     }
 
@@ -81,10 +108,10 @@ public:
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }
 
-    const std::shared_ptr<Lifeline>& line() const { return line_; }
+    const Lifeline& line() const { return line_; }
 
 private:
-    std::shared_ptr<Lifeline> line_;
+    Lifeline line_;
     T* ptr_ = nullptr;
 };
 

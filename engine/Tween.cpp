@@ -205,8 +205,8 @@ struct alignas(64) TweenManager::Slot {
     const void* target = nullptr;
     std::function<void()> onComplete, onKill;
 
-    std::shared_ptr<Lifeline> guard;  // the transform a transform tween writes into
-    std::shared_ptr<Lifeline> link;   // SetLink
+    Lifeline guard;  // the transform a transform tween writes into
+    Lifeline link;   // SetLink
     void* object = nullptr;           // what the step writes into: the transform, or a Bound's object
     double duration = 0;              // read only where there is a delay (span is the duration without one)
     std::uint32_t index = 0;          // its place among the slots (for the handles)
@@ -219,7 +219,7 @@ struct alignas(64) TweenManager::Slot {
     // The eased share of a tween with a delay before its end, out of line: few have one.
     [[gnu::noinline]] double DelayedShare() const { return duration > 0 ? EaseValue(ease, (elapsed - delay) / duration) : 1.0; }
     Channel channel() const { return static_cast<Channel>(static_cast<std::uint8_t>(kind) - 1); }
-    bool Dropped() const { return (linkBucket != kNoBucket && !link->target) || (guardBucket != kNoBucket && !guard->target); }
+    bool Dropped() const { return (linkBucket != kNoBucket && !link.alive()) || (guardBucket != kNoBucket && !guard.alive()); }
 };
 // Marks the manager busy while user code may run: dead slots are released, and the list of
 // tweens compacted, only once nothing of the manager is on the stack any more.
@@ -276,9 +276,9 @@ Tween Tween::SetLink(Object* object) const {
         if (s->linkBucket != TweenManager::Slot::kNoBucket) manager_->Unwatch(s->linkBucket);
         if (object) {
             s->link = object->lifeline();
-            s->linkBucket = manager_->Watch(s->link.get());
+            s->linkBucket = manager_->Watch(s->link);
         } else {
-            s->link.reset();
+            s->link = {};
             s->linkBucket = TweenManager::Slot::kNoBucket;
         }
         // Both lifelines are at hand now: known alive from here on, or read in the next step.
@@ -373,11 +373,10 @@ void TweenManager::TargetCounts::Grow() {
             for (std::uint32_t k = 0; k < c.count; ++k) Add(c.target);
 }
 
-std::size_t TweenManager::WatchBucket(const Lifeline* line) {
-    const auto bits = reinterpret_cast<std::uintptr_t>(line);
-    return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ull >> 53) & (kWatchBuckets - 1);
+std::size_t TweenManager::WatchBucket(const Lifeline& line) {
+    return static_cast<std::size_t>(line.slot()) & (kWatchBuckets - 1);
 }
-std::uint16_t TweenManager::Watch(const Lifeline* line) {
+std::uint16_t TweenManager::Watch(const Lifeline& line) {
     const std::size_t bucket = WatchBucket(line);
     ++watched_[bucket];
     return static_cast<std::uint16_t>(bucket);
@@ -388,8 +387,8 @@ void TweenManager::Severed(const Lifeline& line) {
     const std::uint64_t now = Object::Deaths();
     if (now != told_ + 1) blind_ = now - 1;  // deaths in between were not told
     told_ = now;
-    const std::size_t bucket = WatchBucket(&line);
-    if (watched_[bucket] != 0) deaths_.push_back({now, &line, static_cast<std::uint16_t>(bucket)});
+    const std::size_t bucket = WatchBucket(line);
+    if (watched_[bucket] != 0) deaths_.push_back({now, line, static_cast<std::uint16_t>(bucket)});
 }
 
 [[gnu::always_inline]] inline bool TweenManager::DroppedNow(Slot& s) {
@@ -406,8 +405,8 @@ void TweenManager::Severed(const Lifeline& line) {
         // Told deaths since it was checked, newest first (they are listed in order). The buckets,
         // in the slot's first line, spare the read of its lifelines but for a death in their bucket.
         for (auto d = deaths_.end(); d != deaths_.begin() && (--d)->at > s.aliveAt;) {
-            if (d->bucket == s.guardBucket && d->line == s.guard.get()) return true;
-            if (d->bucket == s.linkBucket && d->line == s.link.get()) return true;
+            if (d->bucket == s.guardBucket && d->line == s.guard) return true;
+            if (d->bucket == s.linkBucket && d->line == s.link) return true;
         }
     }
     s.aliveAt = now;
@@ -638,8 +637,7 @@ void TweenManager::Settle() {
         if (s.onComplete) onComplete.swap(s.onComplete);
         if (s.reports) onUpdate.swap(s.onUpdate);
         if (s.onKill) onKill.swap(s.onKill);
-        std::shared_ptr<Lifeline> link;
-        if (s.linkBucket != Slot::kNoBucket) link.swap(s.link);
+        if (s.linkBucket != Slot::kNoBucket) s.link = {};
         s.linkBucket = Slot::kNoBucket;
         if (s.state == Slot::State::Unlisted) {
             s.state = Slot::State::Free;
@@ -745,7 +743,7 @@ Accessor MakeGetSet(std::function<T()> getter, std::function<void(T)> setter, T 
 }  // namespace
 
 template <class A>
-Tween TweenManager::Start(A&& accessor, double duration, void* object, const std::shared_ptr<Lifeline>* guard) {
+Tween TweenManager::Start(A&& accessor, double duration, void* object, const Lifeline* guard) {
     Slot* s = nullptr;
     Tween t = Create(s);
     s->accessor = std::forward<A>(accessor);
@@ -753,14 +751,13 @@ Tween TweenManager::Start(A&& accessor, double duration, void* object, const std
     s->span = s->duration;  // no delay yet: 0 + duration
     s->object = object;
     active_.back().object = object;
-    // Assigning the lifeline the slot already holds touches neither its count nor its memory.
     if (guard) {
         s->guard = *guard;
-        s->guardBucket = Watch(guard->get());
+        s->guardBucket = Watch(*guard);
         // Read here, where it was just asked for, instead of in the first step.
-        if ((*guard)->target) s->aliveAt = Object::Deaths();
+        if (guard->alive()) s->aliveAt = Object::Deaths();
     } else {
-        s->guard.reset();
+        s->guard = {};
         s->guardBucket = Slot::kNoBucket;
         s->aliveAt = Object::Deaths();
     }
@@ -785,7 +782,8 @@ Tween TweenManager::DelayedCall(double seconds, std::function<void()> callback, 
 
 template <class A>
 Tween TweenManager::Guarded(Transform* transform, A&& accessor, double duration) {
-    Tween t = Start(std::forward<A>(accessor), duration, transform, &transform->lifeline());
+    const Lifeline guard = transform->lifeline();
+    Tween t = Start(std::forward<A>(accessor), duration, transform, &guard);
     SetSlotTarget(At(t.slot_), transform);
     return t;
 }

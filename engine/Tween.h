@@ -42,11 +42,11 @@
 #include <glm/vec4.hpp>
 
 #include "engine/Ease.h"
+#include "engine/Object.h"
 #include "engine/Routine.h"
 
 namespace engine {
 
-struct Lifeline;
 class Object;
 class Transform;
 class TweenManager;
@@ -172,7 +172,7 @@ private:
     Tween Create(Slot*& out);
     // Defined and used in Tween.cpp only.
     template <class A>
-    Tween Start(A&& accessor, double duration, void* object = nullptr, const std::shared_ptr<Lifeline>* guard = nullptr);
+    Tween Start(A&& accessor, double duration, void* object = nullptr, const Lifeline* guard = nullptr);
     template <class A>
     Tween Guarded(Transform* transform, A&& accessor, double duration);
     void Advance(const Entry& e, Slot& s, double scaledDelta, double unscaledDelta);
@@ -211,18 +211,18 @@ private:
     };
     TargetCounts targets_;
 
-    // Which lifelines running tweens hold (link, guard), as counts in buckets of their address: a
+    // Which lifelines running tweens hold (link, guard), as counts in buckets of their slot: a
     // told death whose bucket is empty concerns no tween. Shared buckets only cost a look.
     static constexpr std::size_t kWatchBuckets = 2048;
-    static std::size_t WatchBucket(const Lifeline* line);
-    std::uint16_t Watch(const Lifeline* line);  // returns the bucket
+    static std::size_t WatchBucket(const Lifeline& line);
+    std::uint16_t Watch(const Lifeline& line);  // returns the bucket
     void Unwatch(std::uint16_t bucket);
     bool DroppedNow(Slot& s);
     std::vector<std::uint32_t> watched_ = std::vector<std::uint32_t>(kWatchBuckets);
     // Deaths told that may concern a tween, with the value of Object::Deaths() right after each.
     struct Death {
         std::uint64_t at;
-        const Lifeline* line;
+        Lifeline line;
         std::uint16_t bucket;
     };
     std::vector<Death> deaths_;

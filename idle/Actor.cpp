@@ -86,9 +86,6 @@ const std::vector<engine::Ref<engine::Animator>>& Actor::Animators() {
 }
 
 void Actor::SetAnimatorBool(std::string_view name, bool value) {
-    // The flags and the animators' lifelines lie apart and have gone cold since the last walk:
-    // ask for the lifelines while the flags are searched.
-    for (const auto& animator : _animators) __builtin_prefetch(animator.line().get());
     AnimatorFlagState* flag = nullptr;
     for (auto& f : _flags) {
         if (f.name == name) {

@@ -395,7 +395,7 @@ void PlayField::OnProductLevelUp() {
 }
 
 IFloorHost* PlayField::Host() const {
-    if (_hostLine && !_hostLine->target) return nullptr;
+    if (!_hostLine.empty() && !_hostLine.alive()) return nullptr;
     return _host;
 }
 

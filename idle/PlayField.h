@@ -31,7 +31,6 @@ namespace engine {
 class Collider;
 class GameObject;
 class Transform;
-struct Lifeline;
 }  // namespace engine
 
 namespace idle {
@@ -152,7 +151,7 @@ private:
 
     Kavo::EffectsSystem::IStatsHolder* _owner = nullptr;
     IFloorHost* _host = nullptr;
-    std::shared_ptr<engine::Lifeline> _hostLine;  // set when the host is a scene object
+    engine::Lifeline _hostLine;  // taken when the host is a scene object (else empty)
     int _floorIndex = 0;
     std::shared_ptr<const GameProgressionConfig> _progression;
     std::shared_ptr<const ::FloorConfig> _floorConfig;

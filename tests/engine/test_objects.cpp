@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Event.h"
 #include "engine/Transform.h"
 
 using namespace engine;
@@ -353,6 +354,39 @@ TEST_F(ObjectsTest, DeathsCountOnlyObjectsSomebodyHeld) {
     DestroyImmediate(lateObject);
     EXPECT_EQ(Object::Deaths(), before + 2);  // the component, held from its OnDestroy on
     EXPECT_FALSE(late);
+}
+
+// A dead object's lifeline slot is the next one handed out: whatever held the dead object (a
+// handle, a copy of it, an event's member handler) must stay dead while the new object's reads
+// alive, in the same slot.
+TEST_F(ObjectsTest, HoldersOfADeadObjectStayDeadWhenItsSlotGoesToAnother) {
+    struct Listener : Component {
+        int heard = 0;
+        void Hear(int n) { heard += n; }
+    };
+    Event<int> event;
+    GameObject* first = GameObject::Create("first");
+    auto* firstListener = first->AddComponent<Listener>();
+    event.Add(firstListener, &Listener::Hear);
+    Ref<GameObject> old(first);
+    const Ref<GameObject> copy = old;
+    DestroyImmediate(first);
+
+    GameObject* second = GameObject::Create("second");
+    auto* secondListener = second->AddComponent<Listener>();
+    Ref<GameObject> fresh(second);
+    ASSERT_EQ(fresh.line().slot(), old.line().slot());
+    event.Add(secondListener, &Listener::Hear);
+    event.Invoke(5);  // calls into freed memory if the first listener's handler ran
+
+    EXPECT_FALSE(old);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(fresh.Get(), second);
+    EXPECT_FALSE(old == fresh);
+    EXPECT_EQ(secondListener->heard, 5);
+    EXPECT_EQ(event.Count(), 1u);  // the dead handler was dropped, the new one kept
+    DestroyImmediate(second);
+    EXPECT_FALSE(fresh);
 }
 
 // Behaviours leave holes in the frame's lists when they go; once the holes are many the lists
