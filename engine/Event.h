@@ -100,7 +100,7 @@ public:
     Event& operator=(const Event&) = delete;
 
     // Free handler; remove it with the returned token.
-    EventToken Add(Handler handler) { return Push(std::move(handler), nullptr, {}, Lifeline{}); }
+    EventToken Add(Handler handler) { return Push(std::move(handler), nullptr, nullptr, {}, Lifeline{}); }
 
     // Member handler; remove it with Remove(object, member) or with the token. When T is a scene
     // object, the handler is skipped once the object has died.
@@ -110,7 +110,7 @@ public:
         if constexpr (std::is_base_of_v<Object, T>) {
             if (object) line = object->lifeline();
         }
-        return Push([object, member](Args... args) { (object->*member)(args...); }, object, MemberKey::Of(member), line);
+        return Push(Handler{}, &CallMember<T>, object, MemberKey::Of(member), line);
     }
 
     // The same subscriptions, held by a Connection that removes them when it goes.
@@ -155,7 +155,8 @@ public:
                 dead = true;  // its object died, perhaps earlier in this raise
                 continue;
             }
-            s.handler(args...);
+            if (s.call) s.call(s, args...);
+            else s.handler(args...);
         }
         if (dead) DropDead();
     }
@@ -175,8 +176,19 @@ private:
         }
         bool operator==(const MemberKey& o) const { return std::memcmp(bytes, o.bytes, sizeof(bytes)) == 0; }
     };
+    struct Slot;
+    // A member handler is called through its object and member as the slot keeps them (no
+    // function object of its own: subscribing allocates nothing, and a raise reads only the slot).
+    using MemberCall = void (*)(const Slot&, Args...);
+    template <class T>
+    static void CallMember(const Slot& s, Args... args) {
+        void (T::*member)(Args...);
+        std::memcpy(&member, s.member.bytes, sizeof member);
+        (static_cast<T*>(const_cast<void*>(s.object))->*member)(args...);
+    }
     struct Slot {
-        Handler handler;
+        Handler handler;            // a free handler
+        MemberCall call = nullptr;  // or a member handler
         const void* object = nullptr;
         MemberKey member;
         EventToken token;
@@ -191,10 +203,10 @@ private:
         return alive_;
     }
 
-    EventToken Push(Handler h, const void* object, MemberKey key, Lifeline line) {
+    EventToken Push(Handler h, MemberCall call, const void* object, MemberKey key, Lifeline line) {
         EventToken token(++nextId_);
         if (!slots_) slots_ = std::make_shared<std::vector<Slot>>();
-        Writable().push_back(Slot{std::move(h), object, key, token, line});
+        Writable().push_back(Slot{std::move(h), call, object, key, token, line});
         return token;
     }
     // The list to change: the current one when no raise is walking it, otherwise a copy that
