@@ -3,7 +3,6 @@
 // object is gone. Objects are owned by their scene (roots) or their parent object; everything
 // else holds a Ref<T>.
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace engine {
@@ -67,7 +66,7 @@ public:
 
 private:
     friend class Engine;
-    // Called by the engine when the object is torn down, so that every Ref reads empty from then on.
+    // Called by the engine when the object is torn down, so that every Ref reads null from then on.
     void Sever() {
         severed_ = true;
         if (!lifeline_.empty() && lifeline_.alive()) {

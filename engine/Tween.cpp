@@ -205,8 +205,8 @@ struct alignas(64) TweenManager::Slot {
     const void* target = nullptr;
     std::function<void()> onComplete, onKill;
 
-    Lifeline guard;  // the transform a transform tween writes into
-    Lifeline link;   // SetLink
+    Lifeline guard;                   // the transform a transform tween writes into
+    Lifeline link;                    // SetLink
     void* object = nullptr;           // what the step writes into: the transform, or a Bound's object
     double duration = 0;              // read only where there is a delay (span is the duration without one)
     std::uint32_t index = 0;          // its place among the slots (for the handles)
@@ -637,7 +637,7 @@ void TweenManager::Settle() {
         if (s.onComplete) onComplete.swap(s.onComplete);
         if (s.reports) onUpdate.swap(s.onUpdate);
         if (s.onKill) onKill.swap(s.onKill);
-        if (s.linkBucket != Slot::kNoBucket) s.link = {};
+        s.link = {};
         s.linkBucket = Slot::kNoBucket;
         if (s.state == Slot::State::Unlisted) {
             s.state = Slot::State::Free;
