@@ -77,15 +77,17 @@ private:
     friend class Engine;
     template <class T>
     friend T* ComponentAs(Component* c);
-    GameObject* gameObject_ = nullptr;
-    Transform* transform_ = nullptr;  // its object's, set by the object
+    Behaviour* AsBehaviour();
+    // The flags first: they fill the end of Object, in the line of the virtual table's pointer,
+    // so that switching a component on or off (which reads both) touches one line of it.
     // Whether it is a Behaviour, told by AddComponent from its type (-1: not told, ask the type).
     std::int8_t behaviourKind_ = -1;
-    Behaviour* AsBehaviour();
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroying_ = false;
     bool awakeQueued_ = false;  // in the engine's list of components awaiting Awake after an instantiation
+    GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // its object's, set by the object
     // The class it was created as (AddComponent tells it), indexing ComponentAs's answers.
     std::uint32_t classId_ = detail::kNoComponentClass;
 };
