@@ -434,7 +434,7 @@ void Engine::Teardown(GameObject* go) {
 void Engine::Sever(Object& o) {
     // Only a lifeline somebody asked for counts a death (and only such can be held by a tween).
     const Lifeline line = o.lifeline_;
-    const bool held = !line.empty() && line.alive();
+    const bool held = line.alive();
     o.Sever();
     if (held) tweens_->Severed(line);
 }

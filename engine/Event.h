@@ -151,7 +151,7 @@ public:
         const auto list = slots_;  // keeps this raise's list alive whatever the handlers do
         bool dead = false;
         for (const Slot& s : *list) {
-            if (s.Dead()) {
+            if (s.line.ended()) {
                 dead = true;  // its object died, perhaps earlier in this raise
                 continue;
             }
@@ -193,7 +193,6 @@ private:
         MemberKey member;
         EventToken token;
         Lifeline line;  // the subscriber's, when it is a scene object (else empty)
-        bool Dead() const { return !line.empty() && !line.alive(); }
     };
 
     friend class Connection;
@@ -222,7 +221,7 @@ private:
     // changed during the raise).
     void DropDead() const {
         if (!slots_) return;
-        std::erase_if(Writable(), [](const Slot& s) { return s.Dead(); });
+        std::erase_if(Writable(), [](const Slot& s) { return s.line.ended(); });
         ResetIfEmpty();
     }
     template <class Pred>

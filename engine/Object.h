@@ -20,9 +20,11 @@ class Lifeline {
 public:
     Lifeline() = default;  // empty: held by nothing, never alive
 
-    bool alive() const { return generations_[slot_] == generation_; }
+    bool alive() const { return generations_[slot_] == generation_; }  // never for the empty mark
     // Taken from an object (alive or not), as opposed to the default one.
     bool empty() const { return slot_ == kEmptySlot; }
+    // Taken from an object that has died since.
+    bool ended() const { return !empty() && !alive(); }
     std::uint32_t slot() const { return slot_; }
 
     bool operator==(const Lifeline&) const = default;
@@ -69,7 +71,7 @@ private:
     // Called by the engine when the object is torn down, so that every Ref reads null from then on.
     void Sever() {
         severed_ = true;
-        if (!lifeline_.empty() && lifeline_.alive()) {
+        if (lifeline_.alive()) {
             ++deaths_;
             Lifeline::End(lifeline_.slot_);
         }

@@ -395,7 +395,7 @@ void PlayField::OnProductLevelUp() {
 }
 
 IFloorHost* PlayField::Host() const {
-    if (!_hostLine.empty() && !_hostLine.alive()) return nullptr;
+    if (_hostLine.ended()) return nullptr;
     return _host;
 }
 
