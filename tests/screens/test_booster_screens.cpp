@@ -194,8 +194,11 @@ TEST_F(BoosterScreens, TheHudOpensTheBoostersAndARewardedUpgradeRowBuysAfterTheV
     ASSERT_TRUE(row.rewardedUpgradeButton->gameObject()->activeSelf());
     ASSERT_TRUE(row.rewardedUpgradeButton->Click());  // the fallback ad manager rewards at once
     EXPECT_DOUBLE_EQ(CurrentGame::money(), 0.0);
-    for (const auto& left : upgrades.upgradeItems)
-        if (left) EXPECT_NE(left->id, id);
+    for (const auto& left : upgrades.upgradeItems) {
+        if (left) {
+            EXPECT_NE(left->id, id);
+        }
+    }
     kavo::KavoCore::Reset();
 }
 
