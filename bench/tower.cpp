@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/HugePageHeap.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "records/CurrentGame.h"
@@ -79,6 +80,9 @@ struct BigTower {
 void BM_TowerOfFloors(benchmark::State& state) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     auto tower = std::make_unique<BigTower>(static_cast<int>(state.range(0)));  // set-up, before the timed loop
+    // The tower's heap on huge pages, as `tower sim` keeps it (TOWER_SMALL_PAGES=1: as it was).
+    engine::HugePageHeap heap;
+    if (!std::getenv("TOWER_SMALL_PAGES")) state.counters["huge_page_mb"] = static_cast<double>(heap.Tend() >> 20);
     for (auto _ : state) StepTower(*tower);
     const double frames = static_cast<double>(state.iterations()) * kFramesPerIteration;
     state.counters["frames_per_second"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);

@@ -8,6 +8,7 @@
 #include "sim/GameScene.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
+#include "engine/HugePageHeap.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Random.h"
@@ -119,6 +120,11 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
         const std::uint64_t perSample = FrameCount(options.sampleEvery, options.frameSeconds);
         if (options.onFrame) options.onFrame(engine, 0, total);
         bool consentDone = false;
+        // A long run keeps its heap on huge pages, tended once a second of wall time as it grows
+        // (TOWER_SMALL_PAGES=1 leaves it on small ones, to see what that costs).
+        engine::HugePageHeap heap;
+        const bool tendHeap = !std::getenv("TOWER_SMALL_PAGES");
+        auto heapTended = wallStart;
         for (frames = 0; frames < total;) {
             engine.Step(options.frameSeconds);
             if (!consentDone) consentDone = AnswerConsent();
@@ -129,6 +135,13 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
             if (perSecond && frames % perSecond == 0) {
                 if (player) player->Act();
                 if (options.onSecond) options.onSecond(t);
+                if (tendHeap && heap.Supported()) {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now - heapTended >= std::chrono::seconds(1)) {
+                        heap.Tend();
+                        heapTended = now;
+                    }
+                }
             }
             if (perSample && frames % perSample == 0) timeline.push_back(Sample(t, Lazy::gameManager));
         }
