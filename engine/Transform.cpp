@@ -123,14 +123,15 @@ const glm::mat4& Transform::ComputeWorldInverse() const {
     const glm::vec3 inv(SafeInverse(localScale_.x), SafeInverse(localScale_.y), SafeInverse(localScale_.z));
     const glm::mat4 local = glm::scale(glm::mat4(1.0f), inv) * glm::mat4_cast(glm::conjugate(localRotation_)) *
                             glm::translate(glm::mat4(1.0f), -localPosition_);
+    if (!worldInverse_) worldInverse_ = std::make_unique<glm::mat4>(1.0f);
     if (const Transform* p = parent()) {
-        worldInverse_ = local * p->worldToLocalMatrix();
+        *worldInverse_ = local * p->worldToLocalMatrix();
         p->NoteCachedChild(this);
     } else {
-        worldInverse_ = local;
+        *worldInverse_ = local;
     }
     cached_ |= kWorldInverse;
-    return worldInverse_;
+    return *worldInverse_;
 }
 
 glm::vec3 Transform::position() const {

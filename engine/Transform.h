@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +52,7 @@ public:
     // changes (local values or parent).
     // (The kept values are returned in place; only a change makes a call.)
     const glm::mat4& localToWorldMatrix() const { return cached_ & kWorldMatrix ? worldMatrix_ : ComputeWorldMatrix(); }
-    const glm::mat4& worldToLocalMatrix() const { return cached_ & kWorldInverse ? worldInverse_ : ComputeWorldInverse(); }
+    const glm::mat4& worldToLocalMatrix() const { return cached_ & kWorldInverse ? *worldInverse_ : ComputeWorldInverse(); }
     // A number that changes whenever the world matrix is computed anew after a change: two equal
     // stamps mean the same world placement (for caches of things placed by this transform).
     std::uint64_t worldMatrixStamp() const {
@@ -202,7 +203,9 @@ private:
     bool turnUnderParent_ = false;
     glm::quat turnInput_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::quat turnParentInverse_{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable glm::mat4 worldInverse_{1.0f};  // asked for seldom: kept apart from the rest
+    // Asked for seldom: made on first use, apart from the rest (a transform walked over every
+    // frame is smaller for it).
+    mutable std::unique_ptr<glm::mat4> worldInverse_;
 };
 
 }  // namespace engine
