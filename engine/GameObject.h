@@ -21,6 +21,9 @@ public:
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
     ~GameObject() override;
 
+    const std::string& GetName() const override { return name_; }
+    void SetName(std::string name) override { name_ = std::move(name); }
+
     Transform* transform() const { return transform_; }
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<GameObject> DetachFromOwner();
 
     static constexpr std::size_t kReservedComponents = 4;
+    std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     static inline std::uint64_t layerChanges_ = 0;

@@ -52,8 +52,10 @@ public:
     Object& operator=(const Object&) = delete;
 
     std::uint64_t GetInstanceID() const { return id_; }
-    virtual const std::string& GetName() const { return name_; }
-    virtual void SetName(std::string name) { name_ = std::move(name); }
+    // A game object's own name; a component answers with its object's (the name is kept once,
+    // in the object: a component is smaller for it, and components are many).
+    virtual const std::string& GetName() const = 0;
+    virtual void SetName(std::string name) = 0;
 
     // Taken the first time somebody asks (most objects are never held by a Ref, and those cost
     // no slot). Asked for after the object was torn down, it reads dead at once.
@@ -80,7 +82,6 @@ private:
     static inline std::uint64_t deaths_ = 0;
 
     std::uint64_t id_;
-    std::string name_;
     mutable Lifeline lifeline_;
     bool severed_ = false;
 };

@@ -593,7 +593,11 @@ TEST_F(TweenTest, TweensOfADestroyedObjectAreDroppedWithoutTouchingIt) {
 }
 
 // An object outside any scene: the engine does not see it die, only its lifeline tells.
-struct Loose : Object {};
+struct Loose : Object {
+    std::string name = "loose";
+    const std::string& GetName() const override { return name; }
+    void SetName(std::string n) override { name = std::move(n); }
+};
 
 // Tweens learn of deaths the engine tells them of (destroyed now, at the end of a frame, or from a
 // callback in the middle of the pass) and of deaths nobody told, in any mix: a tween steps in
