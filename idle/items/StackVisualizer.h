@@ -66,7 +66,6 @@ protected:
         bool AllZero() const;
     };
     static_assert(sizeof(FrameState) == 64);
-    FrameState _frame;
 
 public:
     // Mean of the last five speed samples, world units per second (each clamped to MaxSpeed).
@@ -76,6 +75,13 @@ public:
     engine::Ref<engine::Transform> _stackParent;  // optional: the component's own transform when unset
     engine::Ref<engine::GameObject> _maxIndicator;
     bool _useMaxIndicator = false;
+
+protected:
+    // After the fields above, which fill the room its alignment leaves after the base class (a
+    // stack is a line smaller for it, 576 bytes).
+    FrameState _frame;
+
+public:
 
     engine::Transform* StackParent() const;
     // Created on first use.
