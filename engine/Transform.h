@@ -170,37 +170,35 @@ private:
 
     friend class GameObject;
     // The fields, in five lines of 64 bytes (a transform is 320 bytes, and the allocator sets
-    // those at multiples of 64): the component's own line ends with the keys and the flags that
-    // every change and every world read test; then what a move writes and a child's read needs
-    // (parent, local placement, stamp); the basis and the lists a change notifies; the world
-    // matrix; the world rotations and the kept turn.
-    // The first four bytes sit in the end of the component's last line.
-    mutable std::uint32_t watchKey_ = 0;
+    // those at multiples of 64). The second line holds what a move writes and every world read
+    // tests (parent, local placement, the flags, the stamp), so that a child's read of its
+    // parent takes that line and the matrix's; the component's own line, which those paths do not
+    // read, ends with what is used seldom. Then the basis and the lists a change notifies; the
+    // world matrix; the world rotations and the kept turn.
+    // These two sit in the end of the component's last line.
     mutable std::uint32_t wakeKey_ = 0;
-    mutable std::uint8_t cached_ = 0;
-    mutable bool childCached_ = false;  // a child may hold something cached (set when one caches)
-    mutable bool watchListed_ = false;
-    mutable bool basisKept_ = false;  // basis_ below is that of the local values
+    // Asked for seldom: made on first use, apart from the rest (a transform walked over every
+    // frame is smaller for it).
+    mutable std::unique_ptr<glm::mat4> worldInverse_;
 
     Transform* parent_ = nullptr;  // the parent object's transform, set by the GameObject
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    mutable std::uint8_t cached_ = 0;
+    mutable bool childCached_ = false;  // a child may hold something cached (set when one caches)
+    mutable bool watchListed_ = false;
+    mutable bool basisKept_ = false;  // basis_ below is that of the local values
+    // While the local rotation is still the one SetRotation worked out (turnInput_ below).
+    bool turnKept_ = false;
+    bool turnUnderParent_ = false;
     mutable std::uint64_t worldStamp_ = 0;
-    // Asked for seldom: made on first use, apart from the rest (a transform walked over every
-    // frame is smaller for it).
-    mutable std::unique_ptr<glm::mat4> worldInverse_;
 
     // The local rotation's columns times the local scale: the part of the local matrix that a move
     // leaves as it is (walking actors move every frame and turn now and then). Local, so kept
     // apart from the world caches and their notices.
     mutable glm::vec3 basis_[3]{};
-    // The world rotation SetRotation was last given and the parent's inverse rotation it met,
-    // while the local rotation is still the one they gave (turnKept_): the same two again give the
-    // same local rotation, so there is nothing to work out (a turn at rest sets the same rotation
-    // every frame).
-    bool turnKept_ = false;
-    bool turnUnderParent_ = false;
+    mutable std::uint32_t watchKey_ = 0;
     mutable std::vector<std::uint32_t>* watchList_ = nullptr;
     mutable std::vector<std::uint32_t>* wakeList_ = nullptr;
     // While childCached_: the one child that cached since the children were last cleared, or null
@@ -212,6 +210,10 @@ private:
 
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::quat inverseRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    // The world rotation SetRotation was last given and the parent's inverse rotation it met,
+    // while the local rotation is still the one they gave (turnKept_): the same two again give the
+    // same local rotation, so there is nothing to work out (a turn at rest sets the same rotation
+    // every frame).
     glm::quat turnInput_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::quat turnParentInverse_{1.0f, 0.0f, 0.0f, 0.0f};
 };
