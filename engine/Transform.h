@@ -217,5 +217,8 @@ private:
     glm::quat turnInput_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::quat turnParentInverse_{1.0f, 0.0f, 0.0f, 0.0f};
 };
+// The layout above is counted in lines of 64 bytes on 64-bit targets: a change that moves the size
+// should move the fields' order with it.
+static_assert(sizeof(void*) != 8 || sizeof(Transform) == 320, "a transform is five lines");
 
 }  // namespace engine

@@ -82,7 +82,6 @@ protected:
     FrameState _frame;
 
 public:
-
     engine::Transform* StackParent() const;
     // Created on first use.
     engine::Transform* StackCursor();
@@ -152,5 +151,6 @@ protected:
     void EndPause();
     std::set<const void*> _triggers;
 };
+static_assert(sizeof(void*) != 8 || sizeof(StackVisualizer) == 576, "the frame line's place is counted for 576 bytes");
 
 }  // namespace idle::items
