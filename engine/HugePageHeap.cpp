@@ -42,7 +42,8 @@ std::size_t HugePageHeap::Tend() {
     const Spans spans = WholeSpans(start_, reinterpret_cast<std::uintptr_t>(sbrk(0)));
     if (!spans.Bytes()) return 0;
     const std::uintptr_t first = spans.first, end = spans.end;
-    // New faults in the spans come as huge pages: the heap's later growth is covered at once.
+    // Faults in the spans come as huge pages from now on (a page the allocator hands back and
+    // takes again); growth beyond them is covered by the next call.
     madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
     // Span by span: one that cannot be gathered (EAGAIN: no huge page free just now; EINVAL: a
     // part the kernel will not gather) does not stop the others.

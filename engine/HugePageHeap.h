@@ -6,8 +6,9 @@
 //
 // Tend() asks the kernel, for the heap's whole 2 MB spans, that new pages there come as huge
 // ones and that the small pages already there are gathered into huge ones now. Spans already
-// huge cost next to nothing, so a long run calls it every few seconds: the heap grows, and the
-// allocator hands freed memory back to the kernel page by page, which splits a huge page up.
+// huge cost next to nothing, so a long run calls it now and then (tower sim: once a second of
+// wall time): the heap grows, and the allocator hands freed memory back to the kernel page by
+// page, which splits a huge page up.
 // Where the kernel has no such call it does nothing. What the program computes never depends on
 // it: it only moves memory between pages.
 #include <cstddef>
@@ -17,8 +18,8 @@ namespace engine {
 
 class HugePageHeap {
 public:
-    // The bytes of whole spans asked for this time (0 when the heap has none yet, or the kernel
-    // cannot gather pages).
+    // The bytes of the spans now on huge pages (0 when the heap has no whole span yet, or the
+    // kernel cannot gather pages).
     std::size_t Tend();
     // False once the kernel has refused the call: later calls do nothing.
     bool Supported() const { return !refused_; }
