@@ -41,15 +41,14 @@ std::size_t HugePageHeap::Tend() {
     if (!start_) return 0;
     const Spans spans = WholeSpans(start_, reinterpret_cast<std::uintptr_t>(sbrk(0)));
     if (!spans.Bytes()) return 0;
-    const std::uintptr_t first = spans.first, end = spans.end;
     // Faults in the spans come as huge pages from now on (a page the allocator hands back and
     // takes again); growth beyond them is covered by the next call.
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(spans.first), spans.Bytes(), MADV_HUGEPAGE);
     // Span by span: one that cannot be gathered (EAGAIN: no huge page free just now; EINVAL: a
     // part the kernel will not gather) does not stop the others.
     std::size_t gathered = 0;
     bool anyRefused = false;
-    for (std::uintptr_t at = first; at < end; at += kSpan) {
+    for (std::uintptr_t at = spans.first; at < spans.end; at += kSpan) {
         if (madvise(reinterpret_cast<void*>(at), kSpan, kCollapse) == 0) gathered += kSpan;
         else if (errno == EINVAL) anyRefused = true;
     }

@@ -135,7 +135,7 @@ ordered_json RunSimulation(const SimulationOptions& options, engine::Preferences
             if (perSecond && frames % perSecond == 0) {
                 if (player) player->Act();
                 if (options.onSecond) options.onSecond(t);
-                if (tendHeap && heap.Supported()) {
+                if (tendHeap) {
                     const auto now = std::chrono::steady_clock::now();
                     if (now - heapTended >= std::chrono::seconds(1)) {
                         heap.Tend();
